@@ -1,0 +1,448 @@
+#include "engine/core/Node.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "engine/base/Log.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionManager.h"
+#include "engine/core/Director.h"
+#include "engine/core/Events.h"
+#include "engine/core/Scheduler.h"
+
+namespace eng {
+namespace {
+unsigned g_nextOrderOfArrival = 1;
+}
+
+Node::Node() = default;
+
+Node* Node::create() { return createAutoreleased<Node>(); }
+
+bool Node::init() { return true; }
+
+Node::~Node() {
+    if (Director* d = Director::peekInstance()) {
+        d->getScheduler()->unscheduleAllForTarget(this);
+        d->getActionManager()->removeAllActionsFromTarget(this);
+        d->getEventDispatcher()->removeEventListenersForTarget(this);
+    }
+    for (Node* child : children_) {
+        child->parent_ = nullptr;
+        child->release();
+    }
+    children_.clear();
+    if (userObject_) userObject_->release();
+}
+
+// ---------------------------------------------------------------- tree
+
+void Node::addChild(Node* child) { addChild(child, child ? child->localZOrder_ : 0); }
+
+void Node::addChild(Node* child, int localZOrder) {
+    if (!child) {
+        ENG_WARN("addChild: null child");
+        return;
+    }
+    if (child->parent_) {
+        ENG_WARN("addChild: node already has a parent");
+        return;
+    }
+    if (child == this) {
+        ENG_WARN("addChild: a node cannot be its own child");
+        return;
+    }
+    insertChild(child, localZOrder);
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    if (child) child->tag_ = tag;
+    addChild(child, localZOrder);
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    if (child) child->name_ = name;
+    addChild(child, localZOrder);
+}
+
+void Node::insertChild(Node* child, int z) {
+    child->retain();
+    child->parent_ = this;
+    child->localZOrder_ = z;
+    child->orderOfArrival_ = g_nextOrderOfArrival++;
+    children_.push_back(child);
+    childrenDirty_ = true;
+    child->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
+    child->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::white());
+    if (running_) {
+        child->onEnter();
+        child->onEnterTransitionDidFinish();
+    }
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* c : children_)
+        if (c->tag_ == tag) return c;
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    for (Node* c : children_)
+        if (c->name_ == name) return c;
+    return nullptr;
+}
+
+Node* Node::findChildByName(const std::string& name) const {
+    for (Node* c : children_)
+        if (c->name_ == name) return c;
+    for (Node* c : children_)
+        if (Node* n = c->findChildByName(name)) return n;
+    return nullptr;
+}
+
+Node* Node::findChildByTag(int tag) const {
+    for (Node* c : children_)
+        if (c->tag_ == tag) return c;
+    for (Node* c : children_)
+        if (Node* n = c->findChildByTag(tag)) return n;
+    return nullptr;
+}
+
+Node* Node::getChildByPath(const std::vector<std::string>& names) const {
+    const Node* n = this;
+    for (const std::string& name : names) {
+        n = n->getChildByName(name);
+        if (!n) return nullptr;
+    }
+    return const_cast<Node*>(n);
+}
+
+Node* Node::getChildByPath(const std::string& slashPath) const {
+    std::vector<std::string> names;
+    std::stringstream ss(slashPath);
+    std::string part;
+    while (std::getline(ss, part, '/'))
+        if (!part.empty()) names.push_back(part);
+    return getChildByPath(names);
+}
+
+void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (parent_) parent_->removeChild(this, cleanup);
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (!child) return;
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    detachChild(child, static_cast<size_t>(it - children_.begin()), cleanup);
+}
+
+void Node::detachChild(Node* child, size_t index, bool cleanup) {
+    // Keep the node alive through its own exit callbacks.
+    child->retain();
+    if (running_) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup) child->cleanup();
+    // The exit callbacks may have changed our children; find the child again.
+    if (index >= children_.size() || children_[index] != child) {
+        auto it = std::find(children_.begin(), children_.end(), child);
+        index = it == children_.end() ? children_.size() : static_cast<size_t>(it - children_.begin());
+    }
+    if (index < children_.size()) {
+        children_.erase(children_.begin() + static_cast<long>(index));
+        child->parent_ = nullptr;
+        // The parent's reference goes to the pool: a node removed from inside its own
+        // callback lives until the end of the frame.
+        child->autorelease();
+    }
+    child->release();
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* c = getChildByTag(tag)) removeChild(c, cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+    if (Node* c = getChildByName(name)) removeChild(c, cleanup);
+}
+
+void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    while (!children_.empty()) detachChild(children_.back(), children_.size() - 1, cleanup);
+}
+
+void Node::setUserObject(Ref* obj) {
+    if (obj) obj->retain();
+    if (userObject_) userObject_->release();
+    userObject_ = obj;
+}
+
+// ---------------------------------------------------------------- order
+
+void Node::setLocalZOrder(int z) {
+    if (localZOrder_ == z) return;
+    localZOrder_ = z;
+    if (parent_) parent_->childrenDirty_ = true;
+}
+
+void Node::reorderChild(Node* child, int localZOrder) {
+    if (!child || child->parent_ != this) return;
+    child->orderOfArrival_ = g_nextOrderOfArrival++;
+    child->localZOrder_ = localZOrder;
+    childrenDirty_ = true;
+}
+
+void Node::sortAllChildren() {
+    if (!childrenDirty_) return;
+    std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
+        if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
+        return a->orderOfArrival_ < b->orderOfArrival_;
+    });
+    childrenDirty_ = false;
+}
+
+// ---------------------------------------------------------------- geometry
+
+void Node::setPosition(const Vec2& pos) {
+    position_ = pos;
+    onTransformChanged();
+}
+
+void Node::setAnchorPoint(const Vec2& anchor) {
+    anchorPoint_ = anchor;
+    onTransformChanged();
+}
+
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    ignoreAnchor_ = ignore;
+    onTransformChanged();
+}
+
+void Node::setContentSize(const Size& size) {
+    contentSize_ = size;
+    onTransformChanged();
+}
+
+void Node::setScale(float s) { setScale(s, s); }
+
+void Node::setScale(float sx, float sy) {
+    scaleX_ = sx;
+    scaleY_ = sy;
+    onTransformChanged();
+}
+
+void Node::setScaleX(float sx) { setScale(sx, scaleY_); }
+void Node::setScaleY(float sy) { setScale(scaleX_, sy); }
+
+void Node::setRotation(float degrees) {
+    rotation_ = degrees;
+    onTransformChanged();
+}
+
+bool Node::isVisibleInTree() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->visible_) return false;
+    return true;
+}
+
+AffineTransform Node::getNodeToParentTransform() const {
+    Vec2 ap = getAnchorPointInPoints();
+    Vec2 origin = ignoreAnchor_ ? position_ + ap : position_;
+    AffineTransform t = AffineTransform::translation(origin.x, origin.y);
+    if (rotation_ != 0.f) t = t * AffineTransform::rotation(-degToRad(rotation_));
+    if (scaleX_ != 1.f || scaleY_ != 1.f) t = t * AffineTransform::scaling(scaleX_, scaleY_);
+    if (ap.x != 0.f || ap.y != 0.f) t = t * AffineTransform::translation(-ap.x, -ap.y);
+    return t;
+}
+
+AffineTransform Node::getNodeToWorldTransform() const {
+    AffineTransform t = getNodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_) t = p->getNodeToParentTransform() * t;
+    return t;
+}
+
+Rect Node::getBoundingBox() const {
+    return getNodeToParentTransform().apply(Rect{0, 0, contentSize_.width, contentSize_.height});
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    return getWorldToNodeTransform().apply(worldPoint);
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    return getNodeToWorldTransform().apply(nodePoint);
+}
+
+Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
+    return convertToNodeSpace(worldPoint) - getAnchorPointInPoints();
+}
+
+Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
+    return convertToWorldSpace(nodePoint + getAnchorPointInPoints());
+}
+
+// ---------------------------------------------------------------- colour
+
+void Node::setOpacity(uint8_t opacity) {
+    realOpacity_ = opacity;
+    uint8_t parentOpacity = 255;
+    if (parent_ && parent_->cascadeOpacity_) parentOpacity = parent_->displayedOpacity_;
+    updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
+    displayedOpacity_ = static_cast<uint8_t>(realOpacity_ * parentOpacity / 255);
+    uint8_t forChildren = cascadeOpacity_ ? displayedOpacity_ : 255;
+    for (Node* c : children_) c->updateDisplayedOpacity(forChildren);
+}
+
+void Node::setColor(const Color3B& color) {
+    realColor_ = color;
+    Color3B parentColor = Color3B::white();
+    if (parent_ && parent_->cascadeColor_) parentColor = parent_->displayedColor_;
+    updateDisplayedColor(parentColor);
+}
+
+void Node::updateDisplayedColor(const Color3B& parentColor) {
+    displayedColor_.r = static_cast<uint8_t>(realColor_.r * parentColor.r / 255);
+    displayedColor_.g = static_cast<uint8_t>(realColor_.g * parentColor.g / 255);
+    displayedColor_.b = static_cast<uint8_t>(realColor_.b * parentColor.b / 255);
+    Color3B forChildren = cascadeColor_ ? displayedColor_ : Color3B::white();
+    for (Node* c : children_) c->updateDisplayedColor(forChildren);
+}
+
+void Node::setCascadeOpacityEnabled(bool on) {
+    cascadeOpacity_ = on;
+    uint8_t forChildren = on ? displayedOpacity_ : 255;
+    for (Node* c : children_) c->updateDisplayedOpacity(forChildren);
+}
+
+void Node::setCascadeColorEnabled(bool on) {
+    cascadeColor_ = on;
+    Color3B forChildren = on ? displayedColor_ : Color3B::white();
+    for (Node* c : children_) c->updateDisplayedColor(forChildren);
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void Node::onEnter() {
+    running_ = true;
+    resume();
+    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
+    for (auto& c : kids)
+        if (c->parent_ == this && !c->running_) c->onEnter();
+    if (onEnterCallback_) onEnterCallback_();
+}
+
+void Node::onEnterTransitionDidFinish() {
+    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
+    for (auto& c : kids)
+        if (c->parent_ == this) c->onEnterTransitionDidFinish();
+}
+
+void Node::onExitTransitionDidStart() {
+    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
+    for (auto& c : kids)
+        if (c->parent_ == this) c->onExitTransitionDidStart();
+}
+
+void Node::onExit() {
+    if (onExitCallback_) onExitCallback_();
+    pause();
+    running_ = false;
+    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
+    for (auto& c : kids)
+        if (c->parent_ == this && c->running_) c->onExit();
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    if (Director* d = Director::peekInstance()) d->getEventDispatcher()->removeEventListenersForTarget(this);
+    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
+    for (auto& c : kids) c->cleanup();
+}
+
+// ---------------------------------------------------------------- scheduling
+
+Scheduler* Node::getScheduler() const { return Director::getInstance()->getScheduler(); }
+ActionManager* Node::getActionManager() const { return Director::getInstance()->getActionManager(); }
+EventDispatcher* Node::getEventDispatcher() const { return Director::getInstance()->getEventDispatcher(); }
+
+void Node::scheduleUpdate(int priority) {
+    getScheduler()->scheduleUpdate(this, priority, !running_, [this](float dt) { update(dt); });
+}
+
+void Node::unscheduleUpdate() { getScheduler()->unscheduleUpdate(this); }
+
+void Node::schedule(std::function<void(float)> callback, const std::string& key, float interval,
+                    unsigned times, float delay) {
+    getScheduler()->schedule(std::move(callback), this, key, interval, times, delay, !running_);
+}
+
+void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
+    schedule(std::move(callback), key, 0.f, 1, delay);
+}
+
+void Node::unschedule(const std::string& key) { getScheduler()->unschedule(key, this); }
+
+bool Node::isScheduled(const std::string& key) const { return getScheduler()->isScheduled(key, this); }
+
+void Node::unscheduleAllCallbacks() {
+    if (Director* d = Director::peekInstance()) d->getScheduler()->unscheduleAllForTarget(this);
+}
+
+void Node::pause() {
+    Director* d = Director::peekInstance();
+    if (!d) return;
+    d->getScheduler()->pauseTarget(this);
+    d->getActionManager()->pauseTarget(this);
+    d->getEventDispatcher()->pauseEventListenersForTarget(this);
+}
+
+void Node::resume() {
+    Director* d = Director::peekInstance();
+    if (!d) return;
+    d->getScheduler()->resumeTarget(this);
+    d->getActionManager()->resumeTarget(this);
+    d->getEventDispatcher()->resumeEventListenersForTarget(this);
+}
+
+// ---------------------------------------------------------------- actions
+
+Action* Node::runAction(Action* action) {
+    if (!action) return nullptr;
+    getActionManager()->addAction(action, this, !running_);
+    return action;
+}
+
+void Node::stopAllActions() {
+    if (Director* d = Director::peekInstance()) d->getActionManager()->removeAllActionsFromTarget(this);
+}
+
+void Node::stopAction(Action* action) { getActionManager()->removeAction(action); }
+void Node::stopActionByTag(int tag) { getActionManager()->removeActionByTag(tag, this); }
+void Node::stopAllActionsByTag(int tag) { getActionManager()->removeAllActionsByTag(tag, this); }
+Action* Node::getActionByTag(int tag) const { return getActionManager()->getActionByTag(tag, this); }
+size_t Node::getNumberOfRunningActions() const {
+    return getActionManager()->getNumberOfRunningActionsInTarget(this);
+}
+
+// ---------------------------------------------------------------- drawing
+
+void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
+    if (!visible_) return;
+    AffineTransform world = parentToWorld * getNodeToParentTransform();
+    sortAllChildren();
+    size_t i = 0;
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(renderer, world);
+    draw(renderer, world);
+    for (; i < children_.size(); ++i) children_[i]->visit(renderer, world);
+}
+
+}  // namespace eng

@@ -1,0 +1,80 @@
+// File access: search paths, the writable path, and whole-file reads.
+//
+// A relative name is resolved by trying each search path in order (first match wins);
+// an absolute name is used as it is. The writable path is where saves go; the game puts
+// it (and its "Res/") among the search paths itself, in the order it wants.
+// Reading and existence checks are safe from any thread; changing the search paths is
+// main-thread only and must not race with readers.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+    static void destroyInstance();
+
+    // Search paths. A path is kept with a trailing '/'. A relative search path is taken
+    // relative to the default resource root (see setDefaultResourceRootPath); "" names the
+    // root itself. getSearchPaths returns the paths as they were given (relative ones stay
+    // relative), so "get, append, set" keeps the list intact. The initial list is {""};
+    // an empty list behaves like {""}.
+    void setSearchPaths(const std::vector<std::string>& paths);
+    void addSearchPath(const std::string& path, bool front = false);
+    std::vector<std::string> getSearchPaths() const;
+    // Root that relative search paths hang from (the shipped content folder); default "".
+    void setDefaultResourceRootPath(const std::string& path);
+    std::string getDefaultResourceRootPath() const;
+
+    // Writable folder (ends with '/'); created (mode 0755) when missing. Default:
+    // $GAME_WRITABLE_PATH or "./writable/". Kept as an absolute path, so putting it among the
+    // search paths never hangs it from the resource root.
+    void setWritablePath(const std::string& path);
+    std::string getWritablePath() const;
+
+    // Full path of `name` through the search paths, or "" when no such file exists.
+    // An absolute name is returned as it is when it exists.
+    std::string fullPathForFilename(const std::string& name) const;
+    bool isFileExist(const std::string& name) const;       // through the search paths
+    bool isDirectoryExist(const std::string& path) const;  // through the search paths
+    static bool isAbsolutePath(const std::string& path);
+
+    // Whole-file reads through the search paths. Return false / "" when missing.
+    bool getContents(const std::string& name, std::vector<uint8_t>* out) const;
+    std::vector<uint8_t> getDataFromFile(const std::string& name) const;
+    std::string getStringFromFile(const std::string& name) const;
+
+    // Writes and file operations take full paths (no search).
+    // writeToFile writes to a temporary file in the same folder and renames it into place.
+    bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const;
+    bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
+    bool removeFile(const std::string& fullPath) const;
+    bool renameFile(const std::string& oldFullPath, const std::string& newFullPath) const;
+    // Creates the folder and its parents; mode 0755.
+    bool createDirectory(const std::string& fullPath) const;
+    bool removeDirectory(const std::string& fullPath) const;
+    long getFileSize(const std::string& name) const;  // -1 when missing
+    // Full paths of the folder's entries, sorted; folders end with '/'.
+    std::vector<std::string> listFiles(const std::string& dirFullPath) const;
+
+    // Forgets cached lookups (after files were added or removed behind our back).
+    void purgeCachedEntries();
+
+private:
+    FileUtils();
+    std::vector<std::string> resolvedSearchPaths() const;  // takes mutex_
+    void forgetCache() const;                              // takes mutex_
+    mutable std::mutex mutex_;
+    mutable std::map<std::string, std::string> cache_;  // name -> full path (hits only)
+    std::vector<std::string> searchPaths_;
+    std::string resourceRoot_;
+    std::string writablePath_;
+};
+
+}  // namespace eng
