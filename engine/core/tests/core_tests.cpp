@@ -150,8 +150,8 @@ TEST(NodeTree, OpacityAndColourCascade) {
 }
 
 TEST(NodeLife, EnterExitAndRemovalFromOwnCallbackIsSafe) {
+    std::vector<std::string> log;  // outlives the driver, whose teardown still logs exits
     HeadlessDriver driver;
-    std::vector<std::string> log;
     Scene* scene = Scene::create();
     Probe* p = Probe::create();
     p->setName("p");
@@ -293,8 +293,8 @@ TEST(DirectorTest, ScheduledCallbacksOfANodeOutsideTheSceneWaitUntilItEnters) {
 }
 
 TEST(DirectorTest, FadeReplaceSwapsScenesHalfWayAndFinishes) {
+    std::vector<std::string> log;  // outlives the driver, whose teardown still logs exits
     HeadlessDriver driver;
-    std::vector<std::string> log;
     Scene* a = Scene::create();
     Probe* pa = Probe::create();
     pa->setName("a");
@@ -320,8 +320,8 @@ TEST(DirectorTest, FadeReplaceSwapsScenesHalfWayAndFinishes) {
 }
 
 TEST(DirectorTest, PushAndPopReenterTheCoveredScene) {
+    std::vector<std::string> log;  // outlives the driver, whose teardown still logs exits
     HeadlessDriver driver;
-    std::vector<std::string> log;
     Scene* a = Scene::create();
     Probe* pa = Probe::create();
     pa->setName("a");
