@@ -3,8 +3,9 @@
 // A relative name is resolved by trying each search path in order (first match wins);
 // an absolute name is used as it is. The writable path is where saves go; the game puts
 // it (and its "Res/") among the search paths itself, in the order it wants.
-// Reading and existence checks are safe from any thread; changing the search paths is
-// main-thread only and must not race with readers.
+// Every call is safe from any thread: the path lists and the lookup cache sit behind one
+// mutex, so a reader racing a change of the search paths sees the old or the new list.
+// Lookups that found a file are cached; purgeCachedEntries forgets them.
 #pragma once
 
 #include <cstdint>
