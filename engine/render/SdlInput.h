@@ -1,0 +1,37 @@
+// Turns SDL events into the engine's touches and keys.
+//
+// The left mouse button is the one touch (id 0): press begins it, motion while pressed
+// moves it, release ends it. Window positions map to design points through the view.
+// Escape and Backspace (and Android's back key) are the back key; arrows are arrows.
+// Closing the window ends the director.
+#pragma once
+
+#include <memory>
+
+#include <SDL.h>
+
+#include "engine/core/Events.h"
+
+namespace eng {
+
+class Director;
+
+class SdlInput {
+public:
+    explicit SdlInput(Director* director);
+    ~SdlInput();
+    // Handles one event (no SDL initialisation needed for this call).
+    void handleEvent(const SDL_Event& e);
+    // Handles every queued event.
+    void pumpEvents();
+    bool isTouching() const { return touch_ != nullptr; }
+
+    static KeyCode translateKey(SDL_Keycode key);
+
+private:
+    Vec2 toDesign(int x, int y) const;
+    Director* director_;
+    std::unique_ptr<Touch> touch_;
+};
+
+}  // namespace eng

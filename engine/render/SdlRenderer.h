@@ -1,0 +1,90 @@
+// The SDL2 backend: a window with an SDL_Renderer, triangles through SDL_RenderGeometry.
+//
+// World (design) points map to the frame through a View (the director's unless another is
+// set): scale, letterbox origin, y up to y down. Blend functions map to SDL's modes:
+// non-premultiplied alpha, premultiplied alpha (where the driver can compose it, plain
+// alpha otherwise), additive, multiply and none.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace eng {
+
+class View;
+
+struct SdlRendererOptions {
+    std::string title = "Game";
+    int width = 1280;
+    int height = 720;
+    bool hidden = false;
+    bool vsync = false;
+    bool software = false;  // ask for SDL's software renderer
+};
+
+class SdlRenderer : public Renderer {
+public:
+    // Opens the window; null with `error` filled when SDL's video or the window cannot start.
+    static std::unique_ptr<SdlRenderer> create(const SdlRendererOptions& options, std::string* error = nullptr);
+    ~SdlRenderer() override;
+
+    void beginFrame(Color4B clearColor) override;
+    void endFrame() override;
+    void drawTriangles(const Texture* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                       size_t indexCount, BlendFunc blend) override;
+    void pushClipRect(const Rect& worldRect) override;
+    void popClipRect() override;
+    // The last finished frame: the one captured by requestScreenshot/captureNextFrame when
+    // there is one, else what the output holds now.
+    bool saveScreenshot(const std::string& path) override;
+    size_t drawCallCount() const override { return lastDraws_; }
+    size_t triangleCount() const override { return lastTriangles_; }
+    void releaseTexture(Texture* texture) override;
+    const char* backendName() const override { return "sdl"; }
+
+    // Keeps a copy of the next finished frame for saveScreenshot.
+    void captureNextFrame() { captureNext_ = true; }
+    // Writes the next finished frame to `path` as it ends.
+    void requestScreenshot(const std::string& path) { pendingShot_ = path; captureNext_ = true; }
+    bool lastScreenshotOk() const { return lastShotOk_; }
+
+    // View used for the mapping (null: the director's).
+    void setView(const View* view) { view_ = view; }
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* sdlRenderer() const { return renderer_; }
+    const char* driverName() const;
+    void outputSize(int* w, int* h) const;
+
+private:
+    SdlRenderer() = default;
+    SDL_Texture* textureFor(const Texture* t);
+    Vec2 toFrame(const Vec2& world) const;
+    void applyClip();
+    SDL_Surface* readPixels() const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    const View* view_ = nullptr;
+    std::unordered_set<const Texture*> textures_;  // textures holding one of our handles
+    std::vector<Rect> clips_;
+    size_t draws_ = 0, triangles_ = 0, lastDraws_ = 0, lastTriangles_ = 0;
+    bool captureNext_ = false;
+    std::string pendingShot_;
+    bool lastShotOk_ = false;
+    SDL_Surface* captured_ = nullptr;
+    std::vector<float> xy_;
+    std::vector<int> idx_;
+    std::vector<uint8_t> rgba_;
+    std::vector<float> uv_;
+};
+
+}  // namespace eng

@@ -1,0 +1,43 @@
+// Textures by file name, shared by everything that draws them.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/render/Texture.h"
+
+namespace eng {
+
+class TextureCache {
+public:
+    static TextureCache* getInstance();
+    static void destroyInstance();
+
+    // Loads (once) the image found through FileUtils' search paths. A missing or unreadable
+    // file logs and gives null.
+    Texture* addImage(const std::string& path);
+    // A texture made from RGBA bytes in memory, kept under `key` (replacing any other).
+    Texture* addImageFromRGBA(const std::string& key, int width, int height, std::vector<uint8_t> rgba,
+                              bool premultiplied = false);
+    // A texture from encoded PNG/JPEG bytes in memory, kept under `key`.
+    Texture* addImageFromEncodedData(const std::string& key, std::vector<uint8_t> bytes);
+    // A texture already loaded under this name (as given to addImage, or its full path), or null.
+    Texture* getTextureForKey(const std::string& key) const;
+    void removeTexture(Texture* texture);
+    void removeTextureForKey(const std::string& key);
+    // Drops every texture no one else holds.
+    void removeUnusedTextures();
+    void removeAllTextures();
+    size_t textureCount() const;
+
+private:
+    TextureCache() = default;
+    void ensurePurgeHook();
+    std::map<std::string, RefPtr<Texture>> byKey_;  // full path or in-memory key
+    std::map<std::string, std::string> alias_;      // name as asked -> key
+    const void* hookDirector_ = nullptr;
+};
+
+}  // namespace eng

@@ -1,0 +1,433 @@
+#include "engine/skeleton/Skeleton.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/base/Log.h"
+
+namespace eng::skel {
+
+namespace {
+inline float cosDeg(float d) { return std::cos(degToRad(d)); }
+inline float sinDeg(float d) { return std::sin(degToRad(d)); }
+inline float atan2Deg(float y, float x) { return radToDeg(std::atan2(y, x)); }
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Bone
+
+Bone::Bone(const BoneData& data, Skeleton& skeleton, Bone* parent)
+    : data_(data), skeleton_(skeleton), parent_(parent) {
+    if (parent_) parent_->children_.push_back(this);
+    setToSetupPose();
+}
+
+void Bone::setToSetupPose() {
+    x = data_.x;
+    y = data_.y;
+    rotation = data_.rotation;
+    scaleX = data_.scaleX;
+    scaleY = data_.scaleY;
+    shearX = data_.shearX;
+    shearY = data_.shearY;
+}
+
+float Bone::worldRotationX() const { return atan2Deg(c_, a_); }
+float Bone::worldRotationY() const { return atan2Deg(d_, b_); }
+float Bone::worldScaleX() const { return std::sqrt(a_ * a_ + c_ * c_); }
+float Bone::worldScaleY() const { return std::sqrt(b_ * b_ + d_ * d_); }
+
+Vec2 Bone::worldToLocal(Vec2 world) const {
+    float det = a_ * d_ - b_ * c_;
+    if (std::fabs(det) < 1e-12f) return {};
+    float inv = 1.0f / det;
+    float dx = world.x - worldX_, dy = world.y - worldY_;
+    return {(dx * d_ - dy * b_) * inv, (dy * a_ - dx * c_) * inv};
+}
+
+void Bone::updateWorldTransform() {
+    const float sx = skeleton_.scaleX(), sy = skeleton_.scaleY();
+    const float rx = rotation + shearX, ry = rotation + 90 + shearY;
+    if (!parent_) {
+        a_ = cosDeg(rx) * scaleX * sx;
+        b_ = cosDeg(ry) * scaleY * sx;
+        c_ = sinDeg(rx) * scaleX * sy;
+        d_ = sinDeg(ry) * scaleY * sy;
+        worldX_ = x * sx + skeleton_.x;
+        worldY_ = y * sy + skeleton_.y;
+        return;
+    }
+    float pa = parent_->a_, pb = parent_->b_, pc = parent_->c_, pd = parent_->d_;
+    worldX_ = pa * x + pb * y + parent_->worldX_;
+    worldY_ = pc * x + pd * y + parent_->worldY_;
+
+    switch (data_.transformMode) {
+        case TransformMode::Normal: {
+            float la = cosDeg(rx) * scaleX, lb = cosDeg(ry) * scaleY;
+            float lc = sinDeg(rx) * scaleX, ld = sinDeg(ry) * scaleY;
+            a_ = pa * la + pb * lc;
+            b_ = pa * lb + pb * ld;
+            c_ = pc * la + pd * lc;
+            d_ = pc * lb + pd * ld;
+            return;
+        }
+        case TransformMode::OnlyTranslation: {
+            a_ = cosDeg(rx) * scaleX;
+            b_ = cosDeg(ry) * scaleY;
+            c_ = sinDeg(rx) * scaleX;
+            d_ = sinDeg(ry) * scaleY;
+            break;
+        }
+        case TransformMode::NoRotationOrReflection: {
+            // Keep the parent's scale and shear but none of its rotation.
+            float s = pa * pa + pc * pc, prx;
+            if (s > 0.0001f) {
+                s = std::fabs(pa * pd - pb * pc) / s;
+                pa /= sx;
+                pc /= sy;
+                pb = pc * s;
+                pd = pa * s;
+                prx = atan2Deg(pc, pa);
+            } else {
+                pa = 0;
+                pc = 0;
+                prx = 90 - atan2Deg(pd, pb);
+            }
+            float rx2 = rotation + shearX - prx, ry2 = rotation + shearY - prx + 90;
+            float la = cosDeg(rx2) * scaleX, lb = cosDeg(ry2) * scaleY;
+            float lc = sinDeg(rx2) * scaleX, ld = sinDeg(ry2) * scaleY;
+            a_ = pa * la - pb * lc;
+            b_ = pa * lb - pb * ld;
+            c_ = pc * la + pd * lc;
+            d_ = pc * lb + pd * ld;
+            break;
+        }
+        case TransformMode::NoScale:
+        case TransformMode::NoScaleOrReflection: {
+            // Follow the parent's rotation with unit scale.
+            float cs = cosDeg(rotation), sn = sinDeg(rotation);
+            float za = (pa * cs + pb * sn) / sx;
+            float zc = (pc * cs + pd * sn) / sy;
+            float s = std::sqrt(za * za + zc * zc);
+            if (s > 0.00001f) s = 1 / s;
+            za *= s;
+            zc *= s;
+            s = std::sqrt(za * za + zc * zc);
+            if (data_.transformMode == TransformMode::NoScale && ((pa * pd - pb * pc < 0) != ((sx < 0) != (sy < 0))))
+                s = -s;
+            float r = kPi / 2 + std::atan2(zc, za);
+            float zb = std::cos(r) * s, zd = std::sin(r) * s;
+            float la = cosDeg(shearX) * scaleX, lb = cosDeg(90 + shearY) * scaleY;
+            float lc = sinDeg(shearX) * scaleX, ld = sinDeg(90 + shearY) * scaleY;
+            a_ = za * la + zb * lc;
+            b_ = za * lb + zb * ld;
+            c_ = zc * la + zd * lc;
+            d_ = zc * lb + zd * ld;
+            break;
+        }
+    }
+    a_ *= sx;
+    b_ *= sx;
+    c_ *= sy;
+    d_ *= sy;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attachment geometry
+
+void RegionAttachment::updateOffsets() {
+    float regionW = region.width > 0 ? region.width : width;
+    float regionH = region.height > 0 ? region.height : height;
+    float origW = region.originalWidth > 0 ? region.originalWidth : regionW;
+    float origH = region.originalHeight > 0 ? region.originalHeight : regionH;
+    // Packed pixels to attachment size (a zero-sized image keeps the ratio 1, not NaN).
+    float rsx = (origW > 0 ? width / origW : 1.0f) * scaleX, rsy = (origH > 0 ? height / origH : 1.0f) * scaleY;
+    float lx = -width / 2 * scaleX + region.offsetX * rsx;
+    float ly = -height / 2 * scaleY + region.offsetY * rsy;
+    float lx2 = lx + regionW * rsx, ly2 = ly + regionH * rsy;
+    float cs = cosDeg(rotation), sn = sinDeg(rotation);
+    auto put = [&](int i, float px, float py) {
+        offsets_[i] = px * cs - py * sn + x;
+        offsets_[i + 1] = px * sn + py * cs + y;
+    };
+    put(0, lx, ly);    // bottom-left
+    put(2, lx, ly2);   // top-left
+    put(4, lx2, ly2);  // top-right
+    put(6, lx2, ly);   // bottom-right
+
+    const float u = region.u, v = region.v, u2 = region.u2, v2 = region.v2;
+    if (region.rotate) {
+        // The image is stored turned by 90 degrees: its top edge runs up the page's left side.
+        const float r[8] = {u2, v2, u, v2, u, v, u2, v};
+        std::copy(r, r + 8, uvs_);
+    } else {
+        const float r[8] = {u, v2, u, v, u2, v, u2, v2};
+        std::copy(r, r + 8, uvs_);
+    }
+}
+
+void RegionAttachment::computeWorldVertices(const Bone& bone, float* out) const {
+    for (int i = 0; i < 8; i += 2) {
+        Vec2 p = bone.localToWorld({offsets_[i], offsets_[i + 1]});
+        out[i] = p.x;
+        out[i + 1] = p.y;
+    }
+}
+
+void VertexAttachment::computeWorldVertices(const Slot& slot, std::vector<float>& out) const {
+    out.assign(static_cast<size_t>(vertexCount) * 2, 0.0f);
+    if (!isWeighted()) {
+        const Bone& bone = slot.bone();
+        for (int i = 0; i < vertexCount && static_cast<size_t>(i * 2 + 1) < vertices.size(); ++i) {
+            Vec2 p = bone.localToWorld({vertices[i * 2], vertices[i * 2 + 1]});
+            out[i * 2] = p.x;
+            out[i * 2 + 1] = p.y;
+        }
+        return;
+    }
+    // Weighted: indices were checked against the bone list when loading.
+    const auto& skelBones = slot.bone().skeleton().bones();
+    size_t b = 0, f = 0;
+    for (int i = 0; i < vertexCount && b < bones.size(); ++i) {
+        int n = bones[b++];
+        float wx = 0, wy = 0;
+        for (int k = 0; k < n && b < bones.size() && f + 2 < vertices.size(); ++k, ++b, f += 3) {
+            int index = bones[b];
+            if (index < 0 || static_cast<size_t>(index) >= skelBones.size()) continue;
+            const Bone& bone = *skelBones[index];
+            float vx = vertices[f], vy = vertices[f + 1], w = vertices[f + 2];
+            wx += (vx * bone.a() + vy * bone.b() + bone.worldX()) * w;
+            wy += (vx * bone.c() + vy * bone.d() + bone.worldY()) * w;
+        }
+        out[i * 2] = wx;
+        out[i * 2 + 1] = wy;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Skeleton
+
+Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
+    if (!data_) {
+        static const std::shared_ptr<const SkeletonData> empty = std::make_shared<SkeletonData>();
+        data_ = empty;
+    }
+    bones_.reserve(data_->bones().size());
+    for (const BoneData& bd : data_->bones()) {
+        // The loader guarantees a parent comes before its children.
+        Bone* parent = bd.parent >= 0 && static_cast<size_t>(bd.parent) < bones_.size() ? bones_[bd.parent].get() : nullptr;
+        bones_.push_back(std::make_unique<Bone>(bd, *this, parent));
+    }
+    slots_.reserve(data_->slots().size());
+    for (const SlotData& sd : data_->slots()) {
+        if (sd.bone < 0 || static_cast<size_t>(sd.bone) >= bones_.size()) continue;  // not produced by the loader
+        slots_.push_back(std::make_unique<Slot>(sd, *bones_[sd.bone]));
+        drawOrder_.push_back(slots_.back().get());
+    }
+    setSlotsToSetupPose();
+    updateWorldTransform();
+}
+
+Bone* Skeleton::findBone(std::string_view name) const {
+    for (const auto& b : bones_)
+        if (b->name() == name) return b.get();
+    return nullptr;
+}
+
+Slot* Skeleton::findSlot(std::string_view name) const {
+    for (const auto& s : slots_)
+        if (s->name() == name) return s.get();
+    return nullptr;
+}
+
+int Skeleton::findSlotIndex(std::string_view name) const {
+    for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i]->name() == name) return static_cast<int>(i);
+    return -1;
+}
+
+bool Skeleton::setSkin(std::string_view name) {
+    if (name.empty()) {
+        setSkin(nullptr);
+        return true;
+    }
+    const Skin* skin = data_->findSkin(name);
+    if (!skin) {
+        ENG_WARN("skeleton: no skin named '%.*s'", static_cast<int>(name.size()), name.data());
+        return false;
+    }
+    setSkin(skin);
+    return true;
+}
+
+void Skeleton::setSkin(const Skin* newSkin) {
+    if (newSkin == skin_) return;
+    const bool first = skin_ == nullptr;
+    skin_ = newSkin;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        Slot& slot = *slots_[i];
+        int index = static_cast<int>(i);
+        auto found = runtimeRegions_.find(index);
+        if (found != runtimeRegions_.end() && slot.attachment_ == found->second.get()) continue;  // keep images put in by hand
+        const std::string& name = slot.attachment_ ? slot.attachmentName_ : (first ? slot.data().attachmentName : slot.attachmentName_);
+        if (name.empty()) continue;
+        const Attachment* att = getAttachment(index, name);
+        std::string key = name;  // `name` may alias the slot's own field
+        setSlotAttachment(slot, att, att ? std::string_view(key) : std::string_view());
+    }
+}
+
+const Attachment* Skeleton::getAttachment(std::string_view slotName, std::string_view attachmentName) const {
+    return getAttachment(findSlotIndex(slotName), attachmentName);
+}
+
+const Attachment* Skeleton::getAttachment(int slotIndex, std::string_view attachmentName) const {
+    if (slotIndex < 0 || attachmentName.empty()) return nullptr;
+    std::string name(attachmentName);
+    if (skin_) {
+        if (const Attachment* a = skin_->getAttachment(slotIndex, name)) return a;
+    }
+    if (const Skin* def = data_->defaultSkin()) return def->getAttachment(slotIndex, name);
+    return nullptr;
+}
+
+bool Skeleton::setAttachment(std::string_view slotName, std::string_view attachmentName) {
+    int index = findSlotIndex(slotName);
+    if (index < 0) return false;
+    Slot& slot = *slots_[index];
+    if (attachmentName.empty()) {
+        setSlotAttachment(slot, nullptr, {});
+        return true;
+    }
+    const Attachment* att = getAttachment(index, attachmentName);
+    if (!att) return false;
+    setSlotAttachment(slot, att, attachmentName);
+    return true;
+}
+
+void Skeleton::setSlotAttachment(Slot& slot, const Attachment* attachment, std::string_view name) {
+    slot.attachment_ = attachment;
+    if (attachment) slot.attachmentName_.assign(name.data(), name.size());
+    else slot.attachmentName_.clear();
+}
+
+bool Skeleton::setSlotTexture(std::string_view slotName, const std::string& texturePath, Size size) {
+    int index = findSlotIndex(slotName);
+    if (index < 0) return false;
+    Slot& slot = *slots_[index];
+    auto region = std::make_unique<RegionAttachment>(slot.attachmentName_.empty() ? std::string(slotName) : slot.attachmentName_);
+    if (slot.attachment_ && slot.attachment_->type() == AttachmentType::Region) {
+        const auto* cur = static_cast<const RegionAttachment*>(slot.attachment_);
+        region->x = cur->x;
+        region->y = cur->y;
+        region->rotation = cur->rotation;
+    }
+    region->width = size.width;
+    region->height = size.height;
+    region->path = texturePath;
+    region->region.texturePath = texturePath;
+    region->region.u = 0;
+    region->region.v = 0;
+    region->region.u2 = 1;
+    region->region.v2 = 1;
+    region->region.width = region->region.originalWidth = size.width;
+    region->region.height = region->region.originalHeight = size.height;
+    region->updateOffsets();
+    std::string key = slot.attachmentName_.empty() ? region->name() : slot.attachmentName_;
+    // The slot lets go of the previous runtime region before it is freed.
+    slot.attachment_ = region.get();
+    slot.attachmentName_ = key;
+    runtimeRegions_[index] = std::move(region);
+    return true;
+}
+
+void Skeleton::setToSetupPose() {
+    setBonesToSetupPose();
+    setSlotsToSetupPose();
+}
+
+void Skeleton::setBonesToSetupPose() {
+    for (auto& b : bones_) b->setToSetupPose();
+}
+
+void Skeleton::setSlotsToSetupPose() {
+    drawOrder_.clear();
+    for (auto& s : slots_) {
+        drawOrder_.push_back(s.get());
+        s->color = s->data().color;
+        setSlotToSetupAttachment(*s);
+    }
+}
+
+void Skeleton::setSlotToSetupAttachment(Slot& slot) {
+    const std::string& name = slot.data().attachmentName;
+    if (name.empty()) {
+        setSlotAttachment(slot, nullptr, {});
+        return;
+    }
+    const Attachment* att = getAttachment(slot.data().index, name);
+    setSlotAttachment(slot, att, name);
+}
+
+void Skeleton::updateWorldTransform() {
+    for (auto& b : bones_) b->updateWorldTransform();
+}
+
+bool Skeleton::getBoundingBox(std::string_view slotName, std::vector<Vec2>* out) const {
+    const Slot* slot = findSlot(slotName);
+    if (!slot || !slot->attachment() || slot->attachment()->type() != AttachmentType::BoundingBox) return false;
+    const auto* box = static_cast<const BoundingBoxAttachment*>(slot->attachment());
+    std::vector<float> verts;
+    box->computeWorldVertices(*slot, verts);
+    if (out) {
+        out->clear();
+        for (size_t i = 0; i + 1 < verts.size(); i += 2) out->push_back({verts[i], verts[i + 1]});
+    }
+    return true;
+}
+
+std::vector<BoundingBoxPolygon> Skeleton::getBoundingBoxes() const {
+    std::vector<BoundingBoxPolygon> result;
+    std::vector<float> verts;
+    for (const Slot* slot : drawOrder_) {
+        if (!slot->attachment() || slot->attachment()->type() != AttachmentType::BoundingBox) continue;
+        const auto* box = static_cast<const BoundingBoxAttachment*>(slot->attachment());
+        box->computeWorldVertices(*slot, verts);
+        BoundingBoxPolygon poly;
+        poly.slot = slot;
+        poly.attachment = box;
+        for (size_t i = 0; i + 1 < verts.size(); i += 2) poly.points.push_back({verts[i], verts[i + 1]});
+        result.push_back(std::move(poly));
+    }
+    return result;
+}
+
+Rect Skeleton::getBounds() const {
+    float minX = std::numeric_limits<float>::max(), minY = minX;
+    float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
+    bool any = false;
+    std::vector<float> verts;
+    for (const Slot* slot : drawOrder_) {
+        const Attachment* att = slot->attachment();
+        if (!att) continue;
+        if (att->type() == AttachmentType::Region) {
+            verts.resize(8);
+            static_cast<const RegionAttachment*>(att)->computeWorldVertices(slot->bone(), verts.data());
+        } else if (att->type() == AttachmentType::Mesh) {
+            static_cast<const MeshAttachment*>(att)->computeWorldVertices(*slot, verts);
+        } else {
+            continue;
+        }
+        for (size_t i = 0; i + 1 < verts.size(); i += 2) {
+            minX = std::min(minX, verts[i]);
+            maxX = std::max(maxX, verts[i]);
+            minY = std::min(minY, verts[i + 1]);
+            maxY = std::max(maxY, verts[i + 1]);
+            any = true;
+        }
+    }
+    if (!any) return {};
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+}  // namespace eng::skel

@@ -1,0 +1,165 @@
+// A skeleton instance: the posable bones and slots of one shared SkeletonData.
+//
+// Coordinates are the skeleton's own space (y up, the skeleton's origin at (x, y)); the scene
+// node that shows a skeleton maps that space into the scene. Call updateWorldTransform() after
+// changing bones (or applying animations) and before reading world positions, attachment
+// vertices or bounding boxes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/skeleton/SkeletonData.h"
+
+namespace eng::skel {
+
+class Skeleton;
+
+class Bone {
+public:
+    Bone(const BoneData& data, Skeleton& skeleton, Bone* parent);
+    const BoneData& data() const { return data_; }
+    const std::string& name() const { return data_.name; }
+    Bone* parent() const { return parent_; }
+    const std::vector<Bone*>& children() const { return children_; }
+    Skeleton& skeleton() const { return skeleton_; }
+
+    // Local transform, relative to the parent (degrees for angles).
+    float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
+    void setToSetupPose();
+
+    // World transform (skeleton space): worldX = a * localX + b * localY + worldX0.
+    float a() const { return a_; }
+    float b() const { return b_; }
+    float c() const { return c_; }
+    float d() const { return d_; }
+    float worldX() const { return worldX_; }
+    float worldY() const { return worldY_; }
+    Vec2 worldPosition() const { return {worldX_, worldY_}; }
+    float worldRotationX() const;  // degrees
+    float worldRotationY() const;
+    float worldScaleX() const;
+    float worldScaleY() const;
+    Vec2 localToWorld(Vec2 local) const { return {a_ * local.x + b_ * local.y + worldX_, c_ * local.x + d_ * local.y + worldY_}; }
+    Vec2 worldToLocal(Vec2 world) const;
+
+    void updateWorldTransform();
+
+private:
+    const BoneData& data_;
+    Skeleton& skeleton_;
+    Bone* parent_;
+    std::vector<Bone*> children_;
+    float a_ = 1, b_ = 0, c_ = 0, d_ = 1, worldX_ = 0, worldY_ = 0;
+};
+
+class Slot {
+public:
+    Slot(const SlotData& data, Bone& bone) : data_(data), bone_(bone) { color = data.color; }
+    const SlotData& data() const { return data_; }
+    const std::string& name() const { return data_.name; }
+    Bone& bone() const { return bone_; }
+    Color4F color;
+
+    const Attachment* attachment() const { return attachment_; }
+    // The skin key the attachment was found under (what attachment timelines and skins use).
+    const std::string& attachmentName() const { return attachmentName_; }
+
+private:
+    friend class Skeleton;
+    const SlotData& data_;
+    Bone& bone_;
+    const Attachment* attachment_ = nullptr;
+    std::string attachmentName_;
+};
+
+// A bounding-box polygon in skeleton space.
+struct BoundingBoxPolygon {
+    const Slot* slot = nullptr;
+    const BoundingBoxAttachment* attachment = nullptr;
+    std::vector<Vec2> points;
+};
+
+class Skeleton {
+public:
+    explicit Skeleton(std::shared_ptr<const SkeletonData> data);
+    Skeleton(const Skeleton&) = delete;
+    Skeleton& operator=(const Skeleton&) = delete;
+
+    const SkeletonData& data() const { return *data_; }
+    const std::shared_ptr<const SkeletonData>& sharedData() const { return data_; }
+
+    std::vector<std::unique_ptr<Bone>>& bones() { return bones_; }
+    const std::vector<std::unique_ptr<Bone>>& bones() const { return bones_; }
+    std::vector<std::unique_ptr<Slot>>& slots() { return slots_; }
+    const std::vector<std::unique_ptr<Slot>>& slots() const { return slots_; }
+    // Slots in drawing order (back to front).
+    std::vector<Slot*>& drawOrder() { return drawOrder_; }
+    const std::vector<Slot*>& drawOrder() const { return drawOrder_; }
+    Bone* rootBone() const { return bones_.empty() ? nullptr : bones_.front().get(); }
+
+    Bone* findBone(std::string_view name) const;
+    Slot* findSlot(std::string_view name) const;
+    int findSlotIndex(std::string_view name) const;
+
+    // Skins. setSkin(name) returns false (and changes nothing) for an unknown name; an empty
+    // name or null clears the skin (only the default skin remains). Slots showing an
+    // attachment switch to the new skin's attachment of the same name, or the default skin's;
+    // slots that had none (first skin set) take their setup attachment from the new skin.
+    bool setSkin(std::string_view name);
+    void setSkin(const Skin* skin);
+    const Skin* skin() const { return skin_; }
+
+    // The attachment of that name for the slot: current skin first, then the default skin.
+    const Attachment* getAttachment(std::string_view slotName, std::string_view attachmentName) const;
+    const Attachment* getAttachment(int slotIndex, std::string_view attachmentName) const;
+    // Shows that attachment in the slot (empty name: none). False when the slot or the
+    // attachment does not exist; nothing changes then.
+    bool setAttachment(std::string_view slotName, std::string_view attachmentName);
+    // Puts `attachment` (null for none) in the slot under the key `name`.
+    void setSlotAttachment(Slot& slot, const Attachment* attachment, std::string_view name);
+
+    // Replaces the slot's attachment by a region that shows a whole texture file: size =
+    // `size`, texture coordinates 0..1, position and rotation of the slot's current region
+    // attachment (0 without one), scale 1. The region is owned by this skeleton. False when
+    // the slot does not exist.
+    bool setSlotTexture(std::string_view slotName, const std::string& texturePath, Size size);
+
+    void setToSetupPose();
+    void setBonesToSetupPose();
+    void setSlotsToSetupPose();
+    // Setup attachment of one slot, from the skins.
+    void setSlotToSetupAttachment(Slot& slot);
+    void updateWorldTransform();
+
+    // Placement of the root and mirroring.
+    float x = 0, y = 0;
+    bool flipX = false, flipY = false;
+    float scaleX() const { return flipX ? -1.0f : 1.0f; }
+    float scaleY() const { return flipY ? -1.0f : 1.0f; }
+    // Tint multiplied into every slot's colour when drawn.
+    Color4F color;
+
+    // The slot's current attachment as a polygon, when it is a bounding box; false otherwise
+    // (unknown slot, no attachment, another kind of attachment).
+    bool getBoundingBox(std::string_view slotName, std::vector<Vec2>* out) const;
+    // Every visible bounding box, in drawing order.
+    std::vector<BoundingBoxPolygon> getBoundingBoxes() const;
+    // Axis-aligned box around every region and mesh currently shown (empty rect when none).
+    Rect getBounds() const;
+
+private:
+    std::shared_ptr<const SkeletonData> data_;
+    std::vector<std::unique_ptr<Bone>> bones_;
+    std::vector<std::unique_ptr<Slot>> slots_;
+    std::vector<Slot*> drawOrder_;
+    const Skin* skin_ = nullptr;
+    // Regions made at run time from texture files, one per slot index.
+    std::unordered_map<int, std::unique_ptr<RegionAttachment>> runtimeRegions_;
+};
+
+}  // namespace eng::skel

@@ -1,0 +1,117 @@
+#include "engine/skeleton/SkeletonData.h"
+
+#include <cmath>
+
+namespace eng::skel {
+
+const Attachment* Skin::getAttachment(int slotIndex, const std::string& name) const {
+    auto it = index_.find(std::make_pair(slotIndex, name));
+    return it == index_.end() ? nullptr : entries_[it->second].attachment.get();
+}
+
+void Skin::addAttachment(int slotIndex, const std::string& name, std::unique_ptr<Attachment> attachment) {
+    auto key = std::make_pair(slotIndex, name);
+    auto it = index_.find(key);
+    if (it != index_.end()) {
+        entries_[it->second].attachment = std::move(attachment);
+        return;
+    }
+    index_.emplace(key, entries_.size());
+    entries_.push_back({slotIndex, name, std::move(attachment)});
+}
+
+float Curve::apply(float percent) const {
+    percent = clampf(percent, 0.0f, 1.0f);
+    switch (type) {
+        case Type::Linear: return percent;
+        case Type::Stepped: return 0.0f;
+        case Type::Bezier: break;
+    }
+    // Cubic from (0,0) through (cx1,cy1), (cx2,cy2) to (1,1): find t where x(t) = percent.
+    auto bez = [](float t, float p1, float p2) {
+        float it = 1 - t;
+        return 3 * it * it * t * p1 + 3 * it * t * t * p2 + t * t * t;
+    };
+    float lo = 0, hi = 1, t = percent;
+    for (int i = 0; i < 24; ++i) {
+        t = (lo + hi) * 0.5f;
+        float x = bez(t, cx1, cx2);
+        if (x < percent) lo = t;
+        else hi = t;
+    }
+    t = (lo + hi) * 0.5f;
+    return bez(t, cy1, cy2);
+}
+
+std::vector<Vec2> BoundingBoxAttachment::localVertices() const {
+    std::vector<Vec2> out;
+    if (!isWeighted()) {
+        for (int i = 0; i < vertexCount && static_cast<size_t>(i * 2 + 1) < vertices.size(); ++i)
+            out.push_back({vertices[i * 2], vertices[i * 2 + 1]});
+        return out;
+    }
+    size_t b = 0, f = 0;
+    for (int i = 0; i < vertexCount && b < bones.size(); ++i) {
+        int n = bones[b++];
+        if (n > 0 && f + 1 < vertices.size()) out.push_back({vertices[f], vertices[f + 1]});
+        b += n;
+        f += static_cast<size_t>(n) * 3;
+    }
+    return out;
+}
+
+void MeshAttachment::updateUVs() {
+    uvs.resize(regionUVs.size());
+    float u = region.u, v = region.v, w = region.u2 - region.u, h = region.v2 - region.v;
+    for (size_t i = 0; i + 1 < regionUVs.size(); i += 2) {
+        if (region.rotate) {
+            uvs[i] = u + regionUVs[i + 1] * w;
+            uvs[i + 1] = v + h - regionUVs[i] * h;
+        } else {
+            uvs[i] = u + regionUVs[i] * w;
+            uvs[i + 1] = v + regionUVs[i + 1] * h;
+        }
+    }
+}
+
+int SkeletonData::findBoneIndex(std::string_view name) const {
+    for (size_t i = 0; i < bones_.size(); ++i)
+        if (bones_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+int SkeletonData::findSlotIndex(std::string_view name) const {
+    for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+const BoneData* SkeletonData::findBone(std::string_view name) const {
+    int i = findBoneIndex(name);
+    return i < 0 ? nullptr : &bones_[i];
+}
+
+const SlotData* SkeletonData::findSlot(std::string_view name) const {
+    int i = findSlotIndex(name);
+    return i < 0 ? nullptr : &slots_[i];
+}
+
+const Skin* SkeletonData::findSkin(std::string_view name) const {
+    for (const auto& s : skins_)
+        if (s->name() == name) return s.get();
+    return nullptr;
+}
+
+const EventData* SkeletonData::findEvent(std::string_view name) const {
+    for (const auto& e : events_)
+        if (e->name == name) return e.get();
+    return nullptr;
+}
+
+const Animation* SkeletonData::findAnimation(std::string_view name) const {
+    for (const auto& a : animations_)
+        if (a->name == name) return a.get();
+    return nullptr;
+}
+
+}  // namespace eng::skel

@@ -1,0 +1,92 @@
+// Scene node that plays and draws one skeleton instance.
+//
+// The skeleton's origin sits at the node's position (content size zero); the node's scale,
+// rotation, colour and opacity apply to the whole skeleton (a negative x scale mirrors it).
+// Each frame update(dt) advances the animation state by dt times the node's time scale,
+// poses the skeleton and updates its world transform; draw() sends region and mesh
+// attachments to the renderer in the skeleton's drawing order, batched by texture and blend.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/base/Ref.h"
+#include "engine/core/Node.h"
+#include "engine/skeleton/AnimationState.h"
+#include "engine/skeleton/Skeleton.h"
+#include "engine/skeleton/SkeletonData.h"
+
+namespace eng {
+
+class Texture;
+
+class SkeletonNode : public Node {
+public:
+    // Null (logged) when `data` is null.
+    static SkeletonNode* createWithData(std::shared_ptr<const skel::SkeletonData> data);
+    // Loads both files through FileUtils (no caching: share data with createWithData).
+    static SkeletonNode* createWithFiles(const std::string& jsonPath, const std::string& atlasPath, float scale = 1.0f);
+    bool initWithData(std::shared_ptr<const skel::SkeletonData> data);
+
+    skel::Skeleton& getSkeleton() { return *skeleton_; }
+    const skel::Skeleton& getSkeleton() const { return *skeleton_; }
+    skel::AnimationState& getState() { return *state_; }
+    const skel::SkeletonData& getSkeletonData() const { return skeleton_->data(); }
+    const std::shared_ptr<const skel::SkeletonData>& getSharedData() const { return skeleton_->sharedData(); }
+
+    // Animation shortcuts (see AnimationState).
+    skel::TrackEntry* setAnimation(int track, const std::string& name, bool loop);
+    skel::TrackEntry* addAnimation(int track, const std::string& name, bool loop, float delay = 0);
+    skel::TrackEntry* getCurrent(int track = 0) const { return state_->getCurrent(track); }
+    void clearTrack(int track = 0) { state_->clearTrack(track); }
+    void clearTracks() { state_->clearTracks(); }
+    void setMix(const std::string& from, const std::string& to, float seconds) { state_->setMix(from, to, seconds); }
+    void setDefaultMix(float seconds) { state_->setDefaultMix(seconds); }
+    // Multiplies the frame time given to the animation state.
+    void setTimeScale(float s) { timeScale_ = s; }
+    float getTimeScale() const { return timeScale_; }
+
+    void setStartListener(skel::EntryListener l) { state_->setStartListener(std::move(l)); }
+    void setEndListener(skel::EntryListener l) { state_->setEndListener(std::move(l)); }
+    void setCompleteListener(skel::CompleteListener l) { state_->setCompleteListener(std::move(l)); }
+    void setEventListener(skel::EventListener l) { state_->setEventListener(std::move(l)); }
+
+    // Skeleton shortcuts.
+    bool setSkin(const std::string& name) { return skeleton_->setSkin(name); }
+    bool setAttachment(const std::string& slot, const std::string& name) { return skeleton_->setAttachment(slot, name); }
+    skel::Bone* findBone(const std::string& name) const { return skeleton_->findBone(name); }
+    skel::Slot* findSlot(const std::string& name) const { return skeleton_->findSlot(name); }
+    void setToSetupPose() { skeleton_->setToSetupPose(); }
+    void setBonesToSetupPose() { skeleton_->setBonesToSetupPose(); }
+    void setSlotsToSetupPose() { skeleton_->setSlotsToSetupPose(); }
+    void updateWorldTransform() { skeleton_->updateWorldTransform(); }
+    // Shows a whole texture in the slot (see Skeleton::setSlotTexture); false when the slot or
+    // the texture is missing.
+    bool setSlotTexture(const std::string& slot, Texture* texture);
+    bool setSlotTexture(const std::string& slot, const std::string& imagePath);
+
+    // Skeleton space to the node's parent space and to world space.
+    Vec2 skeletonToParent(Vec2 p) const { return getNodeToParentTransform().apply(p); }
+    Vec2 skeletonToWorld(Vec2 p) const { return getNodeToWorldTransform().apply(p); }
+
+    // Texture colours already multiplied by alpha (chooses the blend functions).
+    void setPremultipliedAlpha(bool on) { premultipliedAlpha_ = on; }
+    bool isPremultipliedAlpha() const { return premultipliedAlpha_; }
+
+    void update(float dt) override;
+    void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
+
+    SkeletonNode() = default;
+
+private:
+    Texture* textureFor(const std::string& path);
+
+    std::unique_ptr<skel::Skeleton> skeleton_;
+    std::unique_ptr<skel::AnimationState> state_;
+    float timeScale_ = 1.0f;
+    bool premultipliedAlpha_ = false;
+    std::unordered_map<std::string, RefPtr<Texture>> textures_;  // null entries: known missing
+};
+
+}  // namespace eng
