@@ -8,7 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
-#include "engine/testing/NullRenderer.h"
+#include "engine/render/HeadlessRenderer.h"
 
 namespace eng {
 
@@ -17,7 +17,7 @@ HeadlessDriver::HeadlessDriver(Size frame, Size design, ResolutionPolicy policy)
     Director* d = Director::getInstance();
     d->getView().setFrameSize(frame.width, frame.height);
     d->getView().setDesignResolutionSize(design.width, design.height, policy);
-    renderer_ = std::make_unique<NullRenderer>();
+    renderer_ = std::make_unique<HeadlessRenderer>();
     d->setRenderer(renderer_.get());
 }
 
@@ -27,7 +27,7 @@ HeadlessDriver::~HeadlessDriver() {
 }
 
 void HeadlessDriver::setRenderer(std::unique_ptr<Renderer> r) {
-    if (!r) r = std::make_unique<NullRenderer>();
+    if (!r) r = std::make_unique<HeadlessRenderer>();
     renderer_ = std::move(r);
     Director::getInstance()->setRenderer(renderer_.get());
 }

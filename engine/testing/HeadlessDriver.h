@@ -56,7 +56,8 @@ public:
     void key(KeyCode code);
 
     Scene* runningScene() const;
-    // The renderer the director draws through (headless by default; never null).
+    // The renderer the director draws through (a HeadlessRenderer, which records the
+    // draws of each frame, unless replaced; never null).
     Renderer* renderer() const { return renderer_.get(); }
     void setRenderer(std::unique_ptr<Renderer> r);
 
