@@ -1,7 +1,20 @@
-// Content codec: turns one plain file into the game's enciphered container and back.
-//   content_tool encode IN OUT   write IN's bytes as a container file OUT
-//   content_tool decode IN OUT   write the plaintext of container IN to OUT
+// Content tool: builds the game's Res/ tree from the content sources, and enciphers or
+// deciphers single files.
+//   content_tool build SRC OUT        build the Res/ folder OUT from the sources SRC (content/)
+//   content_tool encode IN OUT        write IN's bytes as a container file OUT
+//   content_tool decode IN OUT        write the plaintext of container IN to OUT
+//   content_tool decode-tree IN DIR   write a plain copy of the built tree IN to DIR
 // Commands are a table below: add one by adding a row.
+//
+// Which files are enciphered: the rule table SRC/pack_rules.txt, one "ACTION PATTERN" a line,
+// the first matching pattern wins and an unmatched file is copied as it is. ACTION is cipher
+// (written as a version-1 container), copy, or skip (left out of Res/). Patterns are globs over
+// the '/'-separated path below SRC: '*' stays within a folder, "**" crosses folders. The
+// committed table enciphers data/, strings/, dataJson/, unitJson/, dialog/dia_*/dialog.json
+// and the stage event scripts map/*.json; TMX maps, tilesets, layouts, skeletons, images,
+// sounds and fonts are copied. SRC/placeholders.txt lists generated placeholder images
+// (format in tools/pack/Placeholder.h). content/README.md says the same for content authors.
+// The build itself is tools/pack/ContentPack.h.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -11,6 +24,7 @@
 #include <vector>
 
 #include "data/Container.h"
+#include "tools/pack/ContentPack.h"
 
 namespace {
 
@@ -55,6 +69,24 @@ int cmdDecode(const std::vector<std::string>& args) {
     return 0;
 }
 
+int cmdBuild(const std::vector<std::string>& args) {
+    pack::BuildReport report;
+    bool ok = pack::buildContent(args[0], args[1], &report);
+    for (const std::string& e : report.errors) std::fprintf(stderr, "content_tool build: error: %s\n", e.c_str());
+    std::printf("%s\n", report.summary(args[1]).c_str());
+    return ok ? 0 : 1;
+}
+
+int cmdDecodeTree(const std::vector<std::string>& args) {
+    pack::DecodeReport report;
+    bool ok = pack::decodeTree(args[0], args[1], &report);
+    for (const std::string& e : report.errors)
+        std::fprintf(stderr, "content_tool decode-tree: error: %s\n", e.c_str());
+    std::printf("content_tool decode-tree: %d deciphered, %d copied%s -> %s\n", report.decoded, report.copied,
+                ok ? "" : ", with errors", args[1].c_str());
+    return ok ? 0 : 1;
+}
+
 struct Command {
     const char* name;
     const char* usage;
@@ -64,6 +96,8 @@ struct Command {
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
+        {"build", "build SRC OUT   build the Res/ folder OUT from the content sources SRC", 2, cmdBuild},
+        {"decode-tree", "decode-tree IN DIR   write a plain copy of the built tree IN to DIR", 2, cmdDecodeTree},
         {"encode", "encode IN OUT   encipher any file IN into the container OUT", 2, cmdEncode},
         {"decode", "decode IN OUT   decipher the container IN into the plain file OUT", 2, cmdDecode},
     };
