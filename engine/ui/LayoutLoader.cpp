@@ -1,0 +1,373 @@
+#include "engine/ui/LayoutLoader.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+#include "engine/core/Node.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/ui/Armature.h"
+#include "engine/ui/JsonRead.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/LayoutTimeline.h"
+#include "engine/ui/Widgets.h"
+
+namespace eng::ui {
+
+namespace {
+
+LayoutLoader::Decoder& decoder() {
+    static LayoutLoader::Decoder d;
+    return d;
+}
+
+// Node trees deeper than this are cut (the rest is ignored with a warning).
+constexpr int kMaxTreeDepth = 128;
+
+struct Builder {
+    std::string file;
+    int nesting = 0;
+
+    Node* build(const json::Value& v, int depth);
+    Node* make(const json::Value& v, const std::string& type);
+    void common(Node* n, const json::Value& v);
+    void widgetProps(Widget* w, const json::Value& v, bool hasImageSize);
+    void children(Node* n, const json::Value& v, int depth);
+};
+
+TextHAlignment hAlignOf(const std::string& s) {
+    if (s == "center") return TextHAlignment::Center;
+    if (s == "right") return TextHAlignment::Right;
+    return TextHAlignment::Left;
+}
+
+TextVAlignment vAlignOf(const std::string& s) {
+    if (s == "center") return TextVAlignment::Center;
+    if (s == "bottom") return TextVAlignment::Bottom;
+    return TextVAlignment::Top;
+}
+
+void panelProps(Layout* p, const json::Value& v) {
+    if (json::has(v, "clipping")) p->setClippingEnabled(json::getBool(v, "clipping"));
+    std::string type = json::getString(v, "bgColorType", json::has(v, "bgColor") ? "solid" : "none");
+    if (type == "solid") p->setBackGroundColorType(Layout::BackGroundColorType::Solid);
+    else if (type == "gradient") p->setBackGroundColorType(Layout::BackGroundColorType::Gradient);
+    else p->setBackGroundColorType(Layout::BackGroundColorType::None);
+    Color3B c = json::getColor3(v, "bgColor", Color3B::white());
+    p->setBackGroundColor(c, json::getColor3(v, "bgEndColor", c));
+    p->setBackGroundColorOpacity(json::clampByte(json::getFloat(v, "bgOpacity", 255)));
+    std::string bg = json::getString(v, "bgImage");
+    if (!bg.empty()) p->setBackGroundImage(bg);
+}
+
+Node* Builder::make(const json::Value& v, const std::string& type) {
+    using json::getString;
+    if (type == "Node" || type.empty()) return Node::create();
+    if (type == "Sprite") {
+        std::string img = getString(v, "image");
+        Sprite* s = img.empty() ? nullptr : createImageSprite(img);
+        if (!s) s = Sprite::create();
+        if (s) {
+            s->setFlippedX(json::getBool(v, "flipX"));
+            s->setFlippedY(json::getBool(v, "flipY"));
+        }
+        return s;
+    }
+    if (type == "Panel" || type == "Layout") {
+        Layout* p = Layout::create();
+        panelProps(p, v);
+        return p;
+    }
+    if (type == "Widget") return Widget::create();
+    if (type == "Button") {
+        Button* b = Button::create();
+        b->loadTextures(getString(v, "normal"), getString(v, "pressed"), getString(v, "disabled"));
+        if (json::has(v, "title") || json::has(v, "font") || json::has(v, "fontSize")) {
+            Text* t = b->getTitleRenderer();
+            t->setFontName(getString(v, "font"));
+            t->setFontSize(json::getFloat(v, "fontSize", 20));
+            b->setTitleText(getString(v, "title"));
+            b->setTitleColor(json::getColor3(v, "titleColor", Color3B::white()));
+        }
+        if (json::has(v, "zoomOnPress")) {
+            b->setPressedActionEnabled(true);
+            b->setZoomScale(json::getFloat(v, "zoomOnPress", 0.1f));
+        }
+        return b;
+    }
+    if (type == "Text") {
+        Text* t = Text::create(getString(v, "text"), getString(v, "font"), json::getFloat(v, "fontSize", 20));
+        if (!t) return nullptr;
+        t->setTextColor(json::getColor4(v, "textColor", Color4B(255, 255, 255, 255)));
+        t->setTextHorizontalAlignment(hAlignOf(getString(v, "hAlign")));
+        t->setTextVerticalAlignment(vAlignOf(getString(v, "vAlign")));
+        if (json::has(v, "areaSize")) t->setTextAreaSize(json::getSize(v, "areaSize", Size()));
+        if (const json::Value* o = json::member(v, "outline"); o && o->IsObject())
+            t->enableOutline(json::getColor4(*o, "color", Color4B(0, 0, 0, 255)), json::getInt(*o, "size", 1));
+        return t;
+    }
+    if (type == "TextBMFont") return TextBMFont::create(getString(v, "text"), getString(v, "fnt"));
+    if (type == "TextAtlas")
+        return TextAtlas::create(getString(v, "text"), getString(v, "charMap"), json::getInt(v, "itemWidth"),
+                                 json::getInt(v, "itemHeight"), getString(v, "startChar", "0"));
+    if (type == "ImageView") {
+        ImageView* iv = ImageView::create();
+        iv->loadTexture(getString(v, "image"));
+        return iv;
+    }
+    if (type == "LoadingBar") {
+        LoadingBar* b = LoadingBar::create();
+        b->loadTexture(getString(v, "image"));
+        b->setDirection(getString(v, "direction") == "right" ? LoadingBar::Direction::Right
+                                                             : LoadingBar::Direction::Left);
+        b->setPercent(json::getFloat(v, "percent", 100));
+        return b;
+    }
+    if (type == "CheckBox") {
+        CheckBox* c = CheckBox::create();
+        c->loadTextures(getString(v, "background"), getString(v, "backgroundSelected"), getString(v, "cross"),
+                        getString(v, "backgroundDisabled"), getString(v, "crossDisabled"));
+        c->setSelected(json::getBool(v, "selected"));
+        return c;
+    }
+    if (type == "Slider") {
+        Slider* s = Slider::create();
+        s->loadBarTexture(getString(v, "bar"));
+        s->loadProgressBarTexture(getString(v, "progress"));
+        s->loadSlidBallTextures(getString(v, "ball"), getString(v, "ballPressed"), getString(v, "ballDisabled"));
+        s->setPercent(json::getInt(v, "percent", 0));
+        return s;
+    }
+    if (type == "TextField") {
+        TextField* t = TextField::create(getString(v, "placeholder"), getString(v, "font"),
+                                         json::getFloat(v, "fontSize", 20));
+        if (!t) return nullptr;
+        t->setTextColor(json::getColor4(v, "textColor", Color4B(255, 255, 255, 255)));
+        t->setPlaceHolderColor(json::getColor4(v, "placeholderColor", Color4B(127, 127, 127, 255)));
+        int max = json::getInt(v, "maxLength", 0);
+        if (max > 0) {
+            t->setMaxLengthEnabled(true);
+            t->setMaxLength(max);
+        }
+        t->setPasswordEnabled(json::getBool(v, "password"));
+        t->setString(getString(v, "text"));
+        return t;
+    }
+    if (type == "ScrollView" || type == "ListView") {
+        ScrollView* s = type == "ListView" ? ListView::create() : ScrollView::create();
+        panelProps(s, v);
+        if (!json::has(v, "clipping")) s->setClippingEnabled(true);
+        std::string dir = getString(v, "direction", "vertical");
+        s->setDirection(dir == "horizontal" ? ScrollDirection::Horizontal
+                        : dir == "both"     ? ScrollDirection::Both
+                        : dir == "none"     ? ScrollDirection::None
+                                            : ScrollDirection::Vertical);
+        s->setBounceEnabled(json::getBool(v, "bounce", false));
+        s->setInertiaScrollEnabled(json::getBool(v, "inertia", true));
+        if (auto* l = dynamic_cast<ListView*>(s)) {
+            l->setItemsMargin(json::getFloat(v, "itemsMargin", 0));
+            std::string g = getString(v, "gravity");
+            if (g == "left") l->setGravity(ListView::Gravity::Left);
+            else if (g == "right") l->setGravity(ListView::Gravity::Right);
+            else if (g == "top") l->setGravity(ListView::Gravity::Top);
+            else if (g == "bottom") l->setGravity(ListView::Gravity::Bottom);
+            else if (g == "centerVertical") l->setGravity(ListView::Gravity::CenterVertical);
+        }
+        return s;
+    }
+    if (type == "ProjectNode") {
+        std::string sub = getString(v, "file");
+        if (nesting + 1 > LayoutLoader::kMaxNesting) {
+            ENG_ERROR("LayoutLoader: '%s': layouts nested too deep at '%s'", file.c_str(), sub.c_str());
+            return Node::create();
+        }
+        std::string text;
+        Node* n = nullptr;
+        if (!sub.empty() && LayoutLoader::readText(sub, &text)) {
+            rapidjson::Document doc;
+            doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+            if (!doc.HasParseError() && doc.IsObject()) {
+                Builder inner{sub, nesting + 1};
+                const json::Value* root = json::member(doc, "root");
+                n = inner.build(root && root->IsObject() ? *root : doc, 0);
+            } else {
+                ENG_ERROR("LayoutLoader: '%s' is not valid JSON", sub.c_str());
+            }
+        }
+        return n ? n : Node::create();
+    }
+    if (type == "Armature") {
+        std::string armFile = getString(v, "file");
+        std::string name = getString(v, "armature");
+        ArmatureDataManager* m = ArmatureDataManager::getInstance();
+        if (!armFile.empty()) m->addArmatureFileInfo(armFile);
+        if (name.empty() && !armFile.empty()) {
+            auto names = m->armaturesOfFile(armFile);
+            if (!names.empty()) name = names.front();
+        }
+        Armature* a = name.empty() ? nullptr : Armature::create(name);
+        if (!a) {
+            ENG_WARN("LayoutLoader: '%s': armature '%s' unavailable; a plain node stands in", file.c_str(),
+                     name.c_str());
+            return Node::create();
+        }
+        std::string anim = getString(v, "animation");
+        if (!anim.empty() && json::getBool(v, "autoPlay", true)) {
+            int loop = json::has(v, "loop") ? (json::getBool(v, "loop") ? 1 : 0) : -1;
+            a->getAnimation()->play(anim, -1, loop);
+        }
+        return a;
+    }
+    ENG_WARN("LayoutLoader: '%s': unknown node type '%s'; a plain node stands in", file.c_str(), type.c_str());
+    return Node::create();
+}
+
+void Builder::widgetProps(Widget* w, const json::Value& v, bool hasImageSize) {
+    (void)hasImageSize;
+    if (json::has(v, "touchEnabled")) w->setTouchEnabled(json::getBool(v, "touchEnabled"));
+    if (json::has(v, "swallowTouches")) w->setSwallowTouches(json::getBool(v, "swallowTouches", true));
+    if (json::has(v, "propagateTouches")) w->setPropagateTouchEvents(json::getBool(v, "propagateTouches", true));
+    if (json::has(v, "enabled")) w->setEnabled(json::getBool(v, "enabled", true));
+    if (json::has(v, "bright")) w->setBright(json::getBool(v, "bright", true));
+    w->setCallbackName(json::getString(v, "callback"));
+    if (json::has(v, "size")) {
+        w->ignoreContentAdaptWithSize(json::getBool(v, "ignoreSize", false));
+        w->setContentSize(json::getSize(v, "size", Size()));
+    } else if (json::has(v, "ignoreSize")) {
+        w->ignoreContentAdaptWithSize(json::getBool(v, "ignoreSize"));
+    }
+    if (auto* s = dynamic_cast<ScrollView*>(w))
+        if (json::has(v, "innerSize")) s->setInnerContainerSize(json::getSize(v, "innerSize", Size()));
+}
+
+void Builder::common(Node* n, const json::Value& v) {
+    if (json::has(v, "name")) n->setName(json::getString(v, "name"));
+    if (json::has(v, "tag")) n->setTag(json::getInt(v, "tag", Node::kInvalidTag));
+    if (auto* w = dynamic_cast<Widget*>(n)) {
+        widgetProps(w, v, false);
+    } else if (json::has(v, "size") && !dynamic_cast<Sprite*>(n)) {
+        n->setContentSize(json::getSize(v, "size", Size()));
+    }
+    if (json::has(v, "anchor")) n->setAnchorPoint(json::getVec2(v, "anchor", n->getAnchorPoint()));
+    if (json::has(v, "position")) n->setPosition(json::getVec2(v, "position", {0, 0}));
+    if (json::has(v, "scale")) {
+        Vec2 s = json::getVec2(v, "scale", {1, 1});
+        n->setScale(s.x, s.y);
+    }
+    if (json::has(v, "rotation")) n->setRotation(json::getFloat(v, "rotation", 0));
+    if (json::has(v, "visible")) n->setVisible(json::getBool(v, "visible", true));
+    if (json::has(v, "cascadeOpacity")) n->setCascadeOpacityEnabled(json::getBool(v, "cascadeOpacity", true));
+    if (json::has(v, "cascadeColor")) n->setCascadeColorEnabled(json::getBool(v, "cascadeColor", true));
+    if (json::has(v, "opacity")) n->setOpacity(json::clampByte(json::getFloat(v, "opacity", 255)));
+    if (json::has(v, "color")) n->setColor(json::getColor3(v, "color", Color3B::white()));
+}
+
+void Builder::children(Node* n, const json::Value& v, int depth) {
+    const json::Value* kids = json::member(v, "children");
+    if (!kids) return;
+    if (!kids->IsArray()) {
+        ENG_WARN("LayoutLoader: '%s': \"children\" of '%s' is not a list", file.c_str(), n->getName().c_str());
+        return;
+    }
+    if (depth + 1 >= kMaxTreeDepth) {
+        ENG_WARN("LayoutLoader: '%s': tree deeper than %d; the rest is ignored", file.c_str(), kMaxTreeDepth);
+        return;
+    }
+    auto* list = dynamic_cast<ListView*>(n);
+    for (const auto& c : kids->GetArray()) {
+        if (!c.IsObject()) continue;
+        Node* child = build(c, depth + 1);
+        if (!child) continue;
+        if (list) list->pushBackCustomItem(child);
+        else n->addChild(child, json::getInt(c, "z", 0));
+    }
+}
+
+Node* Builder::build(const json::Value& v, int depth) {
+    std::string type = json::getString(v, "type", "Node");
+    Node* n = make(v, type);
+    if (!n) {
+        ENG_WARN("LayoutLoader: '%s': node of type '%s' could not be made", file.c_str(), type.c_str());
+        n = Node::create();
+    }
+    common(n, v);
+    children(n, v, depth);
+    return n;
+}
+
+}  // namespace
+
+void LayoutLoader::setDecoder(Decoder d) { decoder() = std::move(d); }
+void LayoutLoader::resetDecoder() { decoder() = nullptr; }
+
+bool LayoutLoader::readText(const std::string& file, std::string* out) {
+    std::vector<uint8_t> bytes;
+    if (file.empty() || !FileUtils::getInstance()->getContents(file, &bytes)) {
+        ENG_ERROR("LayoutLoader: file '%s' not found", file.c_str());
+        return false;
+    }
+    if (decoder() && !decoder()(file, bytes)) {
+        ENG_ERROR("LayoutLoader: file '%s' could not be decoded", file.c_str());
+        return false;
+    }
+    out->assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+static bool parseDoc(rapidjson::Document& doc, const std::string& text, const std::string& file) {
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    if (doc.HasParseError()) {
+        ENG_ERROR("LayoutLoader: '%s': malformed JSON at offset %zu: %s", file.c_str(),
+                  static_cast<size_t>(doc.GetErrorOffset()), rapidjson::GetParseError_En(doc.GetParseError()));
+        return false;
+    }
+    if (!doc.IsObject()) {
+        ENG_ERROR("LayoutLoader: '%s': the top of a layout must be an object", file.c_str());
+        return false;
+    }
+    return true;
+}
+
+Node* LayoutLoader::createNodeFromText(const std::string& text, const std::string& file) {
+    rapidjson::Document doc;
+    if (!parseDoc(doc, text, file)) return nullptr;
+    const json::Value* root = json::member(doc, "root");
+    if (root && !root->IsObject()) {
+        ENG_ERROR("LayoutLoader: '%s': \"root\" is not an object", file.c_str());
+        return nullptr;
+    }
+    if (!root && !json::has(doc, "type") && !json::has(doc, "children")) {
+        ENG_ERROR("LayoutLoader: '%s' holds no node tree", file.c_str());
+        return nullptr;
+    }
+    Builder b{file, 0};
+    return b.build(root ? *root : doc, 0);
+}
+
+Node* LayoutLoader::createNode(const std::string& file) {
+    std::string text;
+    if (!readText(file, &text)) return nullptr;
+    return createNodeFromText(text, file);
+}
+
+LayoutTimeline* LayoutLoader::createTimelineFromText(const std::string& text, const std::string& file) {
+    rapidjson::Document doc;
+    if (!parseDoc(doc, text, file)) return nullptr;
+    const json::Value* tl = json::member(doc, "timeline");
+    if (!tl) {
+        ENG_LOG("LayoutLoader: '%s' has no timeline", file.c_str());
+        return nullptr;
+    }
+    return LayoutTimeline::create(parseTimeline(tl, file));
+}
+
+LayoutTimeline* LayoutLoader::createTimeline(const std::string& file) {
+    std::string text;
+    if (!readText(file, &text)) return nullptr;
+    return createTimelineFromText(text, file);
+}
+
+}  // namespace eng::ui
