@@ -46,9 +46,10 @@ public:
     Node* getParent() const { return parent_; }
     const std::vector<Node*>& getChildren() const { return children_; }
     size_t getChildrenCount() const { return children_.size(); }
-    // Direct children only; the first one added wins.
-    Node* getChildByTag(int tag) const;
-    Node* getChildByName(const std::string& name) const;
+    // Direct children only; the first one added wins. Containers that keep their content in
+    // an inner node (scroll views) look there.
+    virtual Node* getChildByTag(int tag) const;
+    virtual Node* getChildByName(const std::string& name) const;
     template <class T>
     T* getChildByName(const std::string& name) const { return dynamic_cast<T*>(getChildByName(name)); }
     template <class T>

@@ -121,6 +121,18 @@ void ScrollView::removeChild(Node* child, bool cleanup) {
     else if (child != inner_.get()) Layout::removeChild(child, cleanup);
 }
 
+Node* ScrollView::getChildByTag(int tag) const {
+    if (inner_)
+        if (Node* n = inner_->getChildByTag(tag)) return n;
+    return Layout::getChildByTag(tag);
+}
+
+Node* ScrollView::getChildByName(const std::string& name) const {
+    if (inner_)
+        if (Node* n = inner_->getChildByName(name)) return n;
+    return Layout::getChildByName(name);
+}
+
 void ScrollView::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 void ScrollView::removeAllChildrenWithCleanup(bool cleanup) { inner_->removeAllChildrenWithCleanup(cleanup); }
 

@@ -145,6 +145,9 @@ public:
     void addChild(Node* child, int localZOrder, int tag) override;
     void addChild(Node* child, int localZOrder, const std::string& name) override;
     void removeChild(Node* child, bool cleanup = true) override;
+    // Look in the inner container first (where added children live), then at the view's own.
+    Node* getChildByTag(int tag) const override;
+    Node* getChildByName(const std::string& name) const override;
     void removeAllChildren() override;
     void removeAllChildrenWithCleanup(bool cleanup) override;
 

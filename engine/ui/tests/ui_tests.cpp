@@ -276,6 +276,9 @@ TEST_F(UiFixture, DraggingAListRowScrollsAndIsNotATap) {
     auto* list = dynamic_cast<ListView*>(find("1000000/base/list"));
     auto* row = dynamic_cast<Widget*>(find("1000000/base/list/row1"));
     ASSERT_TRUE(list && row);
+    // Plain child-name lookups see a scroll view's rows too.
+    EXPECT_EQ(driver_->find("1000000/base/list/row1"), row);
+    EXPECT_EQ(list->getChildByName("row1"), row);
     TouchLog log;
     log.attach(row);
     TapMarker marker;

@@ -1,0 +1,220 @@
+#include "app/AppDelegate.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+#include "app/services/AdServices.h"
+#include "app/services/EngineAnimation.h"
+#include "app/services/GameSound.h"
+#include "app/services/ScreenHooks.h"
+#include "data/GameFileDataInfo.h"
+#include "data/GamePlayCommonInfo.h"
+#include "data/GameStatistic.h"
+#include "data/NodeUtils.h"
+#include "data/SaveFiles.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "host/GameGoogleApiClient.h"
+#include "host/Services.h"
+
+namespace {
+
+class PlaceholderFirstLayer : public eng::Layer {
+public:
+    bool init() override {
+        if (!eng::Layer::init()) return false;
+        setName("PlaceholderFirstScene");
+        eng::Size win = eng::Director::getInstance()->getWinSize();
+        if (auto* bg = eng::LayerColor::create(eng::Color4B{16, 16, 32, 255}, win.width, win.height)) addChild(bg, -1);
+        return true;
+    }
+};
+
+// Folders for files unpacked into the writable path. 0755: the owner writes, others read.
+void makeFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+        ENG_WARN("app: cannot create folder %s (errno %d)", path.c_str(), errno);
+}
+}  // namespace
+
+AppHooks& appHooks() {
+    static AppHooks hooks;
+    return hooks;
+}
+
+int engineLanguageFromLocale(const std::string& locale) {
+    std::string l = locale.substr(0, 2);
+    for (auto& c : l) c = char(std::tolower(static_cast<unsigned char>(c)));
+    static const std::pair<const char*, int> kMap[] = {
+        {"en", kLangEnglish}, {"zh", kLangChinese}, {"fr", kLangFrench},    {"it", kLangItalian},
+        {"de", kLangGerman},  {"es", kLangSpanish}, {"nl", kLangDutch},     {"ru", kLangRussian},
+        {"ko", kLangKorean},  {"ja", kLangJapanese}, {"hu", kLangHungarian}, {"pt", kLangPortuguese},
+        {"ar", kLangArabic},
+    };
+    for (const auto& m : kMap)
+        if (l == m.first) return m.second;
+    return kLangEnglish;
+}
+
+int deviceLanguageCode() {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) return engineLanguageFromLocale(v);
+    }
+    return kLangEnglish;
+}
+
+eng::Scene* createPlaceholderFirstScene() {
+    eng::Scene* scene = eng::Scene::create();
+    if (!scene) return nullptr;
+    if (auto* layer = eng::createAutoreleased<PlaceholderFirstLayer>()) scene->addChild(layer, 0, AppDelegate::kScreenTag);
+    return scene;
+}
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() {
+    for (auto& step : teardownSteps()) step.second();
+}
+
+std::vector<std::pair<std::string, std::function<void()>>> AppDelegate::teardownSteps() {
+    AppHooks& h = appHooks();
+    return {
+        {"GameMsgEvent", [&h] { if (h.destroyStageEventEngine) h.destroyStageEventEngine(); }},
+        {"GameSound", [] { GameSound::destroyInstance(); }},
+        {"GameStatistic", [] { GameStatistic::destroyInstance(); }},
+        {"GameGoogleApiClient", [] { GameGoogleApiClient::destroyInstance(); }},
+        {"GameFileDataInfo", [] { GameFileDataInfo::destroyInstance(); }},
+        {"GamePlayCommonInfo", [] { GamePlayCommonInfo::destroyInstance(); }},
+    };
+}
+
+void AppDelegate::checkDataFileNameChange() {
+    auto* store = eng::UserDefault::getInstance();
+    if (store->getIntegerForKey(kSaveNameMigrationKey, 0) != 0) return;
+    changeDataFileName_1_06();
+    store->setIntegerForKey(kSaveNameMigrationKey, 1);
+}
+
+void AppDelegate::setResourceSearchPaths() {
+    auto* fu = eng::FileUtils::getInstance();
+    std::vector<std::string> paths = fu->getSearchPaths();
+    const std::string writable = fu->getWritablePath();
+    for (const std::string& p : {std::string("Res/"), std::string("Res/obb/"), std::string("Res/obb/Res/"), writable,
+                                 writable + "Res/"})
+        paths.push_back(p);
+    fu->setSearchPaths(paths);
+}
+
+void AppDelegate::createWritableFolders() {
+    const std::string writable = eng::FileUtils::getInstance()->getWritablePath();
+    makeFolder(writable + "Res");
+    makeFolder(writable + "Res/font");
+}
+
+void AppDelegate::initPlatformServices() {
+    host::AdMobService::instance().init();
+    setAdMobListener();
+    host::AdColonyService::instance().init();
+    setAdColonyListener();
+    host::VungleService::instance().init();
+    setVungleListener();
+    host::FacebookService::instance().init();
+    setFacebookListener();
+    auto& analytics = host::AnalyticsService::instance();
+    analytics.init();
+    analytics.startSession();
+}
+
+float AppDelegate::applyDesignResolution(eng::View& view, bool* fixedWidth) {
+    const eng::Size frame = view.getFrameSize();
+    const float W = frame.width, H = frame.height;
+    const float r = W > 0 ? H / W : 0.f;
+    const bool fixed = r >= 0.56f && r <= 0.75f;
+    if (fixedWidth) *fixedWidth = fixed;
+    if (!fixed) {
+        view.setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::ShowAll);
+        return 0.f;
+    }
+    view.setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::FixedWidth);
+    const float s = view.getScaleY();
+    const float offset = s > 0 ? ((H - W / kDesignWidth * kDesignHeight) * 0.5f) / s : 0.f;
+    return offset;
+}
+
+int AppDelegate::chooseLanguage() {
+    const int stored = getIntegerForKey("currentLanguageType", SAVE_KEY_VALUE);
+    int code;
+    if (stored == 0) {
+        AppHooks& h = appHooks();
+        code = h.deviceLanguage ? h.deviceLanguage() : deviceLanguageCode();
+        setIntegerForKey("currentLanguageType", code + 1, SAVE_KEY_VALUE);
+    } else {
+        code = stored - 1;
+    }
+    setLanguageType(code);
+    return code;
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    AppHooks& hooks = appHooks();
+    checkDataFileNameChange();
+    setResourceSearchPaths();
+    createWritableFolders();
+    initPlatformServices();
+
+    eng::Director* director = eng::Director::getInstance();
+    bool fixed = false;
+    const float offset = applyDesignResolution(director->getView(), &fixed);
+    if (fixed) setNodeMoveToHalfDiffHeight(offset);
+
+    chooseLanguage();
+    GameGoogleApiClient::setAchievementDataSource(
+        [] { return GameFileDataInfo::getInstance()->getLineList("achievement_data"); });
+
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0 / 60.0);
+
+    if (hooks.createStageEventEngine) hooks.createStageEventEngine();
+
+    eng::Scene* first = hooks.createFirstScene ? hooks.createFirstScene() : nullptr;
+    if (!first) first = createPlaceholderFirstScene();
+    if (first) director->runWithScene(first);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    host::AnalyticsService::instance().stopSession();
+    host::endPluginSession();
+
+    eng::Director* director = eng::Director::getInstance();
+    if (eng::Scene* running = director->getRunningScene()) {
+        if (auto* battle = dynamic_cast<BattleSceneLifecycle*>(running->getChildByTag(kScreenTag))) {
+            if (!battle->isBattlePaused() && battle->hasHud()) battle->checkPauseBtnType();
+        }
+    }
+    stopEngineAnimation();
+    GameSound::getInstance()->gamePauseBackgroundMusic();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    host::AnalyticsService::instance().startSession();
+    host::startPluginSession();
+
+    eng::Director* director = eng::Director::getInstance();
+    if (eng::Scene* running = director->getRunningScene()) {
+        eng::Node* screen = running->getChildByTag(kScreenTag);
+        if (auto* battle = dynamic_cast<BattleSceneLifecycle*>(screen)) {
+            if (battle->isBattlePaused() && battle->hasHud()) battle->checkPauseAppForeground();
+        }
+        if (auto* weekly = dynamic_cast<WeeklyDungeonClock*>(screen)) weekly->calcWeeklyDungeonEndTime();
+    }
+    startEngineAnimation();
+    GameSound::getInstance()->gameResumeBackgroundMusic(false);
+}

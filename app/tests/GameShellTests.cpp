@@ -1,0 +1,93 @@
+#include <gmock/gmock.h>
+
+#include "app/DemoScene.h"
+#include "app/GameOptions.h"
+#include "app/tests/AppTestSupport.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/TextureCache.h"
+
+using app_test::AppTest;
+
+namespace {
+
+TEST(GameOptionsTest, ParsesTheCommandLine) {
+    const char* argv[] = {"game", "--headless", "--frames", "30", "--size", "1024x768", "--res", "/r",
+                          "--writable", "/w", "--input", "in.txt", "--screenshot", "s.png", "--demo",
+                          "--seconds", "2.5"};
+    GameOptions o;
+    std::string err;
+    ASSERT_TRUE(parseGameOptions(int(std::size(argv)), argv, &o, &err)) << err;
+    EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.demo);
+    EXPECT_EQ(o.frames, 30u);
+    EXPECT_EQ(o.width, 1024);
+    EXPECT_EQ(o.height, 768);
+    EXPECT_DOUBLE_EQ(o.seconds, 2.5);
+    EXPECT_EQ(o.resDir, "/r");
+    EXPECT_EQ(o.writableDir, "/w");
+    EXPECT_EQ(o.inputFile, "in.txt");
+    EXPECT_EQ(o.screenshot, "s.png");
+
+    const std::vector<std::vector<const char*>> bad = {
+        {"game", "--frames"}, {"game", "--frames", "-3"}, {"game", "--size", "100"}, {"game", "--size", "0x0"},
+        {"game", "--seconds", "nan"}, {"game", "--bogus"}, {"game", "--size", "99999x10"}};
+    for (const auto& b : bad) {
+        GameOptions x;
+        EXPECT_FALSE(parseGameOptions(int(b.size()), b.data(), &x, &err)) << b.back();
+    }
+}
+
+TEST(GameOptionsTest, InputScriptLinesAndBadLines) {
+    std::vector<std::string> warnings;
+    auto events = parseInputScript(
+        "# a comment\n"
+        "45 key back\n"
+        "30 tap 640 360\n"
+        "31 down 10 20 2   # finger 2\n"
+        "0 tap 1 1\n"
+        "x tap 1 1\n"
+        "40 tap 1\n"
+        "41 key nosuchkey\n"
+        "42 jump 1 2\n"
+        "50 keydown left\n"
+        "60 quit\n",
+        &warnings);
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[0].frame, 30u);  // sorted by frame
+    EXPECT_EQ(events[0].kind, ScriptedInput::Kind::Tap);
+    EXPECT_FLOAT_EQ(events[0].point.x, 640.f);
+    EXPECT_EQ(events[1].touchId, 2);
+    EXPECT_EQ(events[2].key, eng::KeyCode::Back);
+    EXPECT_EQ(events[3].key, eng::KeyCode::Left);
+    EXPECT_EQ(events[4].kind, ScriptedInput::Kind::Quit);
+    EXPECT_EQ(warnings.size(), 5u);
+}
+
+TEST_F(AppTest, DemoSceneRunsHeadlessWithSpritesLabelAndActions) {
+    driver_->runScene(DemoLayer::createScene());
+    auto* demo = dynamic_cast<DemoLayer*>(driver_->runningScene()->getChildByTag(DemoLayer::kTag));
+    ASSERT_NE(demo, nullptr);
+    ASSERT_NE(demo->spinner(), nullptr);
+    ASSERT_NE(demo->mover(), nullptr);
+    ASSERT_NE(demo->star(), nullptr);
+    EXPECT_NE(eng::TextureCache::getInstance()->getTextureForKey(DemoTextures::checkerKey()), nullptr);
+    const eng::Vec2 start = demo->mover()->getPosition();
+    driver_->step(30);
+    EXPECT_GT(demo->spinner()->getRotation(), 0.f);
+    EXPECT_GT(demo->mover()->getPosition().x, start.x);
+
+    // Scripted input: a tap moves the star, the back key ends the run.
+    InputPlayer player(parseInputScript("2 tap 300 200\n4 key back\n"));
+    player.start();
+    driver_->step(3);
+    EXPECT_EQ(demo->taps(), 1);
+    EXPECT_FLOAT_EQ(demo->star()->getPositionX(), 300.f);
+    EXPECT_EQ(audio()->currentMusic(), "Res/sound/h_main_title.mp3");
+    EXPECT_EQ(audio()->calls().back().path, "Res/sound/fx_menu.mp3");
+    EXPECT_FALSE(eng::Director::getInstance()->isEnding());
+    driver_->step(2);
+    EXPECT_TRUE(eng::Director::getInstance()->isEnding());
+    eng::TextureCache::destroyInstance();
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#include "data/ScreenServices.h"
+
+namespace {
+
+class NoScreens : public ScreenServices {
+public:
+    BattleSceneLink* runningBattleScene() override { return nullptr; }
+    void showResultScreen(const StageResultRecord&) override {}
+    void allCleanupMemory() override {}
+};
+
+NoScreens g_noScreens;
+ScreenServices* g_services = nullptr;
+
+}  // namespace
+
+ScreenServices* getScreenServices() { return g_services ? g_services : &g_noScreens; }
+void setScreenServices(ScreenServices* services) { g_services = services; }
