@@ -11,6 +11,8 @@
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/TextureCache.h"
+#include "engine/skeleton/SkeletonNode.h"
+#include "engine/tmx/TmxMapNode.h"
 #ifdef GAME_HAVE_LABEL
 #include "engine/nodes/Label.h"
 #endif
@@ -117,6 +119,21 @@ bool DemoLayer::init() {
         label_ = text;
     }
 #endif
+
+    // The sample pack's isometric map and skeleton, when the pack is there.
+    if (auto* map = eng::TmxMapNode::create("Res/map/sample_iso.tmx")) {
+        map->setName("map");
+        map->setScale(0.75f);
+        map->setPosition(20, 20);
+        addChild(map, -4);
+    }
+    if (auto* unit = eng::SkeletonNode::createWithFiles("Res/spine/sample_unit.json", "Res/spine/sample_unit.atlas")) {
+        unit->setName("unit");
+        unit->setPosition(win.width * 0.82f, win.height * 0.3f);
+        unit->setScale(3.f);
+        unit->setAnimation(0, "walk", true);
+        addChild(unit, 5);
+    }
 
     auto* touch = eng::EventListenerTouchOneByOne::create();
     touch->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };

@@ -5,7 +5,7 @@
 #include "data/GameFileDataInfo.h"
 #include "data/HeroStats.h"
 #include "data/JsonHelpers.h"
-#include "data/ProgressDecls.h"
+#include "data/GameStatistic.h"
 #include "data/RecordTables.h"
 #include "data/SaveFiles.h"
 #include "data/TableText.h"
@@ -159,6 +159,7 @@ int addItemToInven(int invenIndex, const std::string& id, int count, int* pk, in
         if (searchItem(invenIndex, id)) return kInvenRefused;
     }
     item.pk = getUserItemPKey();
+    if (inv->items.capacity() < size_t(inv->maxSize)) inv->items.reserve(size_t(inv->maxSize));
     inv->items.push_back(item);
     if (pk) *pk = item.pk;
     if (accepted) *accepted = item.count;
@@ -349,13 +350,16 @@ cJSON* saveInventoryJson(int invenIndex) { return saveItemInvenJson(inven(invenI
 void loadInventoryJson(const cJSON* doc, _ST_ITEM_INVEN* inv) {
     if (!doc || !inv) return;
     int maxSize = getJsonInt(doc, "invenMaxSize");
-    inv->maxSize = maxSize <= kInvenMaxSize - 1 ? kInvenMaxSize : maxSize;
+    inv->maxSize = maxSize <= kInvenMaxSize - 1 ? kInvenMaxSize : std::min(maxSize, kInvenHardLimit);
     const cJSON* arr = cJSON_GetObjectItem(doc, "itemArray");
     if (!cJSON_IsArray(arr)) return;
     const cJSON* e = nullptr;
     cJSON_ArrayForEach(e, arr) {
         _ST_ITEM item;
-        if (loadItemJsonInfo(e, &item, inv)) inv->items.push_back(item);
+        if (loadItemJsonInfo(e, &item, inv)) {
+            if (inv->items.capacity() < size_t(inv->maxSize)) inv->items.reserve(size_t(inv->maxSize));
+            inv->items.push_back(item);
+        }
     }
 }
 

@@ -10,6 +10,8 @@
 #include "data/HeroInfo.h"
 
 constexpr int kInvenMaxSize = 800;
+// No save can make an inventory larger than this (a damaged size would exhaust memory).
+constexpr int kInvenHardLimit = 9999;
 constexpr int kItemStackMax = 999;
 constexpr int kEquipTypeCount = 31;
 // Results of addItemToInven and deleteItemFromInvenWithID.
@@ -59,7 +61,10 @@ struct _ST_ITEM {
     _ST_EQUIP_ITEM equip;
 };
 
+// The items keep their places in memory while the inventory grows (callers hold pointers to
+// items across adds): the storage is reserved for the full inventory up front.
 struct _ST_ITEM_INVEN {
+    _ST_ITEM_INVEN() { items.reserve(kInvenMaxSize); }
     int maxSize = kInvenMaxSize;
     std::vector<_ST_ITEM> items;
 };
