@@ -145,6 +145,11 @@ int main(int argc, char** argv) {
             w.screenshotAfterFrames = frames ? frames : 120;
             if (!frames) w.maxFrames = 0;
         }
+        if (app) {
+            AppDelegate* delegate = app.get();
+            w.onEnterBackground = [delegate] { delegate->applicationDidEnterBackground(); };
+            w.onEnterForeground = [delegate] { delegate->applicationWillEnterForeground(); };
+        }
         std::string err;
         if (eng::runWindowed(w, &err) == eng::RunResult::Finished) {
             ran = true;

@@ -2,24 +2,8 @@
 
 #include "engine/core/Director.h"
 
-namespace {
-bool g_stopped = false;
-bool g_pausedByStop = false;
-}  // namespace
+void stopEngineAnimation() { eng::Director::getInstance()->stopAnimation(); }
 
-void stopEngineAnimation() {
-    if (g_stopped) return;
-    g_stopped = true;
-    eng::Director* d = eng::Director::getInstance();
-    g_pausedByStop = !d->isPaused();
-    if (g_pausedByStop) d->pause();
-}
+void startEngineAnimation() { eng::Director::getInstance()->startAnimation(); }
 
-void startEngineAnimation() {
-    if (!g_stopped) return;
-    g_stopped = false;
-    if (g_pausedByStop) eng::Director::getInstance()->resume();
-    g_pausedByStop = false;
-}
-
-bool isEngineAnimationStopped() { return g_stopped; }
+bool isEngineAnimationStopped() { return !eng::Director::getInstance()->isAnimating(); }

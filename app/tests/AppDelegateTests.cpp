@@ -240,7 +240,10 @@ TEST_F(LifecycleTest, BackgroundDuringABattlePausesItAndItStaysPaused) {
     EXPECT_FALSE(host::AnalyticsService::instance().inSession());
     EXPECT_EQ(host::HostLog::instance().count("plugins", "endSession"), 1u);
     EXPECT_TRUE(isEngineAnimationStopped());
-    EXPECT_TRUE(eng::Director::getInstance()->isPaused());
+    // No frame is ticked or drawn while in the background.
+    uint64_t frames = eng::Director::getInstance()->getTotalFrames();
+    eng::Director::getInstance()->mainLoop(1.f / 60);
+    EXPECT_EQ(eng::Director::getInstance()->getTotalFrames(), frames);
     EXPECT_EQ(audio()->musicState(), eng::RecordingAudioBackend::State::Paused);
 
     app.applicationWillEnterForeground();

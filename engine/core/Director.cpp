@@ -186,6 +186,10 @@ void Director::drawScene() {
 }
 
 void Director::mainLoop(float dt) {
+    if (!animating_) {
+        AutoreleasePool::instance().drain();
+        return;
+    }
     deltaTime_ = dt;
     if (paused_) {
         scheduler_->runPendingFunctions();

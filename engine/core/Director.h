@@ -48,6 +48,12 @@ public:
     void resume();
     bool isPaused() const { return paused_; }
 
+    // ---- animation: while stopped, frames are neither ticked nor drawn (the app is in the
+    // background); the main-thread queue waits too.
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+
     // ---- timing
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
     double getAnimationInterval() const { return animationInterval_; }
@@ -99,6 +105,7 @@ private:
     std::vector<Scene*> sceneStack_; // retained
     bool sendCleanupToScene_ = false;
     bool paused_ = false;
+    bool animating_ = true;
     bool ending_ = false;
     bool displayStats_ = false;
     double animationInterval_ = 1.0 / 60.0;

@@ -24,6 +24,8 @@ RunResult runWindowed(const WindowedOptions& options, std::string* error) {
     director->getView().setFrameSize(float(options.width), float(options.height));
     director->setRenderer(renderer.get());
     SdlInput input(director);
+    input.onEnterBackground = options.onEnterBackground;
+    input.onEnterForeground = options.onEnterForeground;
 
     const double interval = director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60.0;
     const Uint64 freq = SDL_GetPerformanceFrequency();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace eng {
@@ -19,6 +20,9 @@ struct WindowedOptions {
     uint64_t screenshotAfterFrames = 0;  // 0: none; else written as frame N ends
     std::string screenshotPath;
     bool realTime = true;  // wait out the animation interval between frames
+    // The window minimised (the application in the background) and restored.
+    std::function<void()> onEnterBackground;
+    std::function<void()> onEnterForeground;
 };
 
 enum class RunResult { Finished, WindowFailed };

@@ -35,8 +35,26 @@ void SdlInput::handleEvent(const SDL_Event& e) {
         case SDL_QUIT:
             director_->end();
             break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            if (!background_) {
+                background_ = true;
+                if (onEnterBackground) onEnterBackground();
+            }
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            if (background_) {
+                background_ = false;
+                if (onEnterForeground) onEnterForeground();
+            }
+            break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) director_->end();
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !background_) {
+                background_ = true;
+                if (onEnterBackground) onEnterBackground();
+            } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && background_) {
+                background_ = false;
+                if (onEnterForeground) onEnterForeground();
+            } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) director_->end();
             else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && e.window.data1 > 0 && e.window.data2 > 0)
                 director_->getView().setFrameSize(float(e.window.data1), float(e.window.data2));
             break;

@@ -474,3 +474,21 @@ TEST(ViewTest, PoliciesGiveScaleOffsetAndVisibleSize) {
     EXPECT_FLOAT_EQ(v.getDesignResolutionSize().height, 720.f);
     expectNear(v.designToFrame({1280, 720}), {2560, 0});
 }
+
+TEST(DirectorTest, StoppedAnimationTicksAndDrawsNothing) {
+    HeadlessDriver driver;
+    Scene* scene = Scene::create();
+    Probe* p = Probe::create();
+    scene->addChild(p);
+    driver.runScene(scene);
+    p->scheduleUpdate();
+    Director* d = Director::getInstance();
+    d->stopAnimation();
+    uint64_t frames = d->getTotalFrames();
+    driver.step(5);
+    EXPECT_EQ(p->updates, 0);
+    EXPECT_EQ(d->getTotalFrames(), frames);
+    d->startAnimation();
+    driver.step(1);
+    EXPECT_EQ(p->updates, 1);
+}

@@ -253,6 +253,19 @@ TEST_F(TextureTest, SdlInputMapsMouseKeysAndClose) {
     }
     EXPECT_EQ(keys, (std::vector<KeyCode>{KeyCode::Back, KeyCode::Back, KeyCode::Left, KeyCode::Down, KeyCode::A}));
 
+    // Minimise and restore are the background and foreground, once each way.
+    std::string life;
+    input.onEnterBackground = [&] { life += "B"; };
+    input.onEnterForeground = [&] { life += "F"; };
+    for (auto ev : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED,
+                    SDL_WINDOWEVENT_RESTORED}) {
+        e = {};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = ev;
+        input.handleEvent(e);
+    }
+    EXPECT_EQ(life, "BF");
+
     EXPECT_FALSE(d->isEnding());
     e = {};
     e.type = SDL_WINDOWEVENT;
