@@ -127,7 +127,7 @@ bool DemoLayer::init() {
         map->setPosition(20, 20);
         addChild(map, -4);
     }
-    if (auto* unit = eng::SkeletonNode::createWithFiles("Res/spine/sample_unit.json", "Res/spine/sample_unit.atlas")) {
+    if (auto* unit = eng::SkeletonNode::createWithFiles("Res/skeletons/sample_unit.json", "Res/skeletons/sample_unit.atlas")) {
         unit->setName("unit");
         unit->setPosition(win.width * 0.82f, win.height * 0.3f);
         unit->setScale(3.f);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/base/Log.h"
+#include "engine/render/Texture.h"
+
 using eng::Vec2;
 using eng::skel::Skeleton;
 
@@ -55,4 +58,12 @@ float getPointHitBoxMaxY(const Skeleton& skeleton) {
 bool spSetTexture2D(Skeleton& skeleton, const std::string& texturePath, eng::Size pixelSize,
                     const std::string& slotName) {
     return skeleton.setSlotTexture(slotName, texturePath, pixelSize);
+}
+
+bool spSetTexture2D(Skeleton& skeleton, const eng::Texture* texture, const std::string& slotName) {
+    if (!texture) {
+        ENG_WARN("skeleton: no texture for slot '%s'", slotName.c_str());
+        return false;
+    }
+    return skeleton.setSlotTexture(slotName, texture->getPath(), texture->getContentSize());
 }

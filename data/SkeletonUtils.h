@@ -7,6 +7,10 @@
 #include "engine/base/Math.h"
 #include "engine/skeleton/Skeleton.h"
 
+namespace eng {
+class Texture;
+}
+
 // Appends the vertices of the bounding box `attachmentName` of the slot in the skin
 // "default", in the skeleton's own space; nothing when the name is null or not found.
 void getDefaultSkinBoundingboxPoint(const eng::skel::Skeleton& skeleton, const std::string& slotName,
@@ -21,4 +25,6 @@ float getPointHitBoxMaxY(const eng::skel::Skeleton& skeleton);
 // attachment, scale 1); false when the slot does not exist.
 bool spSetTexture2D(eng::skel::Skeleton& skeleton, const std::string& texturePath, eng::Size pixelSize,
                     const std::string& slotName);
+// The same from a loaded texture (its path and pixel size); false for a null texture.
+bool spSetTexture2D(eng::skel::Skeleton& skeleton, const eng::Texture* texture, const std::string& slotName);
 inline void spSetSprite() {}

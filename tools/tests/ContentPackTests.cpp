@@ -361,8 +361,8 @@ TEST_F(PackTest, RealContentTreeBuilds) {
     EXPECT_EQ(h, map->tilesets[0].imageHeight);
 
     std::string err;
-    auto skel = eng::skel::SkeletonData::fromFiles((out_ / "spine/sample_unit.json").string(),
-                                                   (out_ / "spine/sample_unit.atlas").string(), 1.0f, &err);
+    auto skel = eng::skel::SkeletonData::fromFiles((out_ / "skeletons/sample_unit.json").string(),
+                                                   (out_ / "skeletons/sample_unit.atlas").string(), 1.0f, &err);
     ASSERT_TRUE(skel) << err;
     EXPECT_EQ(skel->bones().size(), 3u);
     EXPECT_TRUE(skel->findSkin("red"));
