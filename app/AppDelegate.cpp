@@ -79,7 +79,13 @@ eng::Scene* createPlaceholderFirstScene() {
 
 AppDelegate::AppDelegate() = default;
 
+namespace {
+// Toasts over the running screen, built from their layout.
+LayoutShortMessagePresenter g_shortMessagePresenter;
+}  // namespace
+
 AppDelegate::~AppDelegate() {
+    setShortMessagePresenter(nullptr);
     for (auto& step : teardownSteps()) step.second();
 }
 
@@ -175,6 +181,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     if (fixed) setNodeMoveToHalfDiffHeight(offset);
 
     chooseLanguage();
+    setShortMessagePresenter(&g_shortMessagePresenter);
     GameGoogleApiClient::setAchievementDataSource(
         [] { return GameFileDataInfo::getInstance()->getLineList("achievement_data"); });
 
