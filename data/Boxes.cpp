@@ -3,7 +3,7 @@
 #include "data/GameFileDataInfo.h"
 #include "data/GameUtils.h"
 #include "data/Items.h"
-#include "data/ProgressDecls.h"
+#include "data/IdLists.h"
 #include "data/RecordTables.h"
 #include "data/TableText.h"
 #include "engine/base/Log.h"

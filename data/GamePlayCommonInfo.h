@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "data/AchievementRecords.h"
-#include "data/ProgressDecls.h"
+#include "data/IdLists.h"
+#include "data/Progress.h"
 #include "data/SaveFiles.h"
 
 struct _ST_ITEM;
+namespace eng {
+class Node;
+}
 
 // One inbox, gift or ad-gift message of the server document.
 struct INBOX_MSG_INFO {
@@ -42,8 +46,14 @@ struct _MEDAL_INFO {
     int starMax = 0;
     bool owned = false;
     int extra = 0;
+    eng::Node* panel = nullptr;  // its panel in an open medals popup (set and cleared by the screens)
 };
 void initOneMedalInfo(_MEDAL_INFO* medal);
+
+// Whether the medal is owned (the medal list of the common play info).
+bool isMedalOwned(const std::string& medalId);
+// The achievement progress list of the common play info.
+std::vector<GAME_ACHIEVEMENT_INFO>* getGameAchievementInfoListP();
 
 // Bounds of the server's play-gem and multiplier values.
 constexpr float kPlayGemMaxMinutes = 1440.f;
@@ -71,6 +81,9 @@ public:
     std::vector<_MEDAL_INFO> medals;
     PINK_BOX_OPEN_INFO pinkInfo;
     bool severDataReceived = false;
+    // Help shown once per run on the act menu and the hero menu (never saved).
+    bool actMenuHelpShown = false;
+    bool heroMenuHelpShown = false;
     std::vector<_SIDE_SHOP_ITEM_INFO> sideShopOffers;
     std::vector<_SEVER_PLAY_EVENT_INFO> goldEvents;
     std::vector<_SEVER_PLAY_EVENT_INFO> expEvents;
@@ -131,6 +144,8 @@ public:
     void calcMedalInfoPlayGetStarNum(std::vector<std::string>* newlyOwned);
     void checkOldPlayerGetMedal();
     void checkSaveGetMedalInfo();
+    // Marks a medal owned or not (a medal not listed is added when owned); for tools and tests.
+    void setMedalOwned(const std::string& medalId, bool owned);
 
     // ---- side shop ----
     void loadSideShopInfo();

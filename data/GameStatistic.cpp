@@ -12,7 +12,7 @@
 #include "data/IdLists.h"
 #include "data/Items.h"
 #include "data/JsonHelpers.h"
-#include "data/ProgressDecls.h"
+#include "data/Progress.h"
 #include "data/SaveFiles.h"
 #include "data/TableText.h"
 #include "engine/platform/FileUtils.h"
@@ -569,3 +569,5 @@ void getCommonPlaySlotInfo(_STATISTIC_HERO_SLOT_INFO* slot) {
         }
     }
 }
+
+void statisticAddObtainBoxInfo(const std::string& boxId) { GameStatistic::getInstance()->addObtainBoxInfo(boxId); }

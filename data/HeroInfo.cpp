@@ -6,7 +6,7 @@
 #include "data/HeroStats.h"
 #include "data/Items.h"
 #include "data/JsonHelpers.h"
-#include "data/ProgressDecls.h"
+#include "data/SlotStart.h"
 #include "data/RecordTables.h"
 #include "data/SaveFiles.h"
 #include "engine/base/Log.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "data/GameFileDataInfo.h"
+#include "data/GamePlayCommonInfo.h"
 #include "data/Guild.h"
 #include "data/Items.h"
 #include "data/RecordTables.h"

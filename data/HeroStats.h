@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "data/HeroInfo.h"
-#include "data/ProgressDecls.h"
+#include "data/Progress.h"
 
 constexpr int kHeroLevelCap = 200;
 constexpr float kHeroExpCeiling = 2000000000.f;

@@ -5,6 +5,7 @@
 
 #include "data/Container.h"
 #include "data/GameFileDataInfo.h"
+#include "data/GamePlayCommonInfo.h"
 #include "data/JsonHelpers.h"
 #include "data/PlayHeroSlot.h"
 #include "data/SaveFiles.h"
@@ -211,4 +212,37 @@ void getObatinRecipeInfo(int* total, int* opened) {
     loadOpenRecipeDataFromFileData(recipes);
     if (total) *total = t ? int(t->size()) : 0;
     if (opened) *opened = int(recipes.size());
+}
+
+// ---- pink box counters ----
+
+PINK_BOX_OPEN_INFO* getPinkBoxOpenInfoP() { return &GamePlayCommonInfo::getInstance()->pinkInfo; }
+
+void savePinkBoxOpenData() {
+    std::string path = getSaveDataFullPath(SAVE_PINK_BOX);
+    if (path.empty()) return;
+    const PINK_BOX_OPEN_INFO& c = *getPinkBoxOpenInfoP();
+    CJsonPtr doc(cJSON_CreateObject());
+    cJSON* p = cJSON_AddObjectToObject(doc.get(), "pink_info");
+    cJSON_AddNumberToObject(p, "tCount", c.tCount);
+    cJSON_AddNumberToObject(p, "bCount", c.bCount);
+    cJSON_AddNumberToObject(p, "mCount", c.mCount);
+    cJSON_AddNumberToObject(p, "sCount", c.sCount);
+    cJSON_AddNumberToObject(p, "msCount", c.msCount);
+    cJSON_AddNumberToObject(p, "lGrade", c.lGrade);
+    saveJsonDocument(doc.get(), path);
+}
+
+void loadPinkBoxOpenDataFromFileData() {
+    PINK_BOX_OPEN_INFO& c = *getPinkBoxOpenInfoP();
+    c = PINK_BOX_OPEN_INFO();
+    CJsonPtr doc = loadJsonDocument(getSaveDataFullPath(SAVE_PINK_BOX));
+    const cJSON* p = doc ? cJSON_GetObjectItem(doc.get(), "pink_info") : nullptr;
+    if (!cJSON_IsObject(p)) return;
+    cJSON_GetObjectItemValue(p, "tCount", &c.tCount);
+    cJSON_GetObjectItemValue(p, "bCount", &c.bCount);
+    cJSON_GetObjectItemValue(p, "mCount", &c.mCount);
+    cJSON_GetObjectItemValue(p, "sCount", &c.sCount);
+    cJSON_GetObjectItemValue(p, "msCount", &c.msCount);
+    cJSON_GetObjectItemValue(p, "lGrade", &c.lGrade);
 }

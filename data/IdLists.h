@@ -98,5 +98,19 @@ std::vector<_HSS_HERO_SLOT_DATA> buildHeroSlotList();
 // Opens leader slot n (saved when it changed); returns the slot list.
 std::vector<_HSS_HERO_SLOT_DATA> addOpenHeroSlotInfo(int n);
 
+// ---- pink box counters (fields of the common play info; save kind 24 under "pink_info") ----
+struct PINK_BOX_OPEN_INFO {
+    int tCount = 0;
+    int bCount = 0;
+    int mCount = 0;
+    int sCount = 0;
+    int msCount = 0;
+    int lGrade = -1;
+};
+PINK_BOX_OPEN_INFO* getPinkBoxOpenInfoP();
+void savePinkBoxOpenData();
+// Reads save kind 24 into the counters (defaults when missing).
+void loadPinkBoxOpenDataFromFileData();
+
 // total = rows of "item_craft_recipe_data", opened = length of the opened recipe list.
 void getObatinRecipeInfo(int* total, int* opened);

@@ -7,6 +7,7 @@ public:
     BattleSceneLink* runningBattleScene() override { return nullptr; }
     void showResultScreen(const StageResultRecord&) override {}
     void allCleanupMemory() override {}
+    void googleAnalyticsHeroBuyLogEvent(const std::string&, int) override {}
 };
 
 NoScreens g_noScreens;

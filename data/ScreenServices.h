@@ -10,7 +10,7 @@
 
 #include "data/Boxes.h"
 #include "data/EventFlags.h"
-#include "data/ProgressDecls.h"
+#include "data/Progress.h"
 
 struct _ST_STAGE_PLAY;
 
@@ -72,6 +72,8 @@ public:
     virtual void showResultScreen(const StageResultRecord& result) = 0;
     // Purges the engine's texture and sprite-frame caches.
     virtual void allCleanupMemory() = 0;
+    // The analytics event of a hero joining the band (how 2: a stage reward).
+    virtual void googleAnalyticsHeroBuyLogEvent(const std::string& heroId, int how) = 0;
 };
 
 // The installed services (a do-nothing stand-in until one is set; null restores it).

@@ -15,7 +15,9 @@
 #include "data/HeroStats.h"
 #include "data/Items.h"
 #include "data/JsonHelpers.h"
-#include "data/ProgressDecls.h"
+#include "data/GamePlayCommonInfo.h"
+#include "data/IdLists.h"
+#include "data/Progress.h"
 #include "data/tests/DataTestSupport.h"
 
 namespace records_test {
@@ -56,7 +58,7 @@ protected:
         *getGemP() = _ST_GEM();
         *getPinkBoxOpenInfoP() = PINK_BOX_OPEN_INFO();
         getGameAchievementInfoListP()->clear();
-        for (const char* m : {"emblem_id_1", "emblem_id_9", "emblem_id_11"}) interim_testing::setMedalOwned(m, false);
+        for (const char* m : {"emblem_id_1", "emblem_id_9", "emblem_id_11"}) GamePlayCommonInfo::getInstance()->setMedalOwned(m, false);
     }
     static std::string readText(const std::string& p) {
         auto bytes = data_test::readBytes(p);

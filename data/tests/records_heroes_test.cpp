@@ -125,9 +125,9 @@ TEST_F(HeroesTest, WeaponElementAndMedals) {
     EXPECT_FLOAT_EQ(fin(h, ATTR_ATTACK_WATER), 40.f);
     EXPECT_EQ(h->skills[1].bonusLevel, 1);  // the sword's skill option
     // Medals: +10 % twice on hitpoint, +20 % on defence_normal, of basic + default + share.
-    interim_testing::setMedalOwned("emblem_id_1", true);
-    interim_testing::setMedalOwned("emblem_id_9", true);
-    interim_testing::setMedalOwned("emblem_id_11", true);
+    GamePlayCommonInfo::getInstance()->setMedalOwned("emblem_id_1", true);
+    GamePlayCommonInfo::getInstance()->setMedalOwned("emblem_id_9", true);
+    GamePlayCommonInfo::getInstance()->setMedalOwned("emblem_id_11", true);
     resetEquipStatAttr(h);
     calcUnitStatAndAttribute(h);
     EXPECT_FLOAT_EQ(attr(h, "hitpoint"), 300.f);       // 250 x 1.2

@@ -169,6 +169,11 @@ void loadAllActGameData() {
         int episode = toInt(table_text::field(row, 7));
         int a = toInt(table_text::field(row, 8));
         int b = toInt(table_text::field(row, 9));
+        if (file.empty() || file == "-1" || file.find("..") != std::string::npos || file[0] == '/' ||
+            file.find('\\') != std::string::npos) {
+            ENG_WARN("progress: the act document name \"%s\" of %s is not a plain name", file.c_str(), actId.c_str());
+            continue;
+        }
         std::string text = getJsonDataString("Res/dataJson/" + file);
         if (text.empty()) {
             ENG_WARN("progress: the act document %s of %s is missing", file.c_str(), actId.c_str());

@@ -1,0 +1,184 @@
+// Play statistics: the file "dev_stic_info.dat" with its exact keys, counting, play-day runs
+// and the progress ratio.
+#include "data/Items.h"
+#include "data/tests/ProgressTestSupport.h"
+
+using progress_test::ProgressTest;
+
+namespace {
+
+class StatisticTest : public ProgressTest {
+protected:
+    void SetUp() override {
+        ProgressTest::SetUp();
+        game_seams::setNow(kDay0);
+        st()->loadStatisticInfo();
+        st()->setPlaySlotInfo(1);
+    }
+    static GameStatistic* st() { return GameStatistic::getInstance(); }
+    std::string fileText() {
+        std::string text;
+        EXPECT_TRUE(getFileDataString(path("dev_stic_info.dat"), text));
+        return text;
+    }
+    static constexpr int64_t kDay0 = 1720000000;  // noon-ish, any day
+    static constexpr int64_t kDay = 86400;
+};
+
+TEST_F(StatisticTest, RoundTripWithTheFilesKeys) {
+    ASSERT_EQ(st()->slots.size(), 3u);
+    EXPECT_EQ(st()->slots[1].hero_id, "chhero_10");
+    st()->addCreateUnitList("chmon_sk0", 2, true);
+    st()->addCreateUnitList("chmon_sk0", 2, true);
+    st()->addCreateUnitList("chmon_sk0", 2, true);
+    st()->addDeadUnitList("chmon_sk0");
+    st()->addDeadUnitList("chmon_sk0");
+    st()->addDeadUnitList("chmon_never");  // no record: ignored
+    st()->addSkillRunUnitList("chmon_sk0", "sk_bite", 1);
+    st()->addSkillRunUnitList("chmon_sk0", "sk_bite", 1);
+    st()->addCreateUnitList("chhero_10", 0, false);
+    st()->addVasharnSkillRunUnitList("chhero_10");
+    st()->addVasharnSkillOkUnitList("chhero_10");
+    st()->addVasharnSkillBossMonKill();
+    st()->addGemReviveUnitList("chhero_10");
+    st()->addNoGemReviveUnitList("chhero_10");
+    st()->addStagePlayNumPlayList("act_id_0", "dun_bug_hunt_0", true);
+    st()->getStagePlayInfo("act_id_0", "dun_bug_hunt_0")->play_time = 2.5;
+    st()->getStagePlayInfo("act_id_0", "dun_bug_hunt_0")->win_num = 1;
+    st()->addOpenBoxInfo("itbox_basic");  // never obtained: nothing
+    st()->addObtainBoxInfo("itbox_basic");
+    st()->addOpenBoxInfo("itbox_basic");
+    _ST_ITEM sword;
+    sword.id = "it_sword_01";
+    sword.type = ITEM_TYPE_EQUIP;
+    sword.equip.equipType = 4;
+    sword.equip.grade = 2;
+    sword.equip.upCount = 5;
+    st()->addItemUpgradeInfo(&sword);
+    st()->addCraftItemList(&sword);
+    _ST_ITEM potion;
+    potion.id = "it_potion_hp";
+    potion.type = 1;
+    st()->addCraftItemList(&potion);  // not equipment: no record
+    st()->addLeaderMaxLevelSkillUpgrade();
+    st()->saveStatisticInfo();
+
+    std::string text = fileText();
+    // The keys as the file spells them, in the file's order.
+    const char* slotKeys[] = {"\"slot_index\"", "\"hero_id\"", "\"accrued_gold\"", "\"totla_neko\"",
+                              "\"obtain_neko\"", "\"total_stage\"", "\"clear_stage\"", "\"total_dungeon\"",
+                              "\"clear_dungeon\"", "\"total_recipe\"", "\"obtain_recipe\"", "\"mxlvSkNum\"",
+                              "\"max_play_day\"", "\"con_play_day\"", "\"firstTime\"", "\"lastPlayTime\"",
+                              "\"currentTime\"", "\"unit_info\"", "\"play_info\"", "\"equip_info\"",
+                              "\"grade_info\"", "\"upgrade_info\"", "\"box_info\"", "\"craft_info\""};
+    size_t slot1 = text.find("\"hero_id\": \"chhero_10\"");
+    ASSERT_NE(slot1, std::string::npos) << text;
+    size_t pos = text.rfind("\"slot_index\"", slot1);
+    for (const char* k : slotKeys) {
+        size_t at = text.find(k, pos);
+        ASSERT_NE(at, std::string::npos) << k;
+        EXPECT_GE(at, pos) << k;
+        pos = at;
+    }
+    for (const char* k : {"\"combine_info\"", "\"slot_info\"", "\"unit_id\"", "\"unit_name\"", "\"unit_species\"",
+                          "\"unit_type\"", "\"isSpawnUnit\"", "\"create_num\"", "\"dead_num\"", "\"vsn_sk_run_num\"",
+                          "\"vsn_sk_ok_num\"", "\"gem_revive_num\"", "\"nogem_revive_num\"",
+                          "\"vsn_sk_boss_kill_num\"", "\"skill_info\"", "\"sk_id\"", "\"use_num\"", "\"slot_type\"",
+                          "\"act_id\"", "\"stage_id\"", "\"isDungeon\"", "\"play_time\": 2.5", "\"play_num\"",
+                          "\"win_num\"", "\"fail_num\"", "\"equipType\"", "\"gradeType\"", "\"upgradeNum\"",
+                          "\"box_id\"", "\"obtain_num\"", "\"open_num\"", "\"item_id\"", "\"equiptype\"",
+                          "\"gradetype\"", "\"count\""})
+        EXPECT_NE(text.find(k), std::string::npos) << k;
+    EXPECT_NE(text.find("\n    \""), std::string::npos);  // four-space indent
+
+    GameStatistic::destroyInstance();
+    game_seams::setNow(kDay0 + 100);
+    st()->loadStatisticInfo();
+    st()->setPlaySlotInfo(1);
+    const _STATISTIC_UNIT_INFO* u = st()->getUnitInfo("chmon_sk0");
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->create_num, 3);
+    EXPECT_EQ(u->dead_num, 2);
+    EXPECT_EQ(u->isSpawnUnit, 1);
+    ASSERT_NE(st()->getSkillInfo("chmon_sk0", "sk_bite"), nullptr);
+    EXPECT_EQ(st()->getSkillInfo("chmon_sk0", "sk_bite")->use_num, 2);
+    const _STATISTIC_UNIT_INFO* h = st()->getUnitInfo("chhero_10");
+    EXPECT_EQ(h->vsn_sk_run_num, 1);
+    EXPECT_EQ(h->vsn_sk_ok_num, 1);
+    EXPECT_EQ(h->vsn_sk_boss_kill_num, 1);
+    EXPECT_EQ(h->gem_revive_num, 1);
+    EXPECT_EQ(h->nogem_revive_num, 1);
+    const _STATISTIC_STAGE_PLAY_INFO* p = st()->getStagePlayInfo("act_id_0", "dun_bug_hunt_0");
+    ASSERT_NE(p, nullptr);
+    EXPECT_DOUBLE_EQ(p->play_time, 2.5);
+    EXPECT_EQ(p->isDungeon, 1);
+    EXPECT_EQ(p->win_num, 1);
+    EXPECT_EQ(st()->getBoxInfo("itbox_basic")->obtain_num, 1);
+    EXPECT_EQ(st()->getBoxInfo("itbox_basic")->open_num, 1);
+    EXPECT_EQ(st()->getItemUpgradeEquipInfo(4)->count, 1);
+    EXPECT_EQ(st()->getItemUpgradeGradeInfo(2)->count, 1);
+    EXPECT_EQ(st()->getItemUpgradeNumInfo(5)->count, 1);
+    EXPECT_EQ(st()->getItemCraftInfo("it_sword_01")->equiptype, 4);
+    EXPECT_EQ(st()->getItemCraftInfo("it_potion_hp"), nullptr);
+    EXPECT_EQ(st()->getItemCraftCount(1), 1);
+    EXPECT_EQ(st()->getLeaderMaxLevelSkillUpgradeCount(1), 1);
+    EXPECT_EQ(st()->firstTime, kDay0);
+    EXPECT_EQ(st()->lastPlayTime, kDay0 + 100);
+    EXPECT_TRUE(st()->slots[0].unit_info.empty());
+}
+
+TEST_F(StatisticTest, DamagedOrForeignFilesStartFresh) {
+    ASSERT_TRUE(localDataFileSave(path("dev_stic_info.dat"),
+                                  "{\"combine_info\": {\"max_play_day\": 4}, \"slot_info\": "
+                                  "[{\"hero_id\": \"chhero_99\", \"unit_info\": [{\"unit_id\": \"x\"}]}]}"));
+    st()->loadStatisticInfo();
+    EXPECT_EQ(st()->max_play_day, 4);
+    for (const auto& s : st()->slots) EXPECT_TRUE(s.unit_info.empty());
+    ASSERT_TRUE(localDataFileSave(path("dev_stic_info.dat"), "{ not json"));
+    st()->loadStatisticInfo();
+    EXPECT_EQ(st()->slots.size(), 3u);
+    // No slot current: counting does nothing.
+    st()->currentSlot = -1;
+    st()->addCreateUnitList("u", 0, false);
+    st()->setPlaySlotInfo(3);
+    EXPECT_EQ(st()->current(), nullptr);
+    EXPECT_FLOAT_EQ(st()->getGameProgressRatio(7), 0.f);
+}
+
+TEST_F(StatisticTest, RunsOfPlayDays) {
+    auto playAt = [&](int64_t t) {
+        game_seams::setNow(t);
+        st()->addStagePlayNumPlayList("act_id_0", "stga0_0", false);
+    };
+    _STATISTIC_HERO_SLOT_INFO* s = st()->current();
+    playAt(kDay0);  // the slot's first play
+    EXPECT_EQ(s->con_play_day, 1);
+    playAt(kDay0 + 3600);  // same day: no change
+    EXPECT_EQ(s->con_play_day, 1);
+    playAt(kDay0 + kDay);
+    EXPECT_EQ(s->con_play_day, 2);
+    playAt(kDay0 + 2 * kDay);
+    EXPECT_EQ(s->con_play_day, 3);
+    EXPECT_EQ(st()->con_play_day, 3);
+    playAt(kDay0 + 5 * kDay);  // a gap: the run starts again
+    EXPECT_EQ(s->con_play_day, 1);
+    EXPECT_EQ(s->max_play_day, 3);
+    EXPECT_EQ(st()->max_play_day, 3);
+    EXPECT_EQ(st()->getStagePlayInfo("act_id_0", "stga0_0")->play_num, 5);
+}
+
+TEST_F(StatisticTest, ProgressRatio) {
+    _STATISTIC_HERO_SLOT_INFO& s = st()->slots[2];
+    s.total_stage = 15;
+    s.total_dungeon = 5;
+    s.clear_stage = 8;
+    s.clear_dungeon = 2;
+    s.totla_neko = 10;
+    s.obtain_neko = 5;
+    s.total_recipe = 0;
+    s.obtain_recipe = 3;  // no recipes in total: that part counts 0
+    EXPECT_NEAR(st()->getGameProgressRatio(2), 0.4f, 1e-6);
+    EXPECT_FLOAT_EQ(st()->getGameProgressRatio(0), 0.f);
+}
+
+}  // namespace
