@@ -15,6 +15,7 @@
 #include "data/GameStatistic.h"
 #include "data/NodeUtils.h"
 #include "data/SaveFiles.h"
+#include "data/ScreenServices.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -82,10 +83,26 @@ AppDelegate::AppDelegate() = default;
 namespace {
 // Toasts over the running screen, built from their layout.
 LayoutShortMessagePresenter g_shortMessagePresenter;
+
+// What the game data asks of the application until the battle and result screens install
+// their own: the analytics event and the cache clean-up.
+class AppScreenServices : public ScreenServices {
+public:
+    BattleSceneLink* runningBattleScene() override { return nullptr; }
+    void showResultScreen(const StageResultRecord&) override {
+        ENG_WARN("app: no result screen is installed; the booking stands without one");
+    }
+    void allCleanupMemory() override { ::allCleanupMemory(); }
+    void googleAnalyticsHeroBuyLogEvent(const std::string& heroId, int how) override {
+        ::googleAnalyticsHeroBuyLogEvent(heroId, how);
+    }
+};
+AppScreenServices g_appScreenServices;
 }  // namespace
 
 AppDelegate::~AppDelegate() {
     setShortMessagePresenter(nullptr);
+    if (getScreenServices() == &g_appScreenServices) setScreenServices(nullptr);
     for (auto& step : teardownSteps()) step.second();
 }
 
@@ -182,6 +199,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     chooseLanguage();
     setShortMessagePresenter(&g_shortMessagePresenter);
+    setScreenServices(&g_appScreenServices);
     GameGoogleApiClient::setAchievementDataSource(
         [] { return GameFileDataInfo::getInstance()->getLineList("achievement_data"); });
 

@@ -1,12 +1,14 @@
 #include "data/ScreenServices.h"
 
+#include "data/NodeUtils.h"
+
 namespace {
 
 class NoScreens : public ScreenServices {
 public:
     BattleSceneLink* runningBattleScene() override { return nullptr; }
     void showResultScreen(const StageResultRecord&) override {}
-    void allCleanupMemory() override {}
+    void allCleanupMemory() override { ::allCleanupMemory(); }
     void googleAnalyticsHeroBuyLogEvent(const std::string&, int) override {}
 };
 

@@ -10,6 +10,7 @@
 #include "data/GameStatistic.h"
 #include "data/NodeUtils.h"
 #include "data/SaveFiles.h"
+#include "data/ScreenServices.h"
 #include "engine/core/Scene.h"
 
 using app_test::AppTest;
@@ -162,6 +163,20 @@ TEST_F(AppTest, WithoutALogoScreenAPlaceholderFirstSceneRuns) {
     ASSERT_NE(running, nullptr);
     ASSERT_NE(running->getChildByTag(AppDelegate::kScreenTag), nullptr);
     EXPECT_EQ(running->getChildByTag(AppDelegate::kScreenTag)->getName(), "PlaceholderFirstScene");
+}
+
+TEST_F(AppTest, StartUpLetsTheGameDataReachAnalytics) {
+    {
+        AppDelegate app;
+        app.applicationDidFinishLaunching();
+        host::HostLog::instance().clear();
+        getScreenServices()->googleAnalyticsHeroBuyLogEvent("chmerce_7", 1);
+        EXPECT_EQ(host::HostLog::instance().count("analytics", "logEvent"), 1u);
+    }
+    // Gone with the application: the data falls back to its silent stand-in.
+    host::HostLog::instance().clear();
+    getScreenServices()->googleAnalyticsHeroBuyLogEvent("chmerce_7", 1);
+    EXPECT_EQ(host::HostLog::instance().count("analytics", "logEvent"), 0u);
 }
 
 TEST_F(AppTest, TeardownOrderAndSingletonsGone) {
