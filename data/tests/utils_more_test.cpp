@@ -493,6 +493,7 @@ TEST(SkeletonUtilsTest, SlotShowsAWholeTexture) {
     ASSERT_TRUE(sk);
     eng::RefPtr<eng::Texture> tex =
         eng::Texture::createWithRGBA("Res/costume/helm.png", 40, 20, std::vector<uint8_t>(40 * 20 * 4, 255));
+    eng::AutoreleasePool::instance().drain();  // no frame runs here; the RefPtr keeps it
     ASSERT_TRUE(spSetTexture2D(*sk, tex.get(), "body"));
     const auto* slot = sk->findSlot("body");
     ASSERT_TRUE(slot->attachment());
