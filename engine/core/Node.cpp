@@ -48,9 +48,11 @@ void Node::addChild(Node* child, int localZOrder) {
         ENG_WARN("addChild: node already has a parent");
         return;
     }
-    if (child == this) {
-        ENG_WARN("addChild: a node cannot be its own child");
-        return;
+    for (const Node* n = this; n; n = n->parent_) {
+        if (n == child) {
+            ENG_WARN("addChild: a node cannot be a child of itself or of its own descendant");
+            return;
+        }
     }
     insertChild(child, localZOrder);
 }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/base/Log.h"
+#include "engine/base/PathName.h"
 #include "engine/platform/FileUtils.h"
 
 namespace eng {
@@ -66,7 +67,6 @@ std::map<std::string, std::shared_ptr<const BMFontConfig>>& cache() {
 std::string BMFontConfig::pagePath(int id) const {
     auto it = pages.find(id);
     if (it == pages.end()) return "";
-    if (FileUtils::isAbsolutePath(it->second)) return it->second;
     auto slash = path.find_last_of('/');
     return (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + it->second;
 }
@@ -91,6 +91,11 @@ bool parseBMFont(const std::string& text, BMFontConfig* out, const std::string& 
         } else if (tag == "page") {
             int id = num(kv, "id", -1);
             if (id < 0 || id > 255 || !kv.count("file")) continue;
+            if (!isPlainRelativePath(kv["file"])) {
+                ENG_WARN("BMFont: %s: page file '%s' is not a plain relative name; skipped", what.c_str(),
+                         kv["file"].c_str());
+                continue;
+            }
             out->pages[id] = kv["file"];
         } else if (tag == "char") {
             int id = num(kv, "id", -1);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/base/PathName.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Plist.h"
 #include "engine/render/TextureCache.h"
@@ -182,7 +183,9 @@ bool ParticleSystem::loadDictionary(const PlistValue& d, const std::string& plis
     // Texture: a file next to the plist, then through the search paths, then embedded data.
     std::string tex = d.getString("textureFileName");
     Texture* t = nullptr;
-    if (!tex.empty()) {
+    if (!tex.empty() && !isPlainRelativePath(tex)) {
+        ENG_WARN("ParticleSystem: texture name '%s' in '%s' is not a plain relative name", tex.c_str(), plistPath.c_str());
+    } else if (!tex.empty()) {
         std::string beside = folderOf(plistPath) + tex;
         if (FileUtils::getInstance()->isFileExist(beside)) t = TextureCache::getInstance()->addImage(beside);
         if (!t && FileUtils::getInstance()->isFileExist(tex)) t = TextureCache::getInstance()->addImage(tex);

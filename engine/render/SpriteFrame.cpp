@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/base/PathName.h"
 #include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Plist.h"
@@ -110,7 +111,12 @@ size_t SpriteFrameCache::addSpriteFramesWithText(const std::string& xml, const s
         if (texName.empty()) texName = meta.getString("textureFileName");
         std::string texPath;
         if (!texName.empty()) {
-            texPath = FileUtils::isAbsolutePath(texName) ? texName : folderOf(plistPath) + texName;
+            if (!isPlainRelativePath(texName)) {
+                ENG_ERROR("SpriteFrameCache: texture name '%s' in '%s' is not a plain relative name", texName.c_str(),
+                          plistPath.c_str());
+                return 0;
+            }
+            texPath = folderOf(plistPath) + texName;
         } else {
             texPath = withPngExtension(plistPath);
         }

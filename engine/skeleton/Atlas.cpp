@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/base/Log.h"
+#include "engine/base/PathName.h"
 
 namespace eng::skel {
 
@@ -128,7 +129,12 @@ std::shared_ptr<Atlas> Atlas::fromText(std::string_view text, const std::string&
             if (colon != std::string_view::npos) return fail(error, lineNo, "expected a page file name"), nullptr;
             AtlasPage page;
             page.name = std::string(line);
-            page.path = dir + page.name;
+            if (isPlainRelativePath(page.name)) {
+                page.path = dir + page.name;
+            } else {
+                ENG_WARN("atlas line %d: page '%s' is not a plain relative name; its regions are not drawn", lineNo,
+                         page.name.c_str());
+            }
             atlas->pages_.push_back(std::move(page));
             expectPage = false;
             continue;

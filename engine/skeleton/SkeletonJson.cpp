@@ -267,7 +267,15 @@ private:
             for (auto& attEntry : slotEntry.value.GetObject()) {
                 std::string key(attEntry.name.GetString(), attEntry.name.GetStringLength());
                 auto att = readAttachment(attEntry.value, name, slotIndex, key, what + "/" + slotName + "/" + key);
-                if (att) skin->addAttachment(slotIndex, key, std::move(att));
+                if (!att) continue;
+                // A repeated key replaces (and frees) the attachment read before: a linked mesh
+                // waiting for its parent must not be reached through it afterwards.
+                if (const Attachment* old = skin->getAttachment(slotIndex, key)) {
+                    linked_.erase(std::remove_if(linked_.begin(), linked_.end(),
+                                                 [old](const LinkedMesh& l) { return l.mesh == old; }),
+                                  linked_.end());
+                }
+                skin->addAttachment(slotIndex, key, std::move(att));
             }
         }
     }
@@ -320,9 +328,6 @@ private:
             }
         }
         if (i != v.size()) fail(what + ": weighted vertices do not match the vertex count");
-        if (att.bones.size() == static_cast<size_t>(count)) {
-            // Every vertex on zero bones: keep it marked as weighted with no influence.
-        }
     }
 
     std::unique_ptr<Attachment> readAttachment(const Value& map, const std::string& skinName, int slotIndex,

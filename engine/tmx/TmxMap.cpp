@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "engine/base/Log.h"
+#include "engine/base/PathName.h"
 
 namespace eng {
 
@@ -89,20 +90,6 @@ bool parseColorText(std::string_view s, Color4B* out) {
     }
     if (n == 4) *out = Color4B(bytes[1], bytes[2], bytes[3], bytes[0]);
     else *out = Color4B(bytes[0], bytes[1], bytes[2], 255);
-    return true;
-}
-
-// A plain relative name: not empty, not absolute, no backslash, no ".." segment.
-bool isPlainRelativePath(const std::string& p) {
-    if (p.empty() || p[0] == '/' || p.find('\\') != std::string::npos || p.find(':') != std::string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= p.size()) {
-        size_t end = p.find('/', start);
-        if (end == std::string::npos) end = p.size();
-        if (p.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
 #include "engine/nodes/Sprite.h"
@@ -50,6 +51,19 @@ std::shared_ptr<ArmatureData> parseArmature(const json::Value& a, const std::str
         }
     }
     // Parents first; a bone whose parent is unknown (or itself) hangs from the armature.
+    // The parent of each bone is looked up once (the first other bone of that name).
+    std::unordered_map<std::string, std::vector<size_t>> byName;
+    for (size_t i = 0; i < data->bones.size(); ++i) byName[data->bones[i].name].push_back(i);
+    std::vector<long> parentOf(data->bones.size(), -1);
+    for (size_t i = 0; i < data->bones.size(); ++i) {
+        auto it = byName.find(data->bones[i].parent);
+        if (it == byName.end()) continue;
+        for (size_t j : it->second)
+            if (j != i) {
+                parentOf[i] = long(j);
+                break;
+            }
+    }
     std::vector<ArmatureBoneData> ordered;
     std::vector<bool> placed(data->bones.size(), false);
     bool progress = true;
@@ -58,13 +72,8 @@ std::shared_ptr<ArmatureData> parseArmature(const json::Value& a, const std::str
         for (size_t i = 0; i < data->bones.size(); ++i) {
             if (placed[i]) continue;
             const auto& b = data->bones[i];
-            bool parentKnown = false, parentPlaced = false;
-            for (size_t j = 0; j < data->bones.size(); ++j)
-                if (j != i && data->bones[j].name == b.parent) {
-                    parentKnown = true;
-                    parentPlaced = placed[j];
-                    break;
-                }
+            bool parentKnown = parentOf[i] >= 0;
+            bool parentPlaced = parentKnown && placed[size_t(parentOf[i])];
             if (!b.parent.empty() && parentKnown && !parentPlaced) continue;
             ordered.push_back(b);
             if (!parentKnown) ordered.back().parent.clear();
@@ -164,7 +173,7 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& file) {
 
 bool ArmatureDataManager::addArmatureFromText(const std::string& text, const std::string& file) {
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsObject()) {
         ENG_ERROR("Armature: '%s' is not a valid armature file", file.c_str());
         return false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/base/PathName.h"
 #include "engine/core/Node.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/FileUtils.h"
@@ -184,6 +185,10 @@ Node* Builder::make(const json::Value& v, const std::string& type) {
             ENG_ERROR("LayoutLoader: '%s': layouts nested too deep at '%s'", file.c_str(), sub.c_str());
             return Node::create();
         }
+        if (!sub.empty() && !isPlainRelativePath(sub)) {
+            ENG_ERROR("LayoutLoader: '%s': nested layout '%s' is not a plain relative name", file.c_str(), sub.c_str());
+            return Node::create();
+        }
         std::string text;
         Node* n = nullptr;
         if (!sub.empty() && LayoutLoader::readText(sub, &text)) {
@@ -202,6 +207,11 @@ Node* Builder::make(const json::Value& v, const std::string& type) {
     if (type == "Armature") {
         std::string armFile = getString(v, "file");
         std::string name = getString(v, "armature");
+        if (!armFile.empty() && !isPlainRelativePath(armFile)) {
+            ENG_ERROR("LayoutLoader: '%s': armature file '%s' is not a plain relative name", file.c_str(),
+                      armFile.c_str());
+            return Node::create();
+        }
         ArmatureDataManager* m = ArmatureDataManager::getInstance();
         if (!armFile.empty()) m->addArmatureFileInfo(armFile);
         if (name.empty() && !armFile.empty()) {

@@ -149,6 +149,22 @@ TEST(NodeTree, OpacityAndColourCascade) {
     a->release();
 }
 
+// A node cannot be put under itself or under one of its own descendants (a loop in the tree).
+TEST(NodeTree, AddingAnAncestorAsChildIsRefused) {
+    HeadlessDriver driver;
+    RefPtr<Node> a(Node::create());
+    Node* b = Node::create();
+    Node* c = Node::create();
+    a->addChild(b);
+    b->addChild(c);
+    for (auto [parent, child] : {std::pair<Node*, Node*>{c, a.get()}, {b, a.get()}, {a.get(), a.get()}}) {
+        parent->addChild(child);
+        EXPECT_EQ(a->getParent(), nullptr);
+    }
+    EXPECT_EQ(c->getChildrenCount(), 0u);
+    EXPECT_EQ(b->getChildrenCount(), 1u);
+}
+
 TEST(NodeLife, EnterExitAndRemovalFromOwnCallbackIsSafe) {
     std::vector<std::string> log;  // outlives the driver, whose teardown still logs exits
     HeadlessDriver driver;

@@ -141,6 +141,12 @@ TEST_F(NodesTest, BMFontParsesAndLaysOut) {
     EXPECT_EQ(cfg.kerningAmount('A', 'B'), -2);
     EXPECT_EQ(cfg.glyph('B')->xoffset, 1);
     EXPECT_FALSE(parseBMFont("garbage\nmore garbage", &cfg));
+    // Page files outside the font's folder are dropped.
+    std::string escaping = kFnt;
+    escaping.replace(escaping.find("test_0.png"), 10, "../../x.png");
+    escaping += "page id=1 file=\"/etc/passwd\"\n";
+    ASSERT_TRUE(parseBMFont(escaping, &cfg));
+    EXPECT_TRUE(cfg.pages.empty());
 
     dir.png("fonts/test_0.png", 64, 64);
     dir.write("fonts/test.fnt", kFnt);

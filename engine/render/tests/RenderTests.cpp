@@ -146,6 +146,17 @@ TEST_F(SpriteFrameTest, BadFilesAddNothing) {
     EXPECT_EQ(cache->addSpriteFramesWithFile("missing.plist"), 0u);
     EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("garbage.plist"));
     EXPECT_EQ(cache->frameCount(), 0u);
+
+    // A texture named outside the sheet's folder is refused, even when the file is there.
+    dir.png("sheet.png", 8, 8);
+    for (const char* name : {"../sheet.png", "/etc/sheet.png"}) {
+        std::string text = kSheetFormat2;
+        text.replace(text.find("sheet.png"), 9, name);
+        dir.write("ui/escape.plist", text);
+        FileUtils::getInstance()->purgeCachedEntries();
+        EXPECT_EQ(cache->addSpriteFramesWithFile("ui/escape.plist"), 0u) << name;
+    }
+    EXPECT_EQ(cache->frameCount(), 0u);
 }
 
 TEST(PlistTest, ScalarsNestingAndGeometryStrings) {

@@ -234,6 +234,36 @@ TEST(Atlas, ParsesPagesAndRegions) {
     EXPECT_TRUE(static_cast<const RegionAttachment*>(d->defaultSkin()->getAttachment(0, "gone"))->region.texturePath.empty());
 }
 
+// A page name that leaves the atlas folder loads its regions without an image.
+TEST(Atlas, PageNamesMustBePlainRelative) {
+    for (const char* page : {"../secret.png", "/etc/x.png", "a\\b.png", "sub/../../x.png"}) {
+        std::string text = std::string(page) + "\nsize: 8,8\nr\n  xy: 0, 0\n  size: 8, 8\n";
+        auto atlas = Atlas::fromText(text, "Res/fx/", nullptr);
+        ASSERT_TRUE(atlas) << page;
+        EXPECT_TRUE(atlas->pages()[0].path.empty()) << page;
+        EXPECT_TRUE(atlas->findRegion("r")) << page;
+    }
+    auto ok = Atlas::fromText("sub/hero.png\nsize: 8,8\n", "Res/fx/", nullptr);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->pages()[0].path, "Res/fx/sub/hero.png");
+}
+
+// A repeated attachment key replaces the first one; a linked mesh read under the key first
+// must not be reached after it was freed.
+TEST(SkeletonData, RepeatedKeyReplacingALinkedMeshIsSafe) {
+    const char* json = R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}],
+        "skins": {"default": {"s": {
+            "m": {"type": "mesh", "uvs": [0,0, 1,0, 1,1], "vertices": [0,0, 1,0, 1,1], "triangles": [0, 1, 2]},
+            "l": {"type": "linkedmesh", "parent": "m"},
+            "l": {"width": 5, "height": 6}}}}})";
+    std::string err;
+    auto d = SkeletonData::fromJson(json, nullptr, 1.0f, &err);
+    ASSERT_TRUE(d) << err;
+    const Attachment* l = d->defaultSkin()->getAttachment(0, "l");
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->type(), AttachmentType::Region);
+}
+
 TEST(Atlas, MalformedTextGivesNull) {
     const char* cases[] = {"", "page.png\nsize: big\n", "page.png\nr\n  xy: 1\n", "size: 1,1\n"};
     for (const char* c : cases) {

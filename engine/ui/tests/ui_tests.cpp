@@ -524,6 +524,49 @@ TEST_F(UiFixture, LayoutEmbedsArmatureThatPlaysItsAnimation) {
     EXPECT_EQ(ends, 1);
 }
 
+// Armature files: deep nesting is refused, not recursed into; a long chain of bones listed
+// children first is ordered parents first without a quadratic search per pass.
+TEST_F(UiFixture, ArmatureFilesWithDeepNestingOrLongReversedChains) {
+    ArmatureDataManager* m = ArmatureDataManager::getInstance();
+    std::string deep = R"({"name": "deep", "bones": [{"name": "b"}], "x": )" + std::string(200000, '[') +
+                       std::string(200000, ']') + "}";
+    EXPECT_TRUE(m->addArmatureFromText(deep, "Res/deep.ExportJson"));
+
+    const int n = 1000;
+    std::string chain = R"({"name": "chain", "bones": [)";
+    for (int i = 0; i < n; ++i) {
+        if (i) chain += ",";
+        chain += "{\"name\": \"b" + std::to_string(i) + "\"";
+        if (i + 1 < n) chain += ", \"parent\": \"b" + std::to_string(i + 1) + "\"";
+        chain += "}";
+    }
+    chain += "]}";
+    ASSERT_TRUE(m->addArmatureFromText(chain, "Res/chain.ExportJson"));
+    auto data = m->getArmatureData("chain");
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->bones.size(), size_t(n));
+    EXPECT_EQ(data->bones.front().name, "b" + std::to_string(n - 1));
+    EXPECT_EQ(data->bones.back().name, "b0");
+    EXPECT_EQ(data->bones.back().parent, "b1");
+}
+
+// Files named inside a layout must stay inside the content.
+TEST_F(UiFixture, LayoutRefusesNestedFilesOutsideTheContent) {
+    write("inner.csb", R"({"root": {"type": "Node", "children": [{"type": "Node", "name": "leaked"}]}})");
+    write("Res/outer.csb", R"({"root": {"type": "Node", "children": [
+      {"type": "ProjectNode", "name": "p", "file": "Res/../inner.csb"},
+      {"type": "ProjectNode", "name": "q", "file": "/etc/passwd"},
+      {"type": "Armature", "name": "a", "file": "../x.ExportJson"}]}})");
+    Node* n = LayoutLoader::createNode("Res/outer.csb");
+    ASSERT_NE(n, nullptr);
+    ASSERT_NE(n->getChildByName("p"), nullptr);
+    EXPECT_EQ(n->getChildByName("p")->getChildrenCount(), 0u);
+    EXPECT_EQ(n->findChildByName("leaked"), nullptr);
+    EXPECT_NE(n->getChildByName("q"), nullptr);
+    EXPECT_NE(n->getChildByName("a"), nullptr);
+    EXPECT_TRUE(logged("not a plain relative name"));
+}
+
 TEST_F(UiFixture, SmallWidgetsClampAndCountCharacters) {
     LoadingBar* bar = LoadingBar::create();
     bar->setPercent(150);
