@@ -3,6 +3,7 @@
 #include <tinyxml2.h>
 
 #include <charconv>
+#include <filesystem>
 #include <cmath>
 #include <limits>
 
@@ -114,11 +115,24 @@ void UserDefault::ensureLoaded() {
 void UserDefault::load() {
     values_.clear();
     loaded_ = true;
+    writeBlocked_ = false;
     loadedPath_ = filePathLocked();
     FileUtils* fu = FileUtils::getInstance();
     std::vector<uint8_t> data;
     if (!fu->getContents(loadedPath_, &data)) {
-        ENG_LOG("UserDefault: no store at %s yet", loadedPath_.c_str());
+        std::error_code ec;
+        if (!std::filesystem::exists(loadedPath_, ec)) {
+            ENG_LOG("UserDefault: no store at %s yet", loadedPath_.c_str());
+            return;
+        }
+        // There is a store we cannot read: keep it aside rather than overwrite it.
+        if (fu->renameFile(loadedPath_, loadedPath_ + ".unreadable")) {
+            ENG_WARN("UserDefault: cannot read %s; kept as .unreadable, starting empty", loadedPath_.c_str());
+        } else {
+            ENG_ERROR("UserDefault: cannot read %s; it is left untouched and nothing is written over it",
+                      loadedPath_.c_str());
+            writeBlocked_ = true;
+        }
         return;
     }
     tinyxml2::XMLDocument doc;
@@ -155,6 +169,10 @@ bool UserDefault::save() {
     printer.CloseElement();
     std::string text(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
     std::string path = filePathLocked();
+    if (writeBlocked_ && path == loadedPath_) {
+        ENG_ERROR("UserDefault: not writing over the unreadable %s", path.c_str());
+        return false;
+    }
     if (!FileUtils::getInstance()->writeStringToFile(text, path)) {
         ENG_ERROR("UserDefault: cannot write %s", path.c_str());
         return false;

@@ -49,6 +49,8 @@ private:
     std::string path_;        // explicit path, "" for the default
     std::string loadedPath_;  // the file the loaded values came from
     bool loaded_ = false;
+    // The store exists but could be neither read nor moved aside: writing would destroy it.
+    bool writeBlocked_ = false;
     std::map<std::string, std::string> values_;
 };
 

@@ -4,6 +4,8 @@
 #include <tinyxml2.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 
 #include "engine/base/Log.h"
@@ -154,6 +156,19 @@ TEST_F(UserDefaultTest, MissingEmptyOrDamagedFilesReadAsEmptyAndTheNextSetWrites
     }
     // The damaged contents are kept aside rather than silently thrown away.
     EXPECT_EQ(readFile(path + ".damaged"), cases[4].contents);
+}
+
+TEST_F(UserDefaultTest, AStoreThatCannotBeReadIsKeptAsideNotOverwritten) {
+    const std::string path = UserDefault::getInstance()->getFilePath();
+    // Something is there but cannot be read as a file.
+    std::filesystem::create_directories(path);
+    { std::ofstream(path + "/inside") << "keep me"; }
+    UserDefault* ud = reopen();
+    EXPECT_EQ(ud->getIntegerForKey("any", 7), 7);
+    EXPECT_EQ(warnings.size(), 1u);
+    ud->setIntegerForKey("after", 3);
+    EXPECT_EQ(reopen()->getIntegerForKey("after"), 3);
+    EXPECT_EQ(readFile(path + ".unreadable/inside"), "keep me");
 }
 
 TEST_F(UserDefaultTest, SetFilePathSwitchesFiles) {
