@@ -7,6 +7,12 @@
 #include "data/RecordTables.h"
 #include "data/TableText.h"
 #include "engine/base/Log.h"
+#include "engine/core/Node.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/ui/UiHelpers.h"
+#include "engine/ui/Widget.h"
+#include "engine/ui/Widgets.h"
 
 using records::tableField;
 using records::toInt;
@@ -156,6 +162,24 @@ void getSecondPinkBoxOpenData(const std::string& code, _MMSDI_BOX_ITME_OPEN_INFO
     savePinkBoxOpenData();
 }
 
+namespace {
+
+// An icon file name from the tables, used under a fixed folder: a plain relative name (not
+// empty, not "-1", not absolute, no backslash, no ".." step).
+bool isPlainIconName(const std::string& name) {
+    if (name.empty() || name == "-1" || name[0] == '/' || name.find('\\') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 void showPopupReward(const _MMSDI_REWARD_NFO* reward, RewardCellView* cell) {
     if (!reward || !cell) return;
     cell->setPanelVisible("vc_panel", false);
@@ -163,12 +187,14 @@ void showPopupReward(const _MMSDI_REWARD_NFO* reward, RewardCellView* cell) {
     auto showItem = [&](const std::string& itemId, bool withCount) {
         cell->setPanelVisible("item_panel", true);
         // The item's display record: name key field 1 and icon file field 4 of "item_data".
-        cell->loadImage("item_panel", "icon", "Res/icon/itemicon/" + tableField("item_data", itemId, 4));
+        std::string icon = tableField("item_data", itemId, 4);
+        if (isPlainIconName(icon)) cell->loadImage("item_panel", "icon", "Res/icon/itemicon/" + icon);
+        else ENG_WARN("reward cell: item '%s' has no usable icon name", itemId.c_str());
         cell->setText("item_panel", "text_item", getLocalString(tableField("item_data", itemId, 1)));
-        if (withCount && reward->count >= 2) {
-            cell->setText("item_panel", "count_num", std::to_string(reward->count));
-            cell->setWidgetVisible("item_panel", "count_num", true);
-        }
+        // A cell filled again for another reward must not keep the last one's count.
+        bool showCount = withCount && reward->count >= 2;
+        if (showCount) cell->setText("item_panel", "count_num", std::to_string(reward->count));
+        cell->setWidgetVisible("item_panel", "count_num", showCount);
     };
     switch (reward->type) {
         case REWARD_ITEM: {
@@ -202,4 +228,66 @@ void showPopupReward(const _MMSDI_REWARD_NFO* reward, RewardCellView* cell) {
         default:
             break;
     }
+}
+
+void showPopupReward(const _MMSDI_REWARD_NFO* reward, eng::Node* cellLayout) {
+    if (!reward || !cellLayout) return;
+    LayoutRewardCellView view(cellLayout);
+    showPopupReward(reward, &view);
+}
+
+// ---- the layout-backed cell
+
+LayoutRewardCellView::LayoutRewardCellView(eng::Node* cell) : cell_(cell) {
+    if (cell_) cell_->retain();
+}
+
+LayoutRewardCellView::~LayoutRewardCellView() {
+    if (cell_) cell_->release();
+}
+
+eng::Node* LayoutRewardCellView::widget(const std::string& panel, const std::string& name) const {
+    eng::Node* p = eng::ui::seekByName(cell_, panel);
+    if (!p) {
+        ENG_WARN("reward cell: no panel '%s'", panel.c_str());
+        return nullptr;
+    }
+    if (name.empty()) return p;
+    eng::Node* w = nullptr;
+    for (eng::Node* child : p->getChildren())
+        if ((w = eng::ui::seekByName(child, name))) break;
+    if (!w) ENG_WARN("reward cell: no widget '%s' in '%s'", name.c_str(), panel.c_str());
+    return w;
+}
+
+void LayoutRewardCellView::setPanelVisible(const std::string& panel, bool visible) {
+    if (eng::Node* p = widget(panel, "")) p->setVisible(visible);
+}
+
+void LayoutRewardCellView::setWidgetVisible(const std::string& panel, const std::string& name, bool visible) {
+    if (eng::Node* w = widget(panel, name)) w->setVisible(visible);
+}
+
+void LayoutRewardCellView::loadImage(const std::string& panel, const std::string& name, const std::string& path) {
+    eng::Node* w = widget(panel, name);
+    if (auto* image = dynamic_cast<eng::ui::ImageView*>(w)) {
+        image->loadTexture(path);
+        image->ignoreContentAdaptWithSize(true);
+    } else if (auto* sprite = dynamic_cast<eng::Sprite*>(w)) {
+        eng::ui::setSpriteImage(sprite, path);
+    } else if (w) {
+        ENG_WARN("reward cell: '%s/%s' shows no image", panel.c_str(), name.c_str());
+    }
+}
+
+void LayoutRewardCellView::setText(const std::string& panel, const std::string& name, const std::string& text) {
+    eng::Node* w = widget(panel, name);
+    if (!w) return;
+    if (auto* t = dynamic_cast<eng::ui::Text*>(w)) t->setString(text);
+    else if (auto* f = dynamic_cast<eng::ui::TextBMFont*>(w)) f->setString(text);
+    else if (auto* a = dynamic_cast<eng::ui::TextAtlas*>(w)) a->setString(text);
+    else if (auto* tf = dynamic_cast<eng::ui::TextField*>(w)) tf->setString(text);
+    else if (auto* b = dynamic_cast<eng::ui::Button*>(w)) b->setTitleText(text);
+    else if (auto* l = dynamic_cast<eng::Label*>(w)) l->setString(text);
+    else ENG_WARN("reward cell: '%s/%s' shows no text", panel.c_str(), name.c_str());
 }

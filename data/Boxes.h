@@ -64,8 +64,9 @@ void getSecondBoxOpenData(const std::string& code, _MMSDI_BOX_ITME_OPEN_INFO* re
 void getSecondPinkBoxOpenData(const std::string& code, _MMSDI_BOX_ITME_OPEN_INFO* result);
 void getClearRandomBoxData(const std::string& code, _CLEAR_RN_BOX_OPEN_INFO* result);
 
-// One reward cell of a popup: the panels "vc_panel" and "item_panel" with their widgets
-// ("icon", "text_item", "txt_name", "count_num"). The screens back it with the cell's layout.
+// One reward cell of a popup: the panels "vc_panel" (currencies and experience: "icon",
+// "txt_name", "count_num") and "item_panel" (items and recipes: "icon", "text_item",
+// "count_num"). LayoutRewardCellView backs it with a loaded layout; tests may record it.
 class RewardCellView {
 public:
     virtual ~RewardCellView() = default;
@@ -76,4 +77,34 @@ public:
     virtual void setText(const std::string& panel, const std::string& widget, const std::string& text) = 0;
 };
 
+namespace eng {
+class Node;
+}
+
+// A reward cell inside a loaded layout: the panels are the first nodes of those names under
+// the cell (depth first), their widgets the first of those names under the panel. Texts go
+// to Text, TextBMFont, TextAtlas, TextField, Label or a Button's title; images to an
+// ImageView (at the image's own size) or a Sprite. A missing panel or widget is skipped.
+// The cell node is retained while the view lives.
+class LayoutRewardCellView : public RewardCellView {
+public:
+    explicit LayoutRewardCellView(eng::Node* cell);
+    ~LayoutRewardCellView() override;
+    LayoutRewardCellView(const LayoutRewardCellView&) = delete;
+    LayoutRewardCellView& operator=(const LayoutRewardCellView&) = delete;
+
+    void setPanelVisible(const std::string& panel, bool visible) override;
+    void setWidgetVisible(const std::string& panel, const std::string& widget, bool visible) override;
+    void loadImage(const std::string& panel, const std::string& widget, const std::string& path) override;
+    void setText(const std::string& panel, const std::string& widget, const std::string& text) override;
+
+private:
+    eng::Node* widget(const std::string& panel, const std::string& name) const;
+    eng::Node* cell_;
+};
+
+// Fills the cell for the reward: both panels hidden, then the one of the reward's type shown
+// and filled. Nothing happens for a null reward or cell.
 void showPopupReward(const _MMSDI_REWARD_NFO* reward, RewardCellView* cell);
+// The same into a loaded layout (the caller's info panel holding "vc_panel" and "item_panel").
+void showPopupReward(const _MMSDI_REWARD_NFO* reward, eng::Node* cellLayout);

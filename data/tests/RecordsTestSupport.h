@@ -14,6 +14,7 @@
 #include "data/HeroInfo.h"
 #include "data/HeroStats.h"
 #include "data/Items.h"
+#include "data/Materials.h"
 #include "data/JsonHelpers.h"
 #include "data/GamePlayCommonInfo.h"
 #include "data/IdLists.h"
@@ -54,6 +55,8 @@ protected:
     static void resetRecords() {
         initGuild();
         initGameItemFile();
+        initMaterialStash();
+        initMineInfo(getMineInfoP());
         initGameProgress();
         *getGemP() = _ST_GEM();
         *getPinkBoxOpenInfoP() = PINK_BOX_OPEN_INFO();

@@ -5,6 +5,8 @@
 #include "data/Boxes.h"
 #include "data/GameSeams.h"
 #include "data/GameUtils.h"
+#include "data/RecordTables.h"
+#include "data/TableText.h"
 #include "data/SaveFiles.h"
 #include "data/tests/RecordsTestSupport.h"
 
@@ -53,7 +55,9 @@ TEST_F(BoxesTest, FirstDrawFollowsTheRunningWeight) {
         getFirstBoxOpenData("itbox_basic", &out);
         const char* want = r <= 30 ? "rwt_gold" : r <= 80 ? "rwt_item" : "rwt_gem";
         ASSERT_EQ(out.type, want) << "roll " << r;
-        if (out.type == "rwt_item") EXPECT_EQ(out.value, "box_basic_items");
+        if (out.type == "rwt_item") {
+            EXPECT_EQ(out.value, "box_basic_items");
+        }
     }
     // A code whose weights never reach the roll, and one without rows, leave the result.
     putTable("x_box_basic_data", "box_code,reward_type,weight,value\nlow,rwt_gold,0,1\n");
@@ -147,7 +151,9 @@ TEST_F(BoxesTest, PinkBoxSequenceIsDeterministicAndGuaranteesTierTwo) {
     for (size_t i = 0; i < a.size(); ++i) {
         int tier = tierOf(a[i]);
         ASSERT_GE(tier, 0) << a[i];
-        if (sinceTwo == 10) EXPECT_EQ(tier, 2) << "draw " << i;
+        if (sinceTwo == 10) {
+            EXPECT_EQ(tier, 2) << "draw " << i;
+        }
         sinceTwo = tier == 2 ? 0 : sinceTwo + 1;
         EXPECT_LE(sinceTwo, 10);
     }
@@ -167,7 +173,7 @@ TEST_F(BoxesTest, RewardTypesAndTheRewardCell) {
     EXPECT_TRUE(cell.visible["item_panel"]);
     EXPECT_FALSE(cell.visible["vc_panel"]);
     EXPECT_EQ(cell.image["item_panel/icon"], "Res/icon/itemicon/ring_01.png");
-    EXPECT_EQ(cell.visible.count("item_panel/count_num"), 0u);  // count 1 shows none
+    EXPECT_FALSE(cell.visible["item_panel/count_num"]);  // count 1 shows none
     r.count = 3;
     showPopupReward(&r, &cell);
     EXPECT_EQ(cell.text["item_panel/count_num"], "3");
@@ -176,8 +182,10 @@ TEST_F(BoxesTest, RewardTypesAndTheRewardCell) {
     int pk = -1;
     addItemToInven(0, "it_helm_01", 1, &pk);
     r.itemPK = pk;
+    r.count = 1;
     showPopupReward(&r, &cell);
     EXPECT_EQ(cell.image["item_panel/icon"], "Res/icon/itemicon/helm_01.png");
+    EXPECT_FALSE(cell.visible["item_panel/count_num"]);  // the earlier count does not stay
     RecordingCell recipe;
     _MMSDI_REWARD_NFO rr;
     rr.type = REWARD_RECIPE;
@@ -205,7 +213,17 @@ TEST_F(BoxesTest, RewardTypesAndTheRewardCell) {
     showPopupReward(&g, &card);
     EXPECT_FALSE(card.visible["vc_panel"] || card.visible["item_panel"]);
     showPopupReward(nullptr, &card);
-    showPopupReward(&g, nullptr);
+    showPopupReward(&g, static_cast<RewardCellView*>(nullptr));
+    // An icon name that is not a plain file name is not loaded.
+    putTable("item_data", "item_id,name_key,desc_key,item_type_key,icon_file\n"
+                          "it_bad,str_bad,d,item_type_potion,../../save.dat\n");
+    RecordingCell bad;
+    r.itemPK = -1;
+    r.id = "it_bad";
+    showPopupReward(&r, &bad);
+    EXPECT_TRUE(bad.visible["item_panel"]);
+    EXPECT_EQ(bad.image.count("item_panel/icon"), 0u);
+    EXPECT_EQ(bad.text["item_panel/text_item"], "str_bad");
     std::vector<_MMSDI_REWARD_NFO> list(3);
     initBoxOpenRewardArray(list);
     EXPECT_TRUE(list.empty());
@@ -228,14 +246,33 @@ TEST_F(BoxesTest, AchievementRecordsAndTargets) {
         a.dungeons["d1"] = _ST_STAGE_OBJECT();
         acts.push_back(a);
     }
-    getGameAchievementInfoData();  // fresh install: one record per row
+    getGameAchievementInfoData();  // fresh install: one record per row, in table order
     auto* list = getGameAchievementInfoListP();
-    ASSERT_EQ(list->size(), 6u);
-    EXPECT_EQ(getOneGameGameAchievementInfoData("acmt_total_play_day_7")->total, 8);
-    EXPECT_EQ(getOneGameGameAchievementInfoData("acmt_kill_mon_1000")->total, 1000);
-    EXPECT_EQ(getOneGameGameAchievementInfoData("acmt_all_stg_silence")->total, 4);
-    EXPECT_EQ(getOneGameGameAchievementInfoData("acmt_clear_all_dgn")->total, 2);
-    EXPECT_EQ(getOneGameGameAchievementInfoData("acmt_first_win")->total, 1);
+    const auto* rows = GameFileDataInfo::getInstance()->getLineList("achievement_data");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(list->size(), rows->size());
+    for (size_t i = 0; i < rows->size(); ++i) {
+        EXPECT_EQ((*list)[i].id, table_text::field((*rows)[i], 0));
+        // Every column is filled (an empty cell would shift the Play Games id of column 11).
+        EXPECT_EQ(records::fieldCount((*rows)[i]), 13) << (*rows)[i];
+    }
+    // Every achievement the game counts has its row, with the fixed or computed target.
+    const std::pair<const char*, int> targets[] = {
+        {"acmt_total_play_time_1", 60}, {"acmt_total_play_day_1", 2},     {"acmt_total_play_day_7", 8},
+        {"acmt_total_play_day_30", 31}, {"acmt_neko_1", 1},               {"acmt_neko_10", 10},
+        {"acmt_neko_100", 100},         {"acmt_upgrade_10", 10},          {"acmt_blacksmith_1", 1},
+        {"acmt_craft_1", 1},            {"acmt_epic_craft_10", 10},       {"acmt_sk_up_1", 1},
+        {"acmt_all_stg_silence", 4},    {"acmt_all_stg_fang", 4},         {"acmt_all_stg_aria", 4},
+        {"acmt_clear_all_dgn", 2},      {"acmt_kill_mon_1000", 1000},     {"acmt_kill_larva_101", 101},
+        {"acmt_kill_undead_3000", 3000}, {"acmt_dskill_1", 1},            {"acmt_dskill_100", 100},
+        {"acmt_dskill_boss_3", 3},      {"acmt_dead_hero_100", 100},      {"acmt_use_hero_skill_200", 200},
+        {"acmt_kill_combo_elite_100", 100}, {"acmt_first_win", 1}};
+    for (const auto& [id, total] : targets) {
+        const auto* a = getOneGameGameAchievementInfoData(id);
+        ASSERT_NE(a, nullptr) << id;
+        EXPECT_EQ(a->total, total) << id;
+        EXPECT_EQ(a->steps, 0) << id;
+    }
     EXPECT_EQ(getOneGameGameAchievementInfoData("nope"), nullptr);
     auto* a = getOneGameGameAchievementInfoData("acmt_first_win");
     a->completed = 2;  // collected
@@ -253,7 +290,7 @@ TEST_F(BoxesTest, AchievementRecordsAndTargets) {
     getGameAchievementInfoData();
     EXPECT_TRUE(list->empty());
     setGameAchievementInfoData();
-    EXPECT_EQ(list->size(), 6u);
+    EXPECT_EQ(list->size(), rows->size());
     initGameAchievementInfo(&(*list)[0]);
     EXPECT_EQ((*list)[0].total, 1);
 }

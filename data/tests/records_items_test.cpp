@@ -231,3 +231,75 @@ TEST_F(ItemsTest, SetsAddBonusesByWornCount) {
     calcUnitStatAndAttribute(h);
     EXPECT_FLOAT_EQ(getAttrFromUnit(h, "attack_normal"), 8.f + 16.f + 30.f + 10.f);
 }
+
+TEST_F(ItemsTest, MaterialStashAndMineRecord) {
+    // The shipped definitions: numbers as integers or digit texts; bad and repeated entries skipped.
+    put(kMaterialDataFile, R"({"materialdata": [
+        {"id": 3, "icon": "ore.png", "name": "str_ore", "desc": "str_ore_desc", "value": 7},
+        {"id": "12", "icon": "gem.png", "name": "str_gem", "desc": "str_gem_desc"},
+        {"id": 3, "icon": "again.png"}, {"id": "x1"}, {"id": -4}, {"id": 2.5}, {"icon": "none.png"}, 5,
+        {"id": 20, "value": -9}]})");
+    ASSERT_TRUE(loadMaterialDataFile());
+    auto* stash = getMaterialStashP();
+    ASSERT_EQ(stash->size(), 3u);
+    ASSERT_NE(getMaterialInfo(3), nullptr);
+    EXPECT_EQ(getMaterialInfo(3)->icon, "ore.png");
+    EXPECT_EQ(getMaterialInfo(3)->desc, "str_ore_desc");
+    EXPECT_EQ(getMaterialValue(3), 7);
+    EXPECT_EQ(getMaterialInfo(12)->name, "str_gem");
+    EXPECT_EQ(getMaterialValue(12), 0);
+    EXPECT_EQ(getMaterialValue(20), 0);  // a negative amount reads as 0
+    EXPECT_EQ(getMaterialInfo(99), nullptr);
+    EXPECT_EQ(getMaterialValue(99), 0);
+
+    // Amounts stay within 0 and the int range; unknown numbers are refused.
+    EXPECT_TRUE(addMaterialValue(3, 5));
+    EXPECT_EQ(getMaterialValue(3), 12);
+    EXPECT_TRUE(addMaterialValue(3, -100));
+    EXPECT_EQ(getMaterialValue(3), 0);
+    EXPECT_TRUE(setMaterialValue(12, 2147483647));
+    EXPECT_TRUE(addMaterialValue(12, 10));
+    EXPECT_EQ(getMaterialValue(12), 2147483647);
+    EXPECT_FALSE(setMaterialValue(99, 1));
+    EXPECT_FALSE(addMaterialValue(99, 1));
+    EXPECT_EQ(stash->size(), 3u);
+
+    // The amounts round-trip through their {"id", "value"} pairs; unknown numbers are ignored.
+    setMaterialValue(3, 41);
+    CJsonPtr pairs(saveMaterialJson(*stash));
+    char* printed = cJSON_PrintUnformatted(pairs.get());
+    EXPECT_STREQ(printed, R"([{"id":3,"value":41},{"id":12,"value":2147483647},{"id":20,"value":0}])");
+    cJSON_free(printed);
+    cJSON_AddItemToArray(pairs.get(), cJSON_Parse(R"({"id": 77, "value": 5})"));
+    MaterialStash copy = *stash;
+    for (auto& [n, m] : copy) m.value = 1;
+    loadMaterialJson(pairs.get(), copy);
+    EXPECT_EQ(copy.size(), 3u);
+    EXPECT_EQ(copy[3].value, 41);
+    EXPECT_EQ(copy[12].value, 2147483647);
+    loadMaterialJson(nullptr, copy);
+
+    // A damaged document keeps the stash; a missing one too.
+    put(kMaterialDataFile, "{\"materialdata\": [");
+    EXPECT_FALSE(loadMaterialDataFile());
+    put(kMaterialDataFile, R"({"other": []})");
+    EXPECT_FALSE(loadMaterialDataFile());
+    EXPECT_FALSE(loadMaterialDataFile("Res/dataJson/none.json"));
+    EXPECT_EQ(stash->size(), 3u);
+
+    // The mine: 5000 by default, {"storage": n}; a negative or missing value keeps the record.
+    _ST_MINE_INFO* mine = getMineInfoP();
+    EXPECT_EQ(mine->storage, 5000);
+    mine->storage = 1234;
+    CJsonPtr doc(saveMineJson(mine));
+    _ST_MINE_INFO read;
+    ASSERT_TRUE(loadMineJson(doc.get(), &read));
+    EXPECT_EQ(read.storage, 1234);
+    CJsonPtr bad(cJSON_Parse(R"({"storage": -3})"));
+    EXPECT_TRUE(loadMineJson(bad.get(), &read));
+    EXPECT_EQ(read.storage, 1234);
+    CJsonPtr notObject(cJSON_Parse("[1]"));
+    EXPECT_FALSE(loadMineJson(notObject.get(), &read));
+    initMineInfo(&read);
+    EXPECT_EQ(read.storage, 5000);
+}
