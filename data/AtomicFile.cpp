@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "data/Container.h"
@@ -15,6 +17,26 @@
 namespace {
 std::atomic<long> g_failAfter{-1};
 std::atomic<unsigned> g_tmpCounter{0};
+
+std::mutex g_unreadableMutex;
+std::set<std::string> g_unreadable;  // paths read as damaged and not rewritten since
+
+bool takeUnreadable(const std::string& path) {
+    std::lock_guard<std::mutex> lock(g_unreadableMutex);
+    return g_unreadable.erase(path) > 0;
+}
+
+// Moves a damaged file out of the way of its replacement; the first kept copy stays.
+void keepDamagedFile(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return;
+    const std::string kept = path + kDamagedFileSuffix;
+    if (::access(kept.c_str(), F_OK) == 0) return;
+    if (std::rename(path.c_str(), kept.c_str()) == 0)
+        ENG_WARN("save: %s could not be read; its bytes are kept in %s", path.c_str(), kept.c_str());
+    else
+        ENG_WARN("save: cannot keep the damaged %s aside: %s", path.c_str(), std::strerror(errno));
+}
 
 bool writeAll(int fd, const uint8_t* p, size_t len) {
     long failAfter = g_failAfter.load();
@@ -51,10 +73,17 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t len) 
     bool ok = writeAll(fd, static_cast<const uint8_t*>(data), len);
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
+    if (ok && takeUnreadable(path)) keepDamagedFile(path);
     if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {
         ENG_WARN("save: writing %s failed; the previous file is kept", path.c_str());
         ::unlink(tmp.c_str());
     }
     return ok;
+}
+
+void noteUnreadableFile(const std::string& path) {
+    if (path.empty()) return;
+    std::lock_guard<std::mutex> lock(g_unreadableMutex);
+    g_unreadable.insert(path);
 }

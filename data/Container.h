@@ -48,7 +48,15 @@ bool localDataFileSave(const std::string& path, const std::string& text);
 bool fileCopy(const char* from, const char* to);
 
 // Writes bytes to path through a temporary file in the same folder and a rename.
+// When a read of path found a damaged file (noteUnreadableFile), the damaged file is first
+// kept as path + kDamagedFileSuffix (unless such a copy exists already), so replacing a
+// save that could not be read never destroys its bytes.
 bool writeFileAtomically(const std::string& path, const void* data, size_t len);
+
+constexpr const char* kDamagedFileSuffix = ".damaged";
+// Remembers that the file at path exists but could not be read (the container readers call
+// it for a damaged container; a parser may call it for text that does not parse).
+void noteUnreadableFile(const std::string& path);
 
 namespace container_testing {
 // Makes the next atomic writes fail after `bytes` bytes (as a crash or a full disk

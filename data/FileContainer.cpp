@@ -34,7 +34,9 @@ bool getFileDataString(const std::string& name, std::string& text, int* version)
         std::fclose(f);
         if (bytes.empty()) return false;
     }
-    return container::decode(bytes.data(), bytes.size(), text, version);
+    if (container::decode(bytes.data(), bytes.size(), text, version)) return true;
+    noteUnreadableFile(name);
+    return false;
 }
 
 bool localDataFileSave(const char* path, const char* text) {

@@ -11,6 +11,7 @@
 #include "data/IdLists.h"
 #include "data/Progress.h"
 #include "data/SaveFiles.h"
+#include "engine/base/Ref.h"
 
 struct _ST_ITEM;
 namespace eng {
@@ -46,7 +47,9 @@ struct _MEDAL_INFO {
     int starMax = 0;
     bool owned = false;
     int extra = 0;
-    eng::Node* panel = nullptr;  // its panel in an open medals popup (set and cleared by the screens)
+    // Its panel in an open medals popup; the record outlives the popup, so the link clears
+    // itself when the panel goes.
+    eng::WeakRef<eng::Node> panel;
 };
 void initOneMedalInfo(_MEDAL_INFO* medal);
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 
+#include "data/Container.h"
 #include "data/EventFlags.h"
 #include "data/GameFileDataInfo.h"
 #include "data/GamePlayCommonInfo.h"
@@ -48,6 +50,11 @@ int64_t getTime(const cJSON* o, const char* key) {
 }
 
 void addNum(cJSON* o, const char* key, double v) { cJSON_AddNumberToObject(o, key, v); }
+
+// Counters come back from the file as any int: one at the top stays there.
+void bump(int& counter) {
+    if (counter < std::numeric_limits<int>::max()) ++counter;
+}
 
 template <class T, class Pred>
 T* findIn(std::vector<T>& list, Pred pred) {
@@ -272,6 +279,7 @@ void GameStatistic::loadStatisticInfo() {
 void GameStatistic::readFile(const std::string& text) {
     int64_t now = game_seams::nowSeconds();
     CJsonPtr doc(cJSON_Parse(text.c_str()));
+    if (!doc && !text.empty()) noteUnreadableFile(statisticsPath());  // kept aside when rewritten
     const cJSON* c = doc ? cJSON_GetObjectItem(doc.get(), "combine_info") : nullptr;
     if (!cJSON_IsObject(c)) {
         if (firstTime == 0) firstTime = now;
@@ -350,7 +358,7 @@ void GameStatistic::addCreateUnitList(const std::string& unitId, int unitType, b
     auto* s = current();
     if (!s) return;
     if (auto* u = getUnitInfo(unitId)) {
-        ++u->create_num;
+        bump(u->create_num);
         return;
     }
     _STATISTIC_UNIT_INFO u;
@@ -367,30 +375,30 @@ void GameStatistic::addCreateUnitList(const std::string& unitId, int unitType, b
 }
 
 void GameStatistic::addDeadUnitList(const std::string& unitId) {
-    if (auto* u = getUnitInfo(unitId)) ++u->dead_num;
+    if (auto* u = getUnitInfo(unitId)) bump(u->dead_num);
 }
 void GameStatistic::addVasharnSkillRunUnitList(const std::string& unitId) {
-    if (auto* u = getUnitInfo(unitId)) ++u->vsn_sk_run_num;
+    if (auto* u = getUnitInfo(unitId)) bump(u->vsn_sk_run_num);
 }
 void GameStatistic::addVasharnSkillOkUnitList(const std::string& unitId) {
-    if (auto* u = getUnitInfo(unitId)) ++u->vsn_sk_ok_num;
+    if (auto* u = getUnitInfo(unitId)) bump(u->vsn_sk_ok_num);
 }
 void GameStatistic::addGemReviveUnitList(const std::string& unitId) {
-    if (auto* u = getUnitInfo(unitId)) ++u->gem_revive_num;
+    if (auto* u = getUnitInfo(unitId)) bump(u->gem_revive_num);
 }
 void GameStatistic::addNoGemReviveUnitList(const std::string& unitId) {
-    if (auto* u = getUnitInfo(unitId)) ++u->nogem_revive_num;
+    if (auto* u = getUnitInfo(unitId)) bump(u->nogem_revive_num);
 }
 void GameStatistic::addVasharnSkillBossMonKill() {
     auto* s = current();
     if (!s) return;
-    if (auto* u = getUnitInfo(s->hero_id)) ++u->vsn_sk_boss_kill_num;
+    if (auto* u = getUnitInfo(s->hero_id)) bump(u->vsn_sk_boss_kill_num);
 }
 
 void GameStatistic::addSkillRunUnitList(const std::string& unitId, const std::string& skillId, int slotType) {
     auto* u = getUnitInfo(unitId);
     if (!u) return;
-    if (auto* k = getSkillInfo(unitId, skillId)) ++k->use_num;
+    if (auto* k = getSkillInfo(unitId, skillId)) bump(k->use_num);
     else u->skill_info.push_back({skillId, 1, slotType});
 }
 
@@ -404,7 +412,7 @@ void GameStatistic::addStagePlayNumPlayList(const std::string& actId, const std:
     auto* s = current();
     if (!s) return;
     if (auto* p = getStagePlayInfo(actId, stageId)) {
-        ++p->play_num;
+        bump(p->play_num);
     } else {
         _STATISTIC_STAGE_PLAY_INFO np;
         np.act_id = actId;
@@ -416,16 +424,16 @@ void GameStatistic::addStagePlayNumPlayList(const std::string& actId, const std:
     int64_t now = game_seams::nowSeconds();
     auto* common = GamePlayCommonInfo::getInstance();
     if (s->lastPlayTime == 0) {
-        ++s->con_play_day;
-        ++con_play_day;
+        bump(s->con_play_day);
+        bump(con_play_day);
         common->checkAchievementPlayDay();
     } else {
         // The slot's current time follows the clock, so a session across midnight counts the day.
         s->currentTime = std::max(s->currentTime, now);
         long long d = dayNumber(s->currentTime) - dayNumber(s->lastPlayTime);
         if (d == 1) {
-            ++s->con_play_day;
-            ++con_play_day;
+            bump(s->con_play_day);
+            bump(con_play_day);
             common->checkAchievementPlayDay();
         } else if (d > 1) {
             common->checkAchievementPlayDay();
@@ -447,12 +455,12 @@ _STATISTIC_BOX_INFO* GameStatistic::getBoxInfo(const std::string& boxId) {
 void GameStatistic::addObtainBoxInfo(const std::string& boxId) {
     auto* s = current();
     if (!s) return;
-    if (auto* b = getBoxInfo(boxId)) ++b->obtain_num;
+    if (auto* b = getBoxInfo(boxId)) bump(b->obtain_num);
     else s->box_info.push_back({boxId, 1, 0});
 }
 
 void GameStatistic::addOpenBoxInfo(const std::string& boxId) {
-    if (auto* b = getBoxInfo(boxId)) ++b->open_num;
+    if (auto* b = getBoxInfo(boxId)) bump(b->open_num);
 }
 
 _STATISTIC_ITEM_UPGRADE_EQUIP* GameStatistic::getItemUpgradeEquipInfo(int equipType) {
@@ -477,11 +485,11 @@ void GameStatistic::addItemUpgradeInfo(const _ST_ITEM* item) {
     if (!s || !item) return;
     GamePlayCommonInfo::getInstance()->checkAchievementItemUpgrade(item);
     const _ST_EQUIP_ITEM& q = item->equip;
-    if (auto* e = getItemUpgradeEquipInfo(q.equipType)) ++e->count;
+    if (auto* e = getItemUpgradeEquipInfo(q.equipType)) bump(e->count);
     else if (item->type == ITEM_TYPE_EQUIP && q.equipType >= 0) s->equip_info.push_back({q.equipType, 1});
-    if (auto* g = getItemUpgradeGradeInfo(q.grade)) ++g->count;
+    if (auto* g = getItemUpgradeGradeInfo(q.grade)) bump(g->count);
     else if (q.grade >= 0) s->grade_info.push_back({q.grade, 1});
-    if (auto* u = getItemUpgradeNumInfo(q.upCount)) ++u->count;
+    if (auto* u = getItemUpgradeNumInfo(q.upCount)) bump(u->count);
     else if (q.upCount > 0) s->upgrade_info.push_back({q.upCount, 1});
 }
 
@@ -495,7 +503,7 @@ void GameStatistic::addCraftItemList(const _ST_ITEM* item) {
     if (!s || !item) return;
     GamePlayCommonInfo::getInstance()->checkAchievementCraftItem();
     if (auto* c = getItemCraftInfo(item->id)) {
-        ++c->count;
+        bump(c->count);
     } else if (item->type == ITEM_TYPE_EQUIP && item->equip.equipType >= 0) {
         s->craft_info.push_back({item->id, 1, item->equip.equipType, 0});
     }
@@ -505,7 +513,7 @@ void GameStatistic::addLeaderMaxLevelSkillUpgrade() {
     auto* s = current();
     if (!s) return;
     GamePlayCommonInfo::getInstance()->checkAchievementLeaderSkillMaxUpgrade();
-    ++s->mxlvSkNum;
+    bump(s->mxlvSkNum);
 }
 
 _STATISTIC_HERO_SLOT_INFO* GameStatistic::getStaticHeroSlotInfo(const std::string& heroId) {

@@ -31,6 +31,7 @@ bool loadList(const std::string& fullPath, const char* key, IdList& list, int* v
     int v = -1;
     if (!getFileDataString(fullPath, text, &v)) return false;
     CJsonPtr doc(cJSON_Parse(text.c_str()));
+    if (!doc) noteUnreadableFile(fullPath);  // the next save of the list keeps this text aside
     const cJSON* arr = doc ? cJSON_GetObjectItem(doc.get(), key) : nullptr;
     if (!cJSON_IsArray(arr)) return false;
     const cJSON* e = nullptr;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Ref.h"
+
 namespace eng {
 class Node;
 }
@@ -70,7 +72,7 @@ void saveOptionData(const OPTION_DATA* options);
 // ---- party formation (save kind 4) ----
 struct FORMATION_HERO_NODE {
     int partyIndex = 0;
-    eng::Node* node = nullptr;  // the formation screen's picture; not saved, not owned
+    eng::WeakRef<eng::Node> node;  // the formation screen's picture; not saved, not owned
     int x = 0;                  // column of the 4 x 4 grid
     int y = 0;                  // row
 };

@@ -19,7 +19,9 @@ std::string getJsonDataString(const std::string& file) {
 CJsonPtr loadJsonDocument(const std::string& file) {
     std::string text;
     if (!getFileDataString(file, text)) return nullptr;
-    return CJsonPtr(cJSON_ParseWithLength(text.data(), text.size()));
+    CJsonPtr doc(cJSON_ParseWithLength(text.data(), text.size()));
+    if (!doc) noteUnreadableFile(file);  // a save rewritten over it keeps this text aside
+    return doc;
 }
 
 std::string prettyPrintJson(const std::string& json) {

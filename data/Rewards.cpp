@@ -452,8 +452,10 @@ void winTempStagePlay() {
 
     if (battle.surpriseCountdown <= 0.f && battle.surpriseLife <= 0.f &&
         (play->playType == PLAY_STAGE || play->playType == PLAY_ACT_DUNGEON)) {
-        progress->exeCount -= 1;
-        if (progress->exeCount < 0) setGameProgressExecuteCount();
+        // The same as a decrement followed by a re-arm below 0, without stepping under
+        // the lowest int a damaged save may hold.
+        if (progress->exeCount <= 0) setGameProgressExecuteCount();
+        else progress->exeCount -= 1;
     }
 
     if (battle.gold > 0) {

@@ -52,6 +52,7 @@ CJsonPtr loadKeyValueObject(const std::string& fullPath) {
     if (!fullPath.empty() && getFileDataString(fullPath, text)) {
         CJsonPtr doc(cJSON_ParseWithLength(text.data(), text.size()));
         if (doc && cJSON_IsObject(doc.get())) return doc;
+        noteUnreadableFile(fullPath);  // the next write keeps this text aside
     }
     return nullptr;
 }
@@ -209,8 +210,13 @@ bool runSaveFileNameMigrationOnce() {
 
 void delAllLocalSavedDataFile() {
     std::string base = writablePath();
-    for (int i = 0; i < kSaveFileNameCount - 1; ++i) std::remove((base + kSaveFileNames[i]).c_str());
-    std::remove((base + kStatisticsFileName).c_str());
+    // With each file goes the copy a replaced damaged file left (writeFileAtomically).
+    auto removeWithKeptCopy = [](const std::string& file) {
+        std::remove(file.c_str());
+        std::remove((file + kDamagedFileSuffix).c_str());
+    };
+    for (int i = 0; i < kSaveFileNameCount - 1; ++i) removeWithKeptCopy(base + kSaveFileNames[i]);
+    removeWithKeptCopy(base + kStatisticsFileName);
 }
 
 // ---- download ----

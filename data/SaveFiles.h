@@ -41,7 +41,8 @@ std::string saveDataFilenameForSlot(int kind, int slot);
 std::string getSaveDataFullPath(int kind);
 
 // The integer stored under key in the kind's key-value file, or 0 (missing or damaged file,
-// missing key or "value").
+// missing key or "value"). A damaged file is replaced by the next write; its bytes are kept
+// beside it (writeFileAtomically).
 int getIntegerForKey(const std::string& key, int kind);
 // Stores value under key and rewrites the kind's file whole. False when not written.
 bool setIntegerForKey(const std::string& key, int value, int kind);
@@ -64,7 +65,8 @@ void changeDataFileName_1_06();
 // "ify479xqd". Returns whether it ran now.
 bool runSaveFileNameMigrationOnce();
 
-// Deletes the 45 save files (indices 0 to 44) and the statistics file from the writable path.
+// Deletes the 45 save files (indices 0 to 44) and the statistics file from the writable path,
+// with the kept copies of damaged ones.
 void delAllLocalSavedDataFile();
 
 // Download buffer: the received bytes, always zero-terminated (std::string), and their count.

@@ -13,6 +13,9 @@
 namespace {
 
 constexpr int kSideShopMaxOffers = 256;
+// Rows looked at over all "SHOP_SIDE" events: many events naming one long array must not
+// multiply into a walk the size of their product.
+constexpr int kSideShopMaxRowsVisited = 4 * kSideShopMaxOffers;
 
 float priceOf(const cJSON* o, const char* key) {
     double v = getJsonDouble(o, key);
@@ -44,15 +47,18 @@ void GamePlayCommonInfo::loadSideShopInfo() {
     std::vector<std::string> shopBought, packages;
     loadShopBuyItemDataFromFileData(shopBought);
     loadBuyPackageItemDataFromFileData(packages);
+    int visited = 0;
     const cJSON* e = nullptr;
     cJSON_ArrayForEach(e, events) {
+        if (int(sideShopOffers.size()) >= kSideShopMaxOffers || visited >= kSideShopMaxRowsVisited) break;
         if (getJsonString(e, "type") != "SHOP_SIDE") continue;
         std::string name = getJsonString(e, "array");
         if (name.empty() || name == "events") continue;
         const cJSON* rows = cJSON_GetObjectItem(doc.get(), name.c_str());
         const cJSON* o = nullptr;
         cJSON_ArrayForEach(o, (cJSON_IsArray(rows) ? rows : nullptr)) {
-            if (!cJSON_IsObject(o) || int(sideShopOffers.size()) >= kSideShopMaxOffers) continue;
+            if (int(sideShopOffers.size()) >= kSideShopMaxOffers || ++visited > kSideShopMaxRowsVisited) break;
+            if (!cJSON_IsObject(o)) continue;
             _SIDE_SHOP_ITEM_INFO offer;
             initSideShopItemInfo(&offer);
             offer.name = getJsonString(o, "name");

@@ -99,7 +99,10 @@ void loadWeeklyDungeonEventInfo() {
         if (!list.empty()) p.weeklyLists.push_back(std::move(list));
     }
     p.weeklyListCount = std::max(p.weeklyListCount, int(p.weeklyLists.size()));
+    // Each row is matched against every entry: a long hostile array is cut, not walked whole.
+    int rwdRows = 0;
     cJSON_ArrayForEach(o, namedArray(doc.get(), rwdName)) {
+        if (++rwdRows > kWeeklyMaxRewardRows) break;
         int no = getJsonInt(o, "no");
         if (no < 0) continue;
         _EVT_WD_DATA* entry = getOneEventWdData(no);

@@ -10,6 +10,7 @@
 constexpr const char* kWeeklyDungeonActId = "weekly_dungeon";
 constexpr int kWeeklyMaxLists = 64;
 constexpr int kWeeklyMaxRewards = 256;
+constexpr int kWeeklyMaxRewardRows = 4096;  // rows of the entry reward array looked at
 constexpr int kWeeklyMaxPoint = 1000000;
 
 // Resets and loads all weekly data (run by loadAllActGameData).

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "data/Container.h"
+#include "data/IdLists.h"
 #include "data/SaveFiles.h"
 #include "data/tests/DataTestSupport.h"
 
@@ -101,6 +102,37 @@ TEST_F(SaveFilesTest, DamagedStoreReadsZeroAndIsReplacedOnWrite) {
         ASSERT_TRUE(setIntegerForKey("a", 4, 5)) << d.what;
         EXPECT_EQ(getIntegerForKey("a", 5), 4) << d.what;
     }
+}
+
+TEST_F(SaveFilesTest, ReplacingADamagedSaveKeepsItsBytesAside) {
+    const std::string store = path("eLeWrbWRsV.dt");   // kind 5
+    const std::string options = path(saveDataFilenameForSlot(SAVE_OPTION, 0));  // read through loadJsonDocument
+    const std::string garbage("\x01\x02garbage\xff", 11);
+    writeBytes(store, garbage.data(), garbage.size());
+    localDataFileSave(options, "{\"vc_pad\": 0");  // a sound container holding broken JSON
+
+    EXPECT_EQ(getIntegerForKey("HERO_PKEY_0", SAVE_KEY_VALUE), 0);
+    ASSERT_TRUE(setIntegerForKey("HERO_PKEY_0", 1, SAVE_KEY_VALUE));
+    EXPECT_EQ(getIntegerForKey("HERO_PKEY_0", SAVE_KEY_VALUE), 1);
+    EXPECT_EQ(readBytes(store + kDamagedFileSuffix), std::vector<uint8_t>(garbage.begin(), garbage.end()));
+
+    OPTION_DATA o;
+    loadOptionDataFromFile(&o);
+    saveOptionData(&o);
+    std::string kept;
+    ASSERT_TRUE(getFileDataString(options + kDamagedFileSuffix, kept));
+    EXPECT_EQ(kept, "{\"vc_pad\": 0");
+
+    // A sound file is replaced as before, and a later damage keeps the first copy.
+    ASSERT_TRUE(setIntegerForKey("HERO_PKEY_0", 2, SAVE_KEY_VALUE));
+    writeText(store, "second damage");
+    EXPECT_EQ(getIntegerForKey("HERO_PKEY_0", SAVE_KEY_VALUE), 0);
+    ASSERT_TRUE(setIntegerForKey("HERO_PKEY_0", 3, SAVE_KEY_VALUE));
+    EXPECT_EQ(readBytes(store + kDamagedFileSuffix), std::vector<uint8_t>(garbage.begin(), garbage.end()));
+
+    delAllLocalSavedDataFile();
+    EXPECT_FALSE(std::filesystem::exists(store + kDamagedFileSuffix));
+    EXPECT_FALSE(std::filesystem::exists(options + kDamagedFileSuffix));
 }
 
 TEST_F(SaveFilesTest, HeroAndItemNumbersCountPerSlotAndSurviveRestarts) {

@@ -1,5 +1,7 @@
 // Booking the end of a battle on the sample acts: a first win, a repeat win and a loss, with
 // the records and save files they leave; rewards of every kind; the clear random box.
+#include <limits>
+
 #include "data/Guild.h"
 #include "data/HeroStats.h"
 #include "data/IdLists.h"
@@ -307,6 +309,15 @@ TEST_F(BookingTest, ClearRandomBoxAndSurpriseCountdown) {
     battle.rec.surpriseCountdown = 0.f;
     winTempStagePlay();
     EXPECT_GE(getGameProgressP()->exeCount, 4);
+    // A save holding the lowest int re-arms the same way (no step below it).
+    CJsonPtr saved(cJSON_Parse("{\"exeCount\": -1e300}"));
+    loadGameProgress(saved.get());
+    EXPECT_EQ(getGameProgressP()->exeCount, std::numeric_limits<int>::min());
+    play("act_id_0", "stga0_0", PLAY_STAGE, 10, true);
+    battle.rec.surpriseCountdown = 0.f;
+    winTempStagePlay();
+    EXPECT_GE(getGameProgressP()->exeCount, 4);
+    EXPECT_LE(getGameProgressP()->exeCount, 7);
 }
 
 TEST_F(BookingTest, MasteryUpgradesOpenedByLuckyCats) {

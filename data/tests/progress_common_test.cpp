@@ -133,6 +133,24 @@ TEST_F(CommonTest, SideShopOffersMarkWhatIsOwned) {
     EXPECT_FALSE(common()->sideShopOffers[1].buyable);
 }
 
+TEST_F(CommonTest, SideShopOfAHostileDocumentStaysBounded) {
+    // Many events naming one long array would multiply into a walk of their product.
+    std::string events, junk, offers;
+    for (int i = 0; i < 50000; ++i) events += "{\"type\": \"SHOP_SIDE\", \"array\": \"junk\"},";
+    events += "{\"type\": \"SHOP_SIDE\", \"array\": \"offers\"}";
+    for (int i = 0; i < 50000; ++i) junk += i ? ",0" : "0";
+    for (int i = 0; i < 300; ++i) offers += i ? ",{\"name\": \"o\"}" : "{\"name\": \"o\"}";
+    auto load = [&](const std::string& ev) {
+        std::string doc = "{\"events\": [" + ev + "], \"junk\": [" + junk + "], \"offers\": [" + offers + "]}";
+        ASSERT_TRUE(localDataFileSave(getSaveDataFullPath(SAVE_SERVER_EVENT), doc));
+        common()->loadSideShopInfo();
+    };
+    load(events);
+    EXPECT_TRUE(common()->sideShopOffers.empty());  // the row budget is spent on the junk
+    load("{\"type\": \"SHOP_SIDE\", \"array\": \"offers\"}," + events);
+    EXPECT_EQ(common()->sideShopOffers.size(), 256u);
+}
+
 TEST_F(CommonTest, AchievementStepsCapAndTellTheMirror) {
     GAME_ACHIEVEMENT_INFO* time = addAch("acmt_total_play_time_1", 3500, 3600);
     addAch("acmt_kill_mon_1000", 0, 1000);

@@ -143,6 +143,27 @@ TEST_F(StatisticTest, DamagedOrForeignFilesStartFresh) {
     st()->setPlaySlotInfo(3);
     EXPECT_EQ(st()->current(), nullptr);
     EXPECT_FLOAT_EQ(st()->getGameProgressRatio(7), 0.f);
+    // The broken file is kept aside when the statistics are written again.
+    st()->saveStatisticInfo();
+    std::string kept;
+    ASSERT_TRUE(getFileDataString(path("dev_stic_info.dat") + kDamagedFileSuffix, kept));
+    EXPECT_EQ(kept, "{ not json");
+}
+
+TEST_F(StatisticTest, CountersAtTheTopOfIntStayThere) {
+    ASSERT_TRUE(localDataFileSave(path("dev_stic_info.dat"),
+                                  "{\"combine_info\": {\"con_play_day\": 1}, \"slot_info\": [{\"hero_id\": \"chhero_10\", "
+                                  "\"unit_info\": [{\"unit_id\": \"u\", \"create_num\": 1e20, \"skill_info\": "
+                                  "[{\"sk_id\": \"k\", \"use_num\": 2147483647}]}], "
+                                  "\"box_info\": [{\"box_id\": \"b\", \"obtain_num\": 2147483647}]}]}"));
+    st()->loadStatisticInfo();
+    st()->setPlaySlotInfo(1);
+    st()->addCreateUnitList("u", 0, false);
+    st()->addSkillRunUnitList("u", "k", 0);
+    st()->addObtainBoxInfo("b");
+    EXPECT_EQ(st()->getUnitInfo("u")->create_num, 2147483647);
+    EXPECT_EQ(st()->getSkillInfo("u", "k")->use_num, 2147483647);
+    EXPECT_EQ(st()->getBoxInfo("b")->obtain_num, 2147483647);
 }
 
 TEST_F(StatisticTest, RunsOfPlayDays) {

@@ -163,4 +163,30 @@ TEST_F(WeeklyTest, NoEventWithoutAServerDocumentOrWithCodeMinusOne) {
     EXPECT_TRUE(screens.shown.back().eventRewards.empty());
 }
 
+TEST_F(WeeklyTest, AHostileDocumentIsCutToItsBounds) {
+    // 64 lists of ten entries each and a reward array far longer than any real one: the lists
+    // are capped, and only the head of the reward array is matched against the entries.
+    std::string lists, rows;
+    for (int i = 0; i < 100; ++i) {
+        lists += i ? "," : "";
+        lists += "{";
+        for (int k = 0; k < 10; ++k) lists += (k ? "," : "") + ("\"s" + std::to_string(k) + "\": ") + std::to_string(1000 + i * 10 + k);
+        lists += "}";
+    }
+    for (int i = 0; i < 200000; ++i) rows += i ? ",{\"no\": 1}" : "{\"no\": 1000, \"id\": \"wd_forest_0\", \"exp\": 5}";
+    rows += ",{\"no\": 1001, \"id\": \"wd_late\"}";
+    std::string doc = "{\"events\": [{\"type\": \"DUNGEON\", \"code\": \"wk\", \"array\": \"l\", \"num\": 1},"
+                      "{\"type\": \"DUNGEON_RWD\", \"code\": \"wk\", \"array\": \"r\"}],"
+                      "\"l\": [" + lists + "], \"r\": [" + rows + "]}";
+    ASSERT_TRUE(localDataFileSave(getSaveDataFullPath(SAVE_SERVER_EVENT), doc));
+    loadWeeklyGameDataJson();
+    const _ST_GAME_PROGRESS* p = getGameProgressP();
+    EXPECT_EQ(p->weeklyCode, "wk");
+    EXPECT_EQ(p->weeklyLists.size(), size_t(kWeeklyMaxLists));
+    ASSERT_NE(getOneEventWdData(1000), nullptr);
+    EXPECT_EQ(getOneEventWdData(1000)->id, "wd_forest_0");
+    EXPECT_EQ(getOneEventWdData(1000)->exp, 5);
+    EXPECT_TRUE(getOneEventWdData(1001)->id.empty());  // past the rows looked at
+}
+
 }  // namespace
