@@ -174,7 +174,9 @@ float AppDelegate::applyDesignResolution(eng::View& view, bool* fixedWidth) {
 int AppDelegate::chooseLanguage() {
     const int stored = getIntegerForKey("currentLanguageType", SAVE_KEY_VALUE);
     int code;
-    if (stored == 0) {
+    // 0: never chosen. A negative value is a damaged entry (and stored - 1 could overflow):
+    // it is chosen again from the device like a first start.
+    if (stored <= 0) {
         AppHooks& h = appHooks();
         code = h.deviceLanguage ? h.deviceLanguage() : deviceLanguageCode();
         setIntegerForKey("currentLanguageType", code + 1, SAVE_KEY_VALUE);

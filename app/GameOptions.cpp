@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "engine/core/Director.h"
@@ -194,7 +196,27 @@ void InputPlayer::start() {
     eng::Director::getInstance()->getScheduler()->scheduleUpdate(this, -1000, false, [this](float) { tick(); });
 }
 
-void InputPlayer::touch(eng::TouchPhase phase, eng::Vec2 p, int id) {
+bool readInputScriptFile(const std::string& path, std::string* text, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "input file " + path + ": " + why;
+        return false;
+    };
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return fail("missing or not a regular file");
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return fail(ec.message());
+    if (size > kMaxInputScriptBytes) return fail("larger than " + std::to_string(kMaxInputScriptBytes) + " bytes");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("cannot open");
+    std::string data(size_t(size), '\0');
+    in.read(data.data(), std::streamsize(data.size()));
+    data.resize(size_t(in.gcount()));
+    if (in.bad()) return fail("cannot read");
+    *text = std::move(data);
+    return true;
+}
+
+bool InputPlayer::touch(eng::TouchPhase phase, eng::Vec2 p, int id) {
     auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
     eng::Touch* t = nullptr;
     size_t index = 0;
@@ -204,19 +226,20 @@ void InputPlayer::touch(eng::TouchPhase phase, eng::Vec2 p, int id) {
             break;
         }
     if (phase == eng::TouchPhase::Began) {
-        if (t) return;  // already down
+        if (t) return false;  // already down
         t = new eng::Touch(id, p);
         touches_.emplace_back(id, t);
         dispatcher->dispatchTouch(phase, t);
-        return;
+        return true;
     }
-    if (!t) return;  // a move or up without a down
+    if (!t) return false;  // a move or up without a down
     t->moveTo(p);
     dispatcher->dispatchTouch(phase, t);
     if (phase == eng::TouchPhase::Ended || phase == eng::TouchPhase::Cancelled) {
         touches_.erase(touches_.begin() + long(index));
         delete t;
     }
+    return true;
 }
 
 void InputPlayer::tick() {
@@ -229,8 +252,9 @@ void InputPlayer::tick() {
             case ScriptedInput::Kind::TouchMove: touch(eng::TouchPhase::Moved, e.point, e.touchId); break;
             case ScriptedInput::Kind::TouchUp: touch(eng::TouchPhase::Ended, e.point, e.touchId); break;
             case ScriptedInput::Kind::Tap:
-                touch(eng::TouchPhase::Began, e.point, e.touchId);
-                touch(eng::TouchPhase::Ended, e.point, e.touchId);
+                // A tap on a finger that is held would lift that finger instead.
+                if (touch(eng::TouchPhase::Began, e.point, e.touchId))
+                    touch(eng::TouchPhase::Ended, e.point, e.touchId);
                 break;
             case ScriptedInput::Kind::KeyDown: dispatcher->dispatchKey(e.key, true); break;
             case ScriptedInput::Kind::KeyUp: dispatcher->dispatchKey(e.key, false); break;

@@ -36,7 +36,7 @@ struct ScriptedInput {
 };
 
 // The text format, one event a line ('#' starts a comment):
-//   30 tap 640 360        down and up at a point
+//   30 tap 640 360        down and up at a point (nothing while that finger is down)
 //   31 down 100 200 [id]  / move X Y [id] / up X Y [id]
 //   45 key back           press and release (back, enter, space, menu, left, right, up,
 //   46 keydown left       down, escape, a-z, 0-9, f1-f12) / keyup NAME
@@ -44,6 +44,10 @@ struct ScriptedInput {
 // Bad lines are skipped with a message in *warnings (one per line).
 std::vector<ScriptedInput> parseInputScript(const std::string& text, std::vector<std::string>* warnings = nullptr);
 bool keyCodeFromName(const std::string& name, eng::KeyCode* out);
+// Reads a script file of at most kMaxInputScriptBytes; false with a message in *error
+// (missing, not a regular file, too large, unreadable).
+constexpr size_t kMaxInputScriptBytes = 4u << 20;
+bool readInputScriptFile(const std::string& path, std::string* text, std::string* error);
 
 // Replays a script through the director's event dispatcher, frame by frame.
 class InputPlayer {
@@ -60,7 +64,9 @@ public:
     size_t eventsRun() const { return next_; }
 
 private:
-    void touch(eng::TouchPhase phase, eng::Vec2 p, int id);
+    // False when nothing was dispatched (a down on a finger already down, a move or up
+    // without a down).
+    bool touch(eng::TouchPhase phase, eng::Vec2 p, int id);
     std::vector<ScriptedInput> events_;
     size_t next_ = 0;
     uint64_t frame_ = 0;

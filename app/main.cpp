@@ -4,9 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "app/AppDelegate.h"
@@ -85,15 +83,13 @@ int main(int argc, char** argv) {
 
     std::vector<ScriptedInput> script;
     if (!opt.inputFile.empty()) {
-        std::ifstream in(opt.inputFile);
-        if (!in) {
-            std::fprintf(stderr, "game: cannot read input file %s\n", opt.inputFile.c_str());
+        std::string text, err;
+        if (!readInputScriptFile(opt.inputFile, &text, &err)) {
+            std::fprintf(stderr, "game: %s\n", err.c_str());
             return 2;
         }
-        std::stringstream ss;
-        ss << in.rdbuf();
         std::vector<std::string> warnings;
-        script = parseInputScript(ss.str(), &warnings);
+        script = parseInputScript(text, &warnings);
         for (const auto& w : warnings) ENG_WARN("game: %s", w.c_str());
     }
 

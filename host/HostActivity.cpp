@@ -30,8 +30,33 @@ bool isWebLink(const std::string& link) {
     };
     if (!startsWith("http://") && !startsWith("https://")) return false;
     for (char c : link)
-        if (static_cast<unsigned char>(c) < 0x20 || c == ' ') return false;
-    return true;
+        if (static_cast<unsigned char>(c) < 0x20 || c == ' ' || c == 0x7f) return false;
+    // A host must follow the scheme ("http:///x" names none).
+    const size_t hostAt = link.find("://") + 3;
+    return hostAt < link.size() && link[hostAt] != '/' && link[hostAt] != '?' && link[hostAt] != '#';
+}
+
+// What the log keeps of a link: scheme, host and path. Credentials ("user:pass@"), the
+// query and the fragment may carry tokens and are left out; of a refused link only its
+// scheme is kept.
+std::string linkForLog(const std::string& link, bool web) {
+    const size_t schemeEnd = link.find("://");
+    if (!web || schemeEnd == std::string::npos) {
+        const size_t colon = link.find(':');
+        std::string scheme = colon == std::string::npos || colon > 16 ? std::string() : link.substr(0, colon);
+        for (char c : scheme)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return "(link)";
+        return scheme.empty() ? "(link)" : scheme + ":...";
+    }
+    const size_t hostAt = schemeEnd + 3;
+    size_t hostEnd = link.find_first_of("/?#", hostAt);
+    if (hostEnd == std::string::npos) hostEnd = link.size();
+    std::string authority = link.substr(hostAt, hostEnd - hostAt);
+    if (size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+    size_t pathEnd = link.find_first_of("?#", hostEnd);
+    const bool cut = pathEnd != std::string::npos;
+    if (!cut) pathEnd = link.size();
+    return link.substr(0, hostAt) + authority + link.substr(hostEnd, pathEnd - hostEnd) + (cut ? "?..." : "");
 }
 }  // namespace
 
@@ -67,7 +92,7 @@ void HostActivity::androidGarbageGollection() { rec("androidGarbageGollection");
 
 bool HostActivity::openBrowser(const std::string& link) {
     const bool ok = isWebLink(link);
-    rec("openBrowser", {link, ok ? "opened" : "refused"});
+    rec("openBrowser", {linkForLog(link, ok), ok ? "opened" : "refused"});
     if (!ok) {
         ENG_WARN("host: refusing to open a link that is not http or https");
         return false;

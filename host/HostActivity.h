@@ -61,7 +61,8 @@ public:
 
     // ---- static methods of the activity class
     void androidGarbageGollection();
-    // Accepted only for http:// and https:// links; returns whether the link was opened.
+    // Accepted only for http:// and https:// links with a host; returns whether the link was
+    // opened. The log keeps the link without credentials, query or fragment.
     bool openBrowser(const std::string& link);
     std::string getExternalStorageDirectoryMyJNI();
     std::string getVersionCodeMyJNI();

@@ -1,6 +1,7 @@
 #include "host/HostLog.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/platform/FileUtils.h"
 
@@ -15,6 +16,25 @@ std::string HostCall::text() const {
     return s + ")";
 }
 
+namespace {
+// The file keeps one call a line: control characters from the arguments (a link, a label)
+// are written as \xNN so that no argument can start a line of its own.
+std::string fileLine(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+}  // namespace
+
 HostLog& HostLog::instance() {
     static HostLog log;
     return log;
@@ -26,7 +46,7 @@ std::string HostLog::filePath() const {
 
 void HostLog::record(const std::string& service, const std::string& method, std::vector<std::string> args) {
     HostCall call{service, method, std::move(args)};
-    std::string line = call.text();
+    const std::string line = fileLine(call.text());
     bool toFile;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -36,6 +56,11 @@ void HostLog::record(const std::string& service, const std::string& method, std:
     if (!toFile) return;
     const std::string path = filePath();
     std::lock_guard<std::mutex> lock(mutex_);
+    // The file lives in the writable path across runs: past its cap it starts again, the
+    // previous part kept as host_calls.log.1.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxFileBytes) std::filesystem::rename(path, path + ".1", ec);
     if (FILE* f = std::fopen(path.c_str(), "a")) {
         std::fprintf(f, "%s\n", line.c_str());
         std::fclose(f);

@@ -1,6 +1,6 @@
 // The record of every call the game makes into the desktop host stand-in (activity, ads,
 // social login, analytics, store): an in-memory list tests read, and a text log
-// ("host_calls.log") in the writable path, one line per call.
+// ("host_calls.log") in the writable path, one line per call (control characters escaped).
 // Thread-safe (the natives may be reached from any thread).
 #pragma once
 
@@ -19,6 +19,8 @@ struct HostCall {
 
 class HostLog {
 public:
+    // The log file starts again past this size (the older part kept as ".1").
+    static constexpr unsigned long long kMaxFileBytes = 1ull << 20;
     static HostLog& instance();
 
     void record(const std::string& service, const std::string& method, std::vector<std::string> args = {});

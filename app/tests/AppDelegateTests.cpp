@@ -1,4 +1,6 @@
 #include <gmock/gmock.h>
+
+#include <limits>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -83,6 +85,13 @@ TEST_F(AppTest, LanguageIsTakenFromTheDeviceOnceAndStoredPlusOne) {
         setIntegerForKey("currentLanguageType", c.stored, SAVE_KEY_VALUE);
         EXPECT_EQ(AppDelegate::chooseLanguage(), c.stored - 1);
         EXPECT_EQ(getLanguageType(), c.lang);
+    }
+    // A damaged negative entry is chosen again from the device and stored right.
+    appHooks().deviceLanguage = [] { return int(kLangJapanese); };
+    for (int damaged : {-1, std::numeric_limits<int>::min()}) {
+        setIntegerForKey("currentLanguageType", damaged, SAVE_KEY_VALUE);
+        EXPECT_EQ(AppDelegate::chooseLanguage(), int(kLangJapanese));
+        EXPECT_EQ(getIntegerForKey("currentLanguageType", SAVE_KEY_VALUE), 10);
     }
     setLanguageType(kLangEnglish);
 }

@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/DemoScene.h"
 #include "app/GameOptions.h"
 #include "app/tests/AppTestSupport.h"
@@ -88,6 +91,35 @@ TEST_F(AppTest, DemoSceneRunsHeadlessWithSpritesLabelAndActions) {
     driver_->step(2);
     EXPECT_TRUE(eng::Director::getInstance()->isEnding());
     eng::TextureCache::destroyInstance();
+}
+
+TEST_F(AppTest, TapOnAHeldFingerLeavesThatFingerDown) {
+    driver_->runScene(DemoLayer::createScene());
+    auto* demo = dynamic_cast<DemoLayer*>(driver_->runningScene()->getChildByTag(DemoLayer::kTag));
+    ASSERT_NE(demo, nullptr);
+    InputPlayer player(parseInputScript("2 down 100 100\n3 tap 300 200\n4 up 500 500\n"));
+    player.start();
+    driver_->step(5);
+    EXPECT_EQ(player.eventsRun(), 3u);
+    EXPECT_EQ(demo->taps(), 1);  // only the held finger's own up
+    EXPECT_FLOAT_EQ(demo->star()->getPositionX(), 500.f);
+    eng::TextureCache::destroyInstance();
+}
+
+TEST_F(AppTest, InputScriptFileIsReadOnlyWhenItIsASmallRegularFile) {
+    std::string text, err;
+    {
+        std::ofstream f(dir_ + "in.txt");
+        f << "30 tap 1 2\n";
+    }
+    ASSERT_TRUE(readInputScriptFile(dir_ + "in.txt", &text, &err)) << err;
+    EXPECT_EQ(text, "30 tap 1 2\n");
+    std::filesystem::resize_file(dir_ + "in.txt", kMaxInputScriptBytes + 1);  // sparse
+    for (const std::string& bad : {dir_ + "in.txt", dir_ + "missing.txt", dir_, std::string("/dev/zero")}) {
+        err.clear();
+        EXPECT_FALSE(readInputScriptFile(bad, &text, &err)) << bad;
+        EXPECT_FALSE(err.empty());
+    }
 }
 
 }  // namespace

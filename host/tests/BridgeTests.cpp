@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -184,7 +186,8 @@ TEST_F(BridgeTest, OnlyWebLinksAreOpened) {
     std::vector<std::string> opened;
     script().linkOpener = [&](const std::string& l) { opened.push_back(l); };
     for (const char* link : {"https://example.org/a", "HTTP://example.org", "file:///etc/passwd", "javascript:x",
-                             "", "http://", "https://exa mple.org", "market://details?id=x"})
+                             "", "http://", "https://exa mple.org", "market://details?id=x", "http:///etc/passwd",
+                             "https://example.org/\x7f"})
         openBrowser(link);
     EXPECT_THAT(opened, ElementsAre("https://example.org/a", "HTTP://example.org"));
 }
@@ -200,6 +203,32 @@ TEST_F(BridgeTest, CallsAreRecordedInMemoryAndInTheLogFile) {
     EXPECT_NE(all.find("activity.incrementalAchievement(ach_1, 3)"), std::string::npos);
     EXPECT_EQ(getVersionCodeMyJNI(), "1");
     EXPECT_FALSE(getPackageNameMyJNI().empty());
+}
+
+TEST_F(BridgeTest, LogFileKeepsNoLinkSecretsAndOneLinePerCall) {
+    script().linkOpener = [](const std::string&) {};
+    openBrowser("https://user:pw@example.org/news?token=s3cret#frag");
+    openBrowser("javascript:alert(document.cookie)");
+    unlockAchievement("ach\nactivity.forged(1)");
+    std::ifstream f(host::HostLog::instance().filePath());
+    std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("activity.openBrowser(https://example.org/news?..., opened)"), std::string::npos) << all;
+    EXPECT_NE(all.find("activity.openBrowser(javascript:..., refused)"), std::string::npos) << all;
+    for (const char* secret : {"s3cret", "pw@", "frag", "cookie"}) EXPECT_EQ(all.find(secret), std::string::npos);
+    EXPECT_NE(all.find("activity.unlockAchievement(ach\\x0aactivity.forged(1))"), std::string::npos) << all;
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 4);  // getInstanceMyJNI, two links, the unlock
+}
+
+TEST_F(BridgeTest, LogFileStartsAgainPastItsCap) {
+    const std::string path = host::HostLog::instance().filePath();
+    {
+        std::ofstream big(path, std::ios::binary);
+        big << std::string(host::HostLog::kMaxFileBytes + 1, 'x');
+    }
+    androidGarbageGollection();
+    std::error_code ec;
+    EXPECT_LT(std::filesystem::file_size(path, ec), 100u);
+    EXPECT_GT(std::filesystem::file_size(path + ".1", ec), host::HostLog::kMaxFileBytes);
 }
 
 TEST_F(BridgeTest, RealMoneyGrantsOnlyOnConfirmationOnTheMainThread) {

@@ -131,9 +131,15 @@ bool upToDate(const fs::path& out, const fs::path& src, const fs::path* alsoAfte
     return true;
 }
 
-bool writeOutput(const fs::path& out, const std::vector<uint8_t>& bytes, std::string* err) {
+// Writes `out`, which lies below the canonical output folder `root`. A symlink already in
+// the output tree that would lead the write (or the folders it creates) elsewhere is refused.
+bool writeOutput(const fs::path& root, const fs::path& out, const std::vector<uint8_t>& bytes, std::string* err) {
     std::error_code ec;
     fs::path parent = out.parent_path();
+    if (!isInside(canonicalLoose(parent), root)) {
+        *err = "output folder " + parent.string() + " leads outside " + root.string() + " (a symlink)";
+        return false;
+    }
     if (!parent.empty()) {
         fs::create_directories(parent, ec);
         if (ec) {
@@ -378,7 +384,7 @@ bool buildContent(const fs::path& srcIn, const fs::path& outIn, BuildReport* rep
             }
             bytes = std::move(enc);
         }
-        if (!writeOutput(dst, bytes, &err)) {
+        if (!writeOutput(out, dst, bytes, &err)) {
             rep.errors.push_back(s.rel + ": " + err);
             continue;
         }
@@ -408,7 +414,7 @@ bool buildContent(const fs::path& srcIn, const fs::path& outIn, BuildReport* rep
             rep.errors.push_back(p.path + ": cannot make the placeholder image");
             continue;
         }
-        if (!writeOutput(dst, png, &err)) {
+        if (!writeOutput(out, dst, png, &err)) {
             rep.errors.push_back(p.path + ": " + err);
             continue;
         }
@@ -419,7 +425,7 @@ bool buildContent(const fs::path& srcIn, const fs::path& outIn, BuildReport* rep
     if (!rep.errors.empty()) return false;
     // Only a complete build records the fingerprint, so a failed one is redone in full.
     if (rep.fullRebuild || !fs::exists(out / kFingerprintFile, ec)) {
-        if (!writeOutput(out / kFingerprintFile, std::vector<uint8_t>(fp.begin(), fp.end()), &err)) {
+        if (!writeOutput(out, out / kFingerprintFile, std::vector<uint8_t>(fp.begin(), fp.end()), &err)) {
             rep.errors.push_back(err);
             return false;
         }
@@ -455,7 +461,7 @@ bool decodeTree(const fs::path& inIn, const fs::path& dirIn, DecodeReport* repor
         bool isContainer = container::decode(bytes.data(), bytes.size(), text);
         if (isContainer) bytes.assign(text.begin(), text.end());
         std::string err;
-        if (!writeOutput(dir / s.rel, bytes, &err)) {
+        if (!writeOutput(dir, dir / s.rel, bytes, &err)) {
             rep.errors.push_back(s.rel + ": " + err);
             continue;
         }

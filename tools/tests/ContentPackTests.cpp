@@ -320,6 +320,19 @@ TEST_F(PackTest, RefusesUnsafeOrUnusableSources) {
     EXPECT_FALSE(fs::exists(out_ / kFingerprintFile));
 }
 
+// A symlink already in the output tree does not lead the build's writes elsewhere.
+TEST_F(PackTest, OutputSymlinkLeavingTheOutputIsNotWrittenThrough) {
+    putSampleTree();
+    fs::create_directories(out_);
+    fs::create_directories(root_ / "elsewhere");
+    fs::create_directory_symlink(root_ / "elsewhere", out_ / "data");
+    BuildReport rep;
+    EXPECT_FALSE(build(&rep));
+    EXPECT_NE(allErrors(rep).find("data/dic.csv: output folder"), std::string::npos) << allErrors(rep);
+    EXPECT_TRUE(fs::is_empty(root_ / "elsewhere"));
+    EXPECT_FALSE(readOut("map/stage_1.tmx").empty());  // the rest still builds
+}
+
 TEST_F(PackTest, DecodeTreeGivesThePlainSources) {
     putSampleTree();
     BuildReport rep;
