@@ -334,8 +334,12 @@ void saveGuild() {
 
 void loadGuild() {
     std::string text;
-    if (readContainer(getSaveDataFullPath(SAVE_GUILD), text) && readGuildInfo(text) < 0)
+    const std::string path = getSaveDataFullPath(SAVE_GUILD);
+    if (readContainer(path, text) && readGuildInfo(text) < 0) {
         ENG_WARN("guild: the main save does not parse; the slot keeps its defaults");
+        // The next save must not destroy what may still be recovered by hand.
+        noteUnreadableFile(path);
+    }
 }
 
 bool checkLocalSaveFile(std::string& heroId, int& slot) {

@@ -336,3 +336,14 @@ TEST_F(GuildTest, LocalSaveCheckAndEpisodeUnlock) {
     EXPECT_TRUE(isActUnlocked("act_id_e2_2"));
     EXPECT_EQ(getGameProgressP()->actId, "act_id_0");
 }
+
+TEST_F(GuildTest, AMainSaveThatDoesNotParseIsKeptAsideByTheNextSave) {
+    const std::string path = getSaveDataFullPath(SAVE_GUILD);
+    localDataFileSave(path, "{\"heroes\": [");  // a sound container holding broken JSON
+    reload();
+    saveGuild();
+    std::string kept;
+    ASSERT_TRUE(getFileDataString(path + kDamagedFileSuffix, kept));
+    EXPECT_EQ(kept, "{\"heroes\": [");
+    EXPECT_NE(mainSaveText(), kept);
+}
