@@ -298,15 +298,15 @@ void GameStatistic::readFile(const std::string& text) {
         if (!cJSON_IsObject(o)) continue;
         _STATISTIC_HERO_SLOT_INFO* s = getStaticHeroSlotInfo(getJsonString(o, "hero_id"));
         if (!s) continue;
+        // The slot takes the object's counts and appends its records: a second object of the
+        // same hero adds its records to the first one's instead of dropping them.
         int index = s->slot_index;
         std::string heroId = s->hero_id;
-        _STATISTIC_HERO_SLOT_INFO fresh;
-        readSlot(o, fresh);
-        fresh.slot_index = index;  // the slot's place in the table decides its number
-        fresh.hero_id = heroId;
-        fresh.currentTime = now;
-        if (fresh.firstTime == 0) fresh.firstTime = now;
-        *s = std::move(fresh);
+        readSlot(o, *s);
+        s->slot_index = index;  // the slot's place in the table decides its number
+        s->hero_id = heroId;
+        s->currentTime = now;
+        if (s->firstTime == 0) s->firstTime = now;
     }
 }
 
