@@ -98,11 +98,24 @@ public:
     }
 };
 AppScreenServices g_appScreenServices;
+
+// The side-shop offers the analytics event names by index: those of the common play info.
+bool sideShopOfferForLog(int index, SideShopOfferForLog* out) {
+    const auto& offers = GamePlayCommonInfo::getInstance()->sideShopOffers;
+    if (!out || index < 0 || static_cast<size_t>(index) >= offers.size()) return false;
+    const auto& offer = offers[static_cast<size_t>(index)];
+    out->name = offer.name;
+    out->priceType = offer.priceType;
+    out->memberItemIds.clear();
+    for (const auto& m : offer.members) out->memberItemIds.push_back(m.id);
+    return true;
+}
 }  // namespace
 
 AppDelegate::~AppDelegate() {
     setShortMessagePresenter(nullptr);
     if (getScreenServices() == &g_appScreenServices) setScreenServices(nullptr);
+    setSideShopOfferSource(nullptr);  // the common play info goes with the application
     for (auto& step : teardownSteps()) step.second();
 }
 
@@ -194,14 +207,18 @@ bool AppDelegate::applicationDidFinishLaunching() {
     createWritableFolders();
     initPlatformServices();
 
+    // The director always holds its view (the window driver titles it "My Game").
     eng::Director* director = eng::Director::getInstance();
+
+    chooseLanguage();
+
     bool fixed = false;
     const float offset = applyDesignResolution(director->getView(), &fixed);
     if (fixed) setNodeMoveToHalfDiffHeight(offset);
 
-    chooseLanguage();
     setShortMessagePresenter(&g_shortMessagePresenter);
     setScreenServices(&g_appScreenServices);
+    setSideShopOfferSource(sideShopOfferForLog);
     GameGoogleApiClient::setAchievementDataSource(
         [] { return GameFileDataInfo::getInstance()->getLineList("achievement_data"); });
 

@@ -15,7 +15,6 @@
 
 using records::tableField;
 using records::tableRow;
-using records::toDouble;
 using records::toFloat;
 using records::toInt;
 using records::truncInt;
@@ -54,6 +53,13 @@ float statShare(const _ST_J_HERO_INFO* hero, const std::string& table, const std
     for (int s = 0; s < kStatCount; ++s)
         share += float(toInt(table_text::field(*row, s + 1))) / 100.f * hero->stat[size_t(s)];
     return share;
+}
+
+// A number column of a table row; 0 when the table has no row for the key (the field
+// lookup's "-1" for a missing row must not count as a value).
+float rowNumber(const char* table, const std::string& key, int column) {
+    const std::string* row = tableRow(table, key);
+    return row ? toFloat(table_text::field(*row, column)) : 0.f;
 }
 
 }  // namespace
@@ -145,7 +151,7 @@ void caclUnitAttr(_ST_J_HERO_INFO* hero) {
     }
     for (int i = 0; i < kAttrCount; ++i) {
         const std::string key = ATTR_NAME_KEY_DB[i];
-        float own = hero->basicAttr[size_t(i)] + toFloat(tableField("attribute_data", key, 3)) +
+        float own = hero->basicAttr[size_t(i)] + rowNumber("attribute_data", key, 3) +
                     getAttrFromStatAndMultiply(hero, hero->heroId, key);
         float v = own + sumBonus(hero->equipAttrBonus, key);
         if (i == element) {
@@ -173,14 +179,14 @@ void caclMonUnitAttr(_ST_J_HERO_INFO* hero) {
     hero->attrTable.clear();
     for (int i = 0; i < kAttrCount; ++i) {
         const std::string key = ATTR_NAME_KEY_DB[i];
-        float v = hero->basicAttr[size_t(i)] + toFloat(tableField("attribute_data", key, 4)) +
+        float v = hero->basicAttr[size_t(i)] + rowNumber("attribute_data", key, 4) +
                   getMonAttrFromStatAndMultiply(hero, hero->heroId, key);
         auto it = hero->equipAttrBonus.find(key);
         if (it != hero->equipAttrBonus.end()) v += it->second;
         if (v < 1.f && (i == ATTR_HITPOINT || i == ATTR_MANAPOINT)) v = 1.f;
         if (i == ATTR_MOVE_SPEED) {
             hero->finalAttr[size_t(i)] =
-                float(truncInt(v) + truncInt(toDouble(tableField("char_data", hero->heroId, 9))));
+                float(truncInt(v) + truncInt(double(rowNumber("char_data", hero->heroId, 9))));
             hero->attrTable.emplace(key, hero->finalAttr[size_t(i)]);
         } else {
             hero->finalAttr[size_t(i)] = float(truncInt(v));
@@ -296,7 +302,9 @@ void nextUpgradeLockOpen(_ST_J_HERO_INFO* hero, const std::string& learnedId) {
     for (const auto& [key, row] : *table) {
         if (table_text::field(row, 4) != learnedId) continue;
         if (!levelAllows(toInt(table_text::field(row, 7)), hero->level)) continue;
-        if (_ST_HERO_UPGRADE* u = getStHeroUpgrade(hero, key)) u->value = 0;
+        // Only a locked upgrade opens: one learned already (granted again by a reward, or
+        // learned before its prerequisite was set) keeps its value.
+        if (_ST_HERO_UPGRADE* u = getStHeroUpgrade(hero, key); u && u->value < 0) u->value = 0;
         return;
     }
 }
@@ -383,7 +391,8 @@ void changeHeroStateInfoByUpgrade(_ST_J_HERO_INFO* hero, const std::string& upgr
         if (upgradeId == "upcomqs_" + std::to_string(i)) return addOpenQuickSkillSoltCount(hero);
         if (upgradeId == "upcompt_" + std::to_string(i)) return addHeroCombatCount();
     }
-    if (upgradeId.rfind("upcomes_", 0) == 0) {
+    static const char* const kSlotIds[] = {"upcomes_wp", "upcomes_ar", "upcomes_hl", "upcomes_rg", "upcomes_am"};
+    if (std::find(std::begin(kSlotIds), std::end(kSlotIds), upgradeId) != std::end(kSlotIds)) {
         openHeroItemEquipSlot(hero, upgradeId);
         openSolderItemEquipSlot();
     }

@@ -1,6 +1,7 @@
 #include "host/GameGoogleApiClient.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "host/HostBridge.h"
 
@@ -69,7 +70,12 @@ void GameGoogleApiClient::endGoogleAchievementInfoByGoogleApi() {
         std::string gameId = fieldOf(line, 0);
         std::string googleId = fieldOf(line, 11);
         if (gameId.empty() || googleId.empty()) continue;
-        if (auto* a = getOneGoogleAchievementInfo(googleId)) a->gameId = gameId;
+        if (auto* a = getOneGoogleAchievementInfo(googleId)) {
+            a->gameId = gameId;
+            // Column 12: the same achievement's Game Center id ("-1": none).
+            std::string gameCenterId = fieldOf(line, 12);
+            if (gameCenterId != "-1") a->gameCenterId = gameCenterId;
+        }
     }
 }
 
@@ -77,7 +83,10 @@ void GameGoogleApiClient::checkAchievementInfo(const std::string& gameAchievemen
     if (gameAchievementId.empty()) return;
     auto* a = getOneGoogleAchievementInfoByGameAchId(gameAchievementId);
     if (!a) return;
-    if (a->incremental || (!a->unlocked && completed > 0)) ++a->pending;
+    // An unlocked incremental entry keeps counting (it is never sent): the count stops at
+    // the largest int instead of overflowing.
+    if ((a->incremental || (!a->unlocked && completed > 0)) && a->pending < std::numeric_limits<int>::max())
+        ++a->pending;
 }
 
 void GameGoogleApiClient::checkUnlockAchievement() {

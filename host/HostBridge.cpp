@@ -14,6 +14,37 @@ eng::WeakRef<eng::Node> g_InGameMenuSceneNode;
 std::string g_stagePointsBoardId = "CgkIstagepoints";
 std::string g_weeklyBoardId = "CgkIweeklyscore";
 
+const ActivityMethod kActivityMethods[] = {
+    {"androidGarbageGollection", "()V", true},
+    {"openBrowser", "(Ljava/lang/String;)V", true},
+    {"getExternalStorageDirectoryMyJNI", "()Ljava/lang/String;", true},
+    {"getVersionCodeMyJNI", "()Ljava/lang/String;", true},
+    {"getPackageNameMyJNI", "()Ljava/lang/String;", true},
+    {"getVersionNameMyJNI", "()Ljava/lang/String;", true},
+    {"getInstanceMyJNI", "()Lcom/isorpg/game/AppActivity;", true},
+    {"googleApiClientIsConnectedMyJNI", "()I", false},
+    {"googleApiClientConnectMyJNI", "()V", false},
+    {"googleApiClientDisConnectMyJNI", "()V", false},
+    {"displayingLeaderboard", "(Ljava/lang/String;)V", false},
+    {"displayingAchievement", "()V", false},
+    {"displayingSavedGames", "()V", false},
+    {"submitLeaderboardScore", "(Ljava/lang/String;I)V", false},
+    {"submitWeeklyLeaderboardScore", "(I)V", false},
+    {"getLeaderboardScore", "(Ljava/lang/String;)V", false},
+    {"unlockAchievement", "(Ljava/lang/String;)V", false},
+    {"incrementalAchievement", "(Ljava/lang/String;I)V", false},
+    {"getGoogleAchievementIdList", "()V", false},
+    {"submitAchievementSavedData", "(Ljava/lang/String;)I", false},
+    {"checkPermission", "()V", false},
+};
+const size_t kActivityMethodCount = sizeof(kActivityMethods) / sizeof(kActivityMethods[0]);
+
+const ActivityMethod* findActivityMethod(const std::string& name) {
+    for (size_t i = 0; i < kActivityMethodCount; ++i)
+        if (name == kActivityMethods[i].name) return &kActivityMethods[i];
+    return nullptr;
+}
+
 namespace {
 host::HostActivity& activityClass() { return host::HostActivity::instance(); }
 

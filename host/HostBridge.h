@@ -6,6 +6,7 @@
 // or "". Every wrapper runs on the main thread.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -39,6 +40,20 @@ extern eng::WeakRef<eng::Node> g_InGameMenuSceneNode;
 // Play Games board ids (values of the published game).
 extern std::string g_stagePointsBoardId;
 extern std::string g_weeklyBoardId;
+
+// The activity's methods the bridge calls: name, JNI signature, and whether the method is
+// static (called on the class) or called on the cached instance. This is the contract with
+// the activity class "com/isorpg/game/AppActivity"; a build with a real activity looks each
+// method up by exactly this name and signature.
+struct ActivityMethod {
+    const char* name;
+    const char* signature;
+    bool isStatic;
+};
+extern const ActivityMethod kActivityMethods[];
+extern const size_t kActivityMethodCount;
+// The entry of that name, or null.
+const ActivityMethod* findActivityMethod(const std::string& name);
 
 // ---- static methods
 void androidGarbageGollection();

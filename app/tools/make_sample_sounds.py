@@ -38,6 +38,18 @@ def main():
     tone(os.path.join(out, "h_main_title.mp3"), 2.0, [262, 330, 392, 523, 392, 330, 262, 196], 0.25)
     tone(os.path.join(out, "fx_menu.mp3"), 0.12, [880, 1320])
     tone(os.path.join(out, "fx_hit.mp3"), 0.10, [180, 120])
+    # Every other file the sound key table names: a short phrase each, so that no key that
+    # has a file stays silent. Kept tiny on purpose.
+    music = ["h_talking", "h_battle_lobby", "h_battle2", "h_crimsonmarch", "h_battle", "h_boss", "h_myth",
+             "h_Main_Theme", "h_dawn", "bgm_start", "bgm_clear", "bgm_fail", "h_death"]
+    for i, name in enumerate(music):
+        base = 196 + 22 * i
+        tone(os.path.join(out, name + ".mp3"), 0.25, [base, base * 5 // 4, base * 3 // 2], 0.2)
+    effects = ["fx_gsword1", "fx_knuckle1", "fx_staff", "fx_water", "fx_fire", "fx_earth", "fx_wind", "fx_buff",
+               "fx_lvup", "fx_mondead", "fx_heroskill", "fx_boxopen", "fx_recovery"]
+    for i, name in enumerate(effects):
+        base = 300 + 60 * i
+        tone(os.path.join(out, name + ".mp3"), 0.08, [base, base * 3 // 2])
 
 
 if __name__ == "__main__":
