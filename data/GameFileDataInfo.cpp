@@ -248,7 +248,9 @@ int getDicValue(const std::string& name) {
 
 // ---- stand-alone readers ----
 
-bool setArrayFromFileData(std::vector<std::string>& lines, const std::string& file) {
+namespace {
+template <class Lines>
+bool appendFileLines(Lines& lines, const std::string& file) {
     std::string text;
     if (!getFileDataString(file, text)) return false;
     table_text::forEachDataLine(text, table_text::kReaderLineMax,
@@ -256,13 +258,29 @@ bool setArrayFromFileData(std::vector<std::string>& lines, const std::string& fi
     return true;
 }
 
-std::optional<std::string> getKeyLineFromMemoryData(const std::vector<std::string>& lines, const std::string& key) {
+template <class Lines>
+std::optional<std::string> findKeyLine(const Lines& lines, const std::string& key) {
     for (const auto& line : lines) {
         size_t comma = line.find(',');
         if (comma == std::string::npos ? line.compare(0, key.size(), key) == 0 : line.compare(0, comma, key) == 0)
             return line;
     }
     return std::nullopt;
+}
+}  // namespace
+
+bool setArrayFromFileData(std::vector<std::string>& lines, const std::string& file) {
+    return appendFileLines(lines, file);
+}
+bool setArrayFromFileData(std::list<std::string>& lines, const std::string& file) {
+    return appendFileLines(lines, file);
+}
+
+std::optional<std::string> getKeyLineFromMemoryData(const std::vector<std::string>& lines, const std::string& key) {
+    return findKeyLine(lines, key);
+}
+std::optional<std::string> getKeyLineFromMemoryData(const std::list<std::string>& lines, const std::string& key) {
+    return findKeyLine(lines, key);
 }
 
 std::string getValueFromMemory(const std::string& line, int n) { return table_text::field(line, n); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <list>
 #include <map>
 #include <optional>
 #include <string>
@@ -75,9 +76,11 @@ int getDicValue(const std::string& name);
 // Stand-alone readers (lines cut at 1023 characters).
 // Appends every data line of a container file, in file order. False when the file is missing.
 bool setArrayFromFileData(std::vector<std::string>& lines, const std::string& file);
+bool setArrayFromFileData(std::list<std::string>& lines, const std::string& file);
 // The first line whose text before its first comma equals key (a line without a comma
 // matches when it begins with key).
 std::optional<std::string> getKeyLineFromMemoryData(const std::vector<std::string>& lines, const std::string& key);
+std::optional<std::string> getKeyLineFromMemoryData(const std::list<std::string>& lines, const std::string& key);
 // Field n of a line (0 the key), or "-1".
 std::string getValueFromMemory(const std::string& line, int n);
 // The first data line of a container file that begins with key.

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <limits>
 #include <mutex>
 
 #include "data/Container.h"
@@ -168,7 +170,13 @@ int nextSlotNumber(const char* fmt) {
     int slot = getPlayHeroSlotInfo()->slot;
     char key[32];
     std::snprintf(key, sizeof key, fmt, slot);
-    int next = getIntegerForKey(key, SAVE_KEY_VALUE) + 1;
+    int last = getIntegerForKey(key, SAVE_KEY_VALUE);
+    if (last == std::numeric_limits<int>::max()) {
+        // Only a damaged or edited store gets here; adding one would overflow.
+        ENG_ERROR("save: %s is at its largest value; no further number is given out", key);
+        return last;
+    }
+    int next = last + 1;
     setIntegerForKey(key, next, SAVE_KEY_VALUE);
     return next;
 }
@@ -230,7 +238,14 @@ size_t callback_write_memory(void* ptr, size_t size, size_t nmemb, void* userdat
         ENG_WARN("download: answer larger than %zu bytes; stopped", kMaxDownloadBytes);
         return 0;
     }
-    buf->data.resize(buf->size);  // keep the count and the bytes in step
+    try {
+        buf->data.resize(buf->size);  // keep the count and the bytes in step
+        buf->data.reserve(buf->size + n + 1);
+    } catch (const std::exception&) {
+        // The buffer cannot grow: keep what arrived and stop the transfer.
+        ENG_WARN("download: no memory for %zu more bytes; stopped", n);
+        return 0;
+    }
     buf->data.append(static_cast<const char*>(ptr), n);
     buf->size += n;
     return n;
