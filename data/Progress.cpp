@@ -205,6 +205,9 @@ bool loadActGameDataJson(const std::string& text, const std::string& actId, int 
             s.actId = actId;
             s.episode = episode;
             readStageObjectJson(o, s, withNext, false);
+            // Act dungeons name the dungeons their win opens as stages do; weekly dungeons
+            // (the same reader without this step) have none.
+            if (!withNext) readStrings(cJSON_GetObjectItem(o, "opendungeon"), s.opendungeon, false);
             loadActLuckyCataFlgData(&s);
             into.emplace(s.id, std::move(s));  // the first of equal ids stays
         }
