@@ -1,7 +1,7 @@
-// skelinspect: prints what a skeleton JSON file (and optionally its atlas) holds: bones,
+// skelinfo: prints what a skeleton JSON file (and optionally its atlas) holds: bones,
 // slots, skins with their attachments, and each animation with its duration and events.
 //
-//   skelinspect <skeleton.json> [<atlas>]
+//   skelinfo <skeleton.json> [<atlas>]
 //
 // Exit code 0 on success, 1 when a file cannot be read or parsed, 2 on bad usage.
 #include <cstdio>
@@ -92,27 +92,27 @@ int main(int argc, char** argv) {
     if (argc == 3) {
         std::string text, err;
         if (!readFile(argv[2], &text)) {
-            std::fprintf(stderr, "skelinspect: cannot read atlas '%s'\n", argv[2]);
+            std::fprintf(stderr, "skelinfo: cannot read atlas '%s'\n", argv[2]);
             return 1;
         }
         std::string path = argv[2];
         size_t slash = path.find_last_of('/');
         atlas = Atlas::fromText(text, slash == std::string::npos ? "" : path.substr(0, slash + 1), &err);
         if (!atlas) {
-            std::fprintf(stderr, "skelinspect: bad atlas '%s': %s\n", argv[2], err.c_str());
+            std::fprintf(stderr, "skelinfo: bad atlas '%s': %s\n", argv[2], err.c_str());
             return 1;
         }
     }
     std::string json, err;
     if (!readFile(argv[1], &json)) {
-        std::fprintf(stderr, "skelinspect: cannot read skeleton '%s'\n", argv[1]);
+        std::fprintf(stderr, "skelinfo: cannot read skeleton '%s'\n", argv[1]);
         return 1;
     }
     eng::setLogSink([](eng::LogLevel, const std::string&) {});  // the message is printed below
     auto data = SkeletonData::fromJson(json, atlas, 1.0f, &err);
     eng::setLogSink({});
     if (!data) {
-        std::fprintf(stderr, "skelinspect: bad skeleton '%s': %s\n", argv[1], err.c_str());
+        std::fprintf(stderr, "skelinfo: bad skeleton '%s': %s\n", argv[1], err.c_str());
         return 1;
     }
 

@@ -1,6 +1,6 @@
-// mapinspect: prints what a TMX map holds.
+// mapinfo: prints what a TMX map holds.
 //
-//   mapinspect MAP.tmx
+//   mapinfo MAP.tmx
 //
 // Orientation and sizes, every tileset, every tile layer with its tile count (non-zero
 // gids) and an FNV-1a checksum of its gids, and every object group with its objects'
@@ -80,18 +80,18 @@ void printObject(const TmxObject& o) {
 
 int main(int argc, char** argv) {
     if (argc != 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: %s MAP.tmx\n", argc > 0 ? argv[0] : "mapinspect");
+        std::fprintf(stderr, "usage: %s MAP.tmx\n", argc > 0 ? argv[0] : "mapinfo");
         return 2;
     }
     const std::string path = argv[1];
     FileUtils* fu = FileUtils::getInstance();
     if (!fu->isFileExist(path)) {
-        std::fprintf(stderr, "mapinspect: cannot read %s: no such file\n", path.c_str());
+        std::fprintf(stderr, "mapinfo: cannot read %s: no such file\n", path.c_str());
         return 1;
     }
     auto map = TmxMapInfo::createFromFile(path);
     if (!map) {
-        std::fprintf(stderr, "mapinspect: %s is not a readable TMX map (reason above)\n", path.c_str());
+        std::fprintf(stderr, "mapinfo: %s is not a readable TMX map (reason above)\n", path.c_str());
         return 1;
     }
     Size content = tmxMapContentSize(*map);
