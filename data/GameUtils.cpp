@@ -201,6 +201,8 @@ long long total_day(int year, int month, int day) {
 }
 
 int convertedFromGemIntoGold(int n) {
+    // No gems pay for nothing: a negative amount would otherwise come out as a negative price.
+    if (n <= 0) return 0;
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.1f", double(float(n) / 1000.0f));
     int v = std::atoi(buf);

@@ -73,7 +73,7 @@ std::string getStepGaugeImgFname(int step);
 // Days from 1 January of year 1 (Gregorian) up to and including the date.
 long long total_day(int year, int month, int day);
 // The integer part of n / 1000 printed with one decimal (1950 gives 2, 1949 gives 1); a
-// positive n that would give 0 gives 1.
+// positive n that would give 0 gives 1; n of 0 or less gives 0.
 int convertedFromGemIntoGold(int n);
 // Unit gold price of a stuff item times count; 0 for any other id.
 long long convertedFromGoldIntoStuffItem(const std::string& itemId, int count);
