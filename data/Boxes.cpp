@@ -1,5 +1,7 @@
 #include "data/Boxes.h"
 
+#include "engine/base/PathName.h"
+
 #include "data/GameFileDataInfo.h"
 #include "data/GameUtils.h"
 #include "data/Items.h"
@@ -164,19 +166,8 @@ void getSecondPinkBoxOpenData(const std::string& code, _MMSDI_BOX_ITME_OPEN_INFO
 
 namespace {
 
-// An icon file name from the tables, used under a fixed folder: a plain relative name (not
-// empty, not "-1", not absolute, no backslash, no ".." step).
-bool isPlainIconName(const std::string& name) {
-    if (name.empty() || name == "-1" || name[0] == '/' || name.find('\\') != std::string::npos) return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
+// An icon file name from the tables, used under a fixed folder: a plain relative name, not "-1".
+bool isPlainIconName(const std::string& name) { return name != "-1" && eng::isPlainRelativePath(name); }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "data/NodeUtils.h"
 
+#include "engine/base/PathName.h"
+
 #include <atomic>
 #include <cmath>
 
@@ -69,20 +71,6 @@ bool show(const std::string& text, uint32_t color, float duration, const char* i
 
 void setShortMessagePresenter(ShortMessagePresenter* presenter) { g_presenter.store(presenter); }
 
-namespace {
-// A file name under a fixed folder: not empty, not absolute, no backslash, no ".." step.
-bool isPlainRelativeName(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos) return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
-}  // namespace
 
 void LayoutShortMessagePresenter::present(eng::Node* screenLayer, const ShortMessageRequest& r) {
     if (!screenLayer) return;
@@ -106,7 +94,7 @@ void LayoutShortMessagePresenter::present(eng::Node* screenLayer, const ShortMes
     if (auto* icon = eng::ui::findByPath<eng::ui::ImageView>(base, "icon")) {
         icon->setVisible(false);
         if (!r.icon.empty()) {
-            if (isPlainRelativeName(r.icon)) {
+            if (eng::isPlainRelativePath(r.icon)) {
                 icon->loadTexture("Res/icon/itemicon/" + r.icon);
                 icon->setScale(0.f);
                 icon->runAction(eng::ScaleTo::create(duration / 5, 2.f));

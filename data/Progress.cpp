@@ -1,5 +1,7 @@
 #include "data/Progress.h"
 
+#include "engine/base/PathName.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -169,8 +171,7 @@ void loadAllActGameData() {
         int episode = toInt(table_text::field(row, 7));
         int a = toInt(table_text::field(row, 8));
         int b = toInt(table_text::field(row, 9));
-        if (file.empty() || file == "-1" || file.find("..") != std::string::npos || file[0] == '/' ||
-            file.find('\\') != std::string::npos) {
+        if (file == "-1" || !eng::isPlainRelativePath(file)) {
             ENG_WARN("progress: the act document name \"%s\" of %s is not a plain name", file.c_str(), actId.c_str());
             continue;
         }

@@ -14,33 +14,18 @@
 #include "engine/base/Ref.h"
 #include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/tests/TempDir.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
 
 namespace eng::rtest {
 
-class TempFolder {
+// The platform tests' temporary folder, plus generated images.
+class TempFolder : public test::TempDir {
 public:
-    TempFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "engrenderXXXXXX").string();
-        char* p = ::mkdtemp(tmpl.data());
-        path_ = std::string(p ? p : ".") + "/";
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& rel) const { return path_ + rel; }
-    std::string write(const std::string& rel, const std::string& text) const {
-        std::filesystem::path full = path_ + rel;
-        std::filesystem::create_directories(full.parent_path());
-        std::ofstream(full, std::ios::binary) << text;
-        return full.string();
-    }
     // A w x h PNG filled with one colour.
     std::string png(const std::string& rel, int w, int h, SDL_Color c = {255, 255, 255, 255}) const {
-        std::filesystem::path full = path_ + rel;
+        std::filesystem::path full = path() + rel;
         std::filesystem::create_directories(full.parent_path());
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
@@ -48,9 +33,6 @@ public:
         SDL_FreeSurface(s);
         return full.string();
     }
-
-private:
-    std::string path_;
 };
 
 // Fresh director and caches around each test; the temp folder is first in the search paths.
