@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/base/Log.h"
+#include "engine/base/MissingLookup.h"
 #include "engine/base/PathName.h"
 #include "engine/platform/FileUtils.h"
 
@@ -127,7 +128,7 @@ bool parseBMFont(const std::string& text, BMFontConfig* out, const std::string& 
 std::shared_ptr<const BMFontConfig> loadBMFont(const std::string& file) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(file);
     if (full.empty()) {
-        ENG_ERROR("BMFont: '%s' not found", file.c_str());
+        reportMissingLookup(LookupKind::File, file, "bitmap font");
         return nullptr;
     }
     auto it = cache().find(full);

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "engine/base/Log.h"
+#include "engine/base/MissingLookup.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 
@@ -17,43 +18,7 @@ namespace eng {
 
 namespace {
 
-struct OpenFont {
-    std::vector<uint8_t> bytes;  // SDL_ttf reads from these for the font's whole life
-    TTF_Font* font = nullptr;
-};
-
-std::map<std::string, OpenFont>& fontCache() {
-    static auto* c = new std::map<std::string, OpenFont>();
-    return *c;
-}
-
-bool ttfReady() {
-    static bool tried = false, ok = false;
-    if (!tried) {
-        tried = true;
-        ok = TTF_WasInit() || TTF_Init() == 0;
-        if (!ok) ENG_WARN("Label: SDL_ttf cannot start: %s", SDL_GetError());
-    }
-    return ok;
-}
-
-TTF_Font* openFont(const std::string& fullPath, int size) {
-    if (!ttfReady()) return nullptr;
-    std::string key = fullPath + "#" + std::to_string(size);
-    auto it = fontCache().find(key);
-    if (it != fontCache().end()) return it->second.font;
-    OpenFont f;
-    if (!FileUtils::getInstance()->getContents(fullPath, &f.bytes) || f.bytes.empty()) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(f.bytes.data(), int(f.bytes.size()));
-    f.font = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
-    if (!f.font) {
-        ENG_ERROR("Label: cannot open font '%s': %s", fullPath.c_str(), SDL_GetError());
-        return nullptr;
-    }
-    TTF_Font* font = f.font;
-    fontCache().emplace(key, std::move(f));
-    return font;
-}
+TTF_Font* ttf(const std::shared_ptr<TTFont>& f) { return f ? static_cast<TTF_Font*>(f->handle) : nullptr; }
 
 bool isCJK(uint32_t c) {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
@@ -81,6 +46,7 @@ bool hasFontExtension(const std::string& name) {
 
 constexpr float kDefaultSize = 24.f;
 constexpr size_t kMaxLines = 10000;
+constexpr float kMaxTextureSide = 8192.f;  // a text texture larger than this is not drawn
 }  // namespace
 
 // ---------------------------------------------------------------- creation
@@ -100,7 +66,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     l->dimensions_ = dimensions;
     l->text_ = text;
     if (!l->initTTF(fontFile, fontSize, false)) {
-        ENG_ERROR("Label: font '%s' not found; using the system font", fontFile.c_str());
+        reportMissingLookup(LookupKind::File, fontFile, "TrueType font of a label (the system font is used)");
         l->initTTF("", fontSize, true);
     }
     l->markDirty();
@@ -163,7 +129,7 @@ bool Label::initTTF(const std::string& fontFile, float size, bool system) {
     fontName_ = fontFile;
     fontSize_ = (std::isfinite(size) && size > 0) ? std::min(size, 1000.f) : kDefaultSize;
     bmfont_.reset();
-    font_ = nullptr;
+    font_.reset();
     fontPath_.clear();
     std::string full;
     if (!fontFile.empty()) {
@@ -176,7 +142,7 @@ bool Label::initTTF(const std::string& fontFile, float size, bool system) {
         full = findSystemFontFile();
     }
     fontPath_ = full;
-    if (!full.empty()) font_ = openFont(full, int(std::lround(fontSize_)));
+    if (!full.empty()) font_ = FontCache::open(full, int(std::lround(fontSize_)));
     return true;
 }
 
@@ -188,15 +154,11 @@ bool Label::initBMFont(const std::string& fntFile) {
     fontName_ = fntFile;
     fontPath_ = cfg->path;
     fontSize_ = float(cfg->size > 0 ? cfg->size : cfg->lineHeight);
-    font_ = nullptr;
+    font_.reset();
     return true;
 }
 
-void Label::purgeFontCache() {
-    for (auto& [k, f] : fontCache())
-        if (f.font) TTF_CloseFont(f.font);
-    fontCache().clear();
-}
+void Label::purgeFontCache() { FontCache::purgeUnused(); }
 
 bool Label::hasFont() const { return kind_ == FontKind::BMFont ? bmfont_ != nullptr : font_ != nullptr; }
 
@@ -268,7 +230,7 @@ void Label::markDirty() {
 
 float Label::getLineHeight() const {
     if (kind_ == FontKind::BMFont && bmfont_) return float(bmfont_->lineHeight);
-    if (font_) return float(TTF_FontLineSkip(static_cast<TTF_Font*>(font_)));
+    if (font_) return float(TTF_FontLineSkip(ttf(font_)));
     return std::ceil(fontSize_ * 1.2f);
 }
 
@@ -284,7 +246,7 @@ float Label::measure(const std::vector<uint32_t>& cps) const {
     }
     if (font_) {
         int w = 0, h = 0;
-        if (TTF_SizeUTF8(static_cast<TTF_Font*>(font_), encodeUtf8(cps).c_str(), &w, &h) == 0) return float(w);
+        if (TTF_SizeUTF8(ttf(font_), encodeUtf8(cps).c_str(), &w, &h) == 0) return float(w);
     }
     float w = 0;
     for (uint32_t c : cps) w += isCJK(c) ? fontSize_ : fontSize_ * 0.55f;
@@ -402,10 +364,12 @@ void Label::layout() {
 void Label::buildTTFTexture() {
     textureDirty_ = false;
     texture_.reset();
-    auto* font = static_cast<TTF_Font*>(font_);
+    auto* font = ttf(font_);
     const Size& cs = contentSize_;
-    int W = int(std::ceil(cs.width)), H = int(std::ceil(cs.height));
-    if (!font || text_.empty() || W <= 0 || H <= 0 || W > 8192 || H > 8192) return;
+    // Checked as floats first: a width of 2^31 or more (or NaN) has no int value.
+    const float wf = std::ceil(cs.width), hf = std::ceil(cs.height);
+    if (!font || text_.empty() || !(wf > 0 && wf <= kMaxTextureSide) || !(hf > 0 && hf <= kMaxTextureSide)) return;
+    const int W = int(wf), H = int(hf);
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);
     if (!target) return;
     SDL_FillRect(target, nullptr, 0);

@@ -14,6 +14,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/nodes/BMFont.h"
+#include "engine/nodes/FontCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
@@ -81,7 +82,7 @@ public:
 
     // The system font file that would be used (the first found), "" when there is none.
     static std::string findSystemFontFile();
-    // Closes the fonts opened so far.
+    // Closes the fonts no label holds (FontCache::purgeUnused); the director's purge does the same.
     static void purgeFontCache();
 
 private:
@@ -97,7 +98,7 @@ private:
     std::string text_;
     std::string fontName_, fontPath_;
     float fontSize_ = 24;
-    void* font_ = nullptr;  // TTF_Font*, owned by the font cache
+    std::shared_ptr<TTFont> font_;  // shared with the font cache
     std::shared_ptr<const BMFontConfig> bmfont_;
     Color4B textColor_{255, 255, 255, 255};
     Size dimensions_;

@@ -1,0 +1,114 @@
+#include "engine/nodes/FontCache.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/nodes/BMFont.h"
+#include "engine/platform/FileUtils.h"
+
+namespace eng {
+
+namespace {
+
+struct Cache {
+    std::map<std::string, std::weak_ptr<const std::vector<uint8_t>>> files;  // by full path
+    std::map<std::pair<std::string, int>, std::shared_ptr<TTFont>> fonts;    // by (path, size)
+};
+
+Cache& cache() {
+    static auto* c = new Cache();
+    return *c;
+}
+
+bool ttfReady() {
+    static bool tried = false, ok = false;
+    if (!tried) {
+        tried = true;
+        ok = TTF_WasInit() || TTF_Init() == 0;
+        if (!ok) ENG_WARN("FontCache: SDL_ttf cannot start: %s", SDL_GetError());
+    }
+    return ok;
+}
+
+// Fonts are purged with the other caches; bitmap fonts go at the same time. Registered on
+// every open: a director made after the last one may sit at the same address, so a remembered
+// pointer cannot tell whether this one has the hook (adding it again replaces it).
+void ensurePurgeHook() {
+    Director::getInstance()->addPurgeHook("FontCache", [] {
+        FontCache::purgeUnused();
+        purgeBMFontCache();
+    });
+}
+
+std::shared_ptr<const std::vector<uint8_t>> fileBytes(const std::string& fullPath) {
+    auto& files = cache().files;
+    if (auto it = files.find(fullPath); it != files.end()) {
+        if (auto held = it->second.lock()) return held;
+    }
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    if (!FileUtils::getInstance()->getContents(fullPath, bytes.get()) || bytes->empty()) return nullptr;
+    files[fullPath] = bytes;
+    return bytes;
+}
+
+}  // namespace
+
+TTFont::~TTFont() {
+    if (handle && TTF_WasInit()) TTF_CloseFont(static_cast<TTF_Font*>(handle));
+}
+
+std::shared_ptr<TTFont> FontCache::open(const std::string& fullPath, int size) {
+    if (!ttfReady()) return nullptr;
+    ensurePurgeHook();
+    auto key = std::make_pair(fullPath, size);
+    auto& fonts = cache().fonts;
+    if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+    auto bytes = fileBytes(fullPath);
+    if (!bytes) {
+        ENG_ERROR("FontCache: cannot read font '%s'", fullPath.c_str());
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+    TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
+    if (!f) {
+        ENG_ERROR("FontCache: cannot open font '%s': %s", fullPath.c_str(), SDL_GetError());
+        return nullptr;
+    }
+    auto font = std::make_shared<TTFont>();
+    font->handle = f;
+    font->size = size;
+    font->bytes = std::move(bytes);
+    fonts.emplace(std::move(key), font);
+    return font;
+}
+
+void FontCache::purgeUnused() {
+    auto& fonts = cache().fonts;
+    for (auto it = fonts.begin(); it != fonts.end();) {
+        if (it->second.use_count() == 1) it = fonts.erase(it);
+        else ++it;
+    }
+    auto& files = cache().files;
+    for (auto it = files.begin(); it != files.end();) {
+        if (it->second.expired()) it = files.erase(it);
+        else ++it;
+    }
+}
+
+FontCache::Stats FontCache::stats() {
+    Stats s;
+    s.openFonts = cache().fonts.size();
+    for (const auto& [path, weak] : cache().files) {
+        if (auto held = weak.lock()) {
+            ++s.fontFiles;
+            s.fileBytes += held->size();
+        }
+    }
+    return s;
+}
+
+}  // namespace eng

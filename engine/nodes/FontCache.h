@@ -1,0 +1,45 @@
+// TrueType fonts opened through SDL_ttf for labels, one open font per (file, size).
+//
+// A font file's bytes are read once and shared by every size opened from it; SDL_ttf reads
+// from them for as long as a font of that file is open. Labels hold their font through a
+// shared pointer, so purging (Director::purgeCachedData, or FontCache::purgeUnused) closes
+// only the fonts no label holds, and a file's bytes go with its last open font.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+// An open font at one pixel size.
+struct TTFont {
+    TTFont() = default;
+    TTFont(const TTFont&) = delete;
+    TTFont& operator=(const TTFont&) = delete;
+    ~TTFont();
+
+    void* handle = nullptr;  // TTF_Font*
+    int size = 0;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;  // the whole font file
+};
+
+class FontCache {
+public:
+    // The font file (a full path) at `size` pixels, opened on first use; null (logged) when
+    // the file cannot be read or is not a font.
+    static std::shared_ptr<TTFont> open(const std::string& fullPath, int size);
+    // Closes the fonts no label holds.
+    static void purgeUnused();
+
+    struct Stats {
+        size_t openFonts = 0;  // (file, size) pairs open
+        size_t fontFiles = 0;  // files whose bytes are held
+        size_t fileBytes = 0;  // bytes held for them, each file once
+    };
+    static Stats stats();
+};
+
+}  // namespace eng

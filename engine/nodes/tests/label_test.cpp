@@ -1,0 +1,146 @@
+// Labels: bitmap fonts, TrueType measuring and drawing without a display.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/nodes/FontCache.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/tests/NodesTestUtil.h"
+
+namespace eng {
+namespace {
+
+const char* kFnt =
+    "info face=\"Test\" size=20 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0\n"
+    "common lineHeight=24 base=20 scaleW=64 scaleH=64 pages=1 packed=0\n"
+    "page id=0 file=\"test_0.png\"\n"
+    "chars count=3\n"
+    "char id=65 x=0 y=0 width=10 height=16 xoffset=0 yoffset=4 xadvance=10 page=0 chnl=15\n"
+    "char id=66 x=10 y=0 width=12 height=16 xoffset=1 yoffset=4 xadvance=12 page=0 chnl=15\n"
+    "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=5 page=0 chnl=15\n"
+    "char id=oops x=broken\n"
+    "kernings count=1\n"
+    "kerning first=65 second=66 amount=-2\n";
+
+TEST_F(NodesTest, BMFontParsesAndLaysOut) {
+    BMFontConfig cfg;
+    ASSERT_TRUE(parseBMFont(kFnt, &cfg));
+    EXPECT_EQ(cfg.lineHeight, 24);
+    EXPECT_EQ(cfg.glyphs.size(), 3u);
+    EXPECT_EQ(cfg.pages.at(0), "test_0.png");
+    EXPECT_EQ(cfg.kerningAmount('A', 'B'), -2);
+    EXPECT_EQ(cfg.glyph('B')->xoffset, 1);
+    EXPECT_FALSE(parseBMFont("garbage\nmore garbage", &cfg));
+    // Page files outside the font's folder are dropped.
+    std::string escaping = kFnt;
+    escaping.replace(escaping.find("test_0.png"), 10, "../../x.png");
+    escaping += "page id=1 file=\"/etc/passwd\"\n";
+    ASSERT_TRUE(parseBMFont(escaping, &cfg));
+    EXPECT_TRUE(cfg.pages.empty());
+
+    dir.png("fonts/test_0.png", 64, 64);
+    dir.write("fonts/test.fnt", kFnt);
+    Label* l = Label::createWithBMFont("fonts/test.fnt", "AB\nA");
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->getFontKind(), Label::FontKind::BMFont);
+    EXPECT_EQ(l->getContentSize(), Size(20, 48));  // 10 + 12 - 2 wide, two lines of 24
+    EXPECT_EQ(l->getStringNumLines(), 2);
+    l->setString("AAA");
+    EXPECT_EQ(l->getString(), "AAA");
+    EXPECT_EQ(l->getContentSize(), Size(30, 24));
+    l->setMaxLineWidth(25);  // wraps between characters of a long word
+    EXPECT_EQ(l->getStringNumLines(), 2);
+    l->setMaxLineWidth(0);
+    l->setString("A B");
+    scene->addChild(l);
+    frame();
+    ASSERT_EQ(renderer.lastFrame().size(), 1u);
+    EXPECT_EQ(renderer.lastFrame()[0].texturePath, dir / "fonts/test_0.png");
+    EXPECT_EQ(renderer.lastFrame()[0].triangleCount(), 4u);  // two glyph quads; the space has none
+
+    // A missing font still gives a label that shows its text.
+    Label* fallback = Label::createWithBMFont("fonts/missing.fnt", "hi");
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(fallback->getFontKind(), Label::FontKind::System);
+    EXPECT_GT(fallback->getContentSize().width, 0);
+}
+
+TEST_F(NodesTest, TrueTypeLabelMeasuresWithoutDisplay) {
+    Label* l = Label::createWithSystemFont("Hello world", "Arial", 20);
+    ASSERT_NE(l, nullptr);
+    Size one = l->getContentSize();
+    EXPECT_GT(one.width, 40);
+    EXPECT_GT(one.height, 15);
+    l->setString("Hello world Hello world");
+    EXPECT_GT(l->getContentSize().width, one.width * 1.5f);
+    l->setDimensions(one.width + 2, 0);  // fits one "Hello world" per line
+    EXPECT_EQ(l->getStringNumLines(), 2);
+    EXPECT_EQ(l->getContentSize().width, one.width + 2);
+    EXPECT_NEAR(l->getContentSize().height, 2 * one.height, 2);
+    l->setString("\xED\x95\x9C\xEA\xB8\x80 \xE6\x97\xA5\xE6\x9C\xAC");  // Korean and Japanese
+    EXPECT_GT(l->getContentSize().height, 0);
+    if (l->hasFont()) {
+        scene->addChild(l);
+        frame();
+        ASSERT_EQ(renderer.lastFrame().size(), 1u);
+        EXPECT_EQ(renderer.lastFrame()[0].vertexCount, 4u);
+    }
+    EXPECT_NE(Label::createWithTTF("x", "fonts/none.ttf", 12), nullptr);  // falls back, logged
+}
+
+// A TrueType file on this machine: the small DejaVu face when there, else the system font.
+std::string testFontFile() {
+    const char* small = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    return std::filesystem::exists(small) ? std::string(small) : Label::findSystemFontFile();
+}
+
+TEST_F(NodesTest, TextWiderThanAnyTextureIsNotDrawn) {
+    const std::string font = testFontFile();
+    if (font.empty()) GTEST_SKIP() << "no TrueType font on this machine";
+    // A layout can ask for a width of 2^31 or more; it is measured, never turned into an int.
+    for (Size dims : {Size(1e30f, 10), Size(10, 1e30f), Size(3e9f, 3e9f)}) {
+        Label* l = Label::createWithTTF("wide", font, 20, dims);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->getContentSize(), dims);
+        scene->addChild(l);
+        frame();
+        EXPECT_TRUE(renderer.lastFrame().empty());
+        l->removeFromParent();
+    }
+}
+
+TEST_F(NodesTest, FontSizesShareOneCopyOfTheFileAndPurgeFreesIt) {
+    const std::string font = testFontFile();
+    if (font.empty()) GTEST_SKIP() << "no TrueType font on this machine";
+    Label::purgeFontCache();
+    ASSERT_EQ(FontCache::stats().openFonts, 0u);
+    Node* holder = Node::create();
+    scene->addChild(holder);
+    const int kSizes = 40;
+    for (int size = 1; size <= kSizes; ++size) holder->addChild(Label::createWithTTF("Aa", font, float(size)));
+    FontCache::Stats held = FontCache::stats();
+    EXPECT_EQ(held.openFonts, size_t(kSizes));
+    EXPECT_EQ(held.fontFiles, 1u);
+    EXPECT_EQ(held.fileBytes, size_t(std::filesystem::file_size(font)));
+
+    // A purge while the labels live closes none of their fonts: they still draw.
+    director->purgeCachedData();
+    EXPECT_EQ(FontCache::stats().openFonts, size_t(kSizes));
+    frame();
+    EXPECT_EQ(renderer.lastFrame().size(), size_t(kSizes));
+
+    // Once the labels are gone the purge frees every font and the file's bytes.
+    holder->removeFromParent();
+    frame();
+    director->purgeCachedData();
+    FontCache::Stats after = FontCache::stats();
+    EXPECT_EQ(after.openFonts, 0u);
+    EXPECT_EQ(after.fontFiles, 0u);
+    EXPECT_EQ(after.fileBytes, 0u);
+    // Opened again on demand.
+    Label* again = Label::createWithTTF("Aa", font, 12);
+    EXPECT_TRUE(again->hasFont());
+}
+
+}  // namespace
+}  // namespace eng
