@@ -61,17 +61,18 @@ std::vector<Vec2> BoundingBoxAttachment::localVertices() const {
 }
 
 void MeshAttachment::updateUVs() {
-    uvs.resize(regionUVs.size());
+    std::vector<float> out(regionUVs.size());
     float u = region.u, v = region.v, w = region.u2 - region.u, h = region.v2 - region.v;
     for (size_t i = 0; i + 1 < regionUVs.size(); i += 2) {
         if (region.rotate) {
-            uvs[i] = u + regionUVs[i + 1] * w;
-            uvs[i + 1] = v + h - regionUVs[i] * h;
+            out[i] = u + regionUVs[i + 1] * w;
+            out[i + 1] = v + h - regionUVs[i] * h;
         } else {
-            uvs[i] = u + regionUVs[i] * w;
-            uvs[i + 1] = v + regionUVs[i + 1] * h;
+            out[i] = u + regionUVs[i] * w;
+            out[i + 1] = v + regionUVs[i + 1] * h;
         }
     }
+    uvs = std::move(out);
 }
 
 int SkeletonData::findBoneIndex(std::string_view name) const {

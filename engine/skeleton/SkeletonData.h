@@ -17,6 +17,7 @@
 
 #include "engine/base/Math.h"
 #include "engine/skeleton/Atlas.h"
+#include "engine/skeleton/SharedArray.h"
 
 namespace eng::skel {
 
@@ -96,9 +97,9 @@ class VertexAttachment : public Attachment {
 public:
     // Unweighted: `vertices` holds x, y per vertex and `bones` is empty. Weighted: `bones` holds,
     // per vertex, the count n followed by n bone indices; `vertices` holds x, y, weight per
-    // bone entry.
-    std::vector<int> bones;
-    std::vector<float> vertices;
+    // bone entry. Linked meshes share these with their parent.
+    SharedArray<int> bones;
+    SharedArray<float> vertices;
     int vertexCount = 0;
 
     bool isWeighted() const { return !bones.empty(); }
@@ -123,9 +124,10 @@ public:
     explicit MeshAttachment(std::string name) : VertexAttachment(AttachmentType::Mesh, std::move(name)) {}
     std::string path;
     Color4F color;
-    std::vector<float> regionUVs;  // 0..1 within the image, 2 per vertex
-    std::vector<float> uvs;        // in the texture page, 2 per vertex
-    std::vector<unsigned short> triangles;
+    // Linked meshes share these with their parent (uvs only where the image region is the same).
+    SharedArray<float> regionUVs;  // 0..1 within the image, 2 per vertex
+    SharedArray<float> uvs;        // in the texture page, 2 per vertex
+    SharedArray<unsigned short> triangles;
     int hullLength = 0;
     float width = 0, height = 0;
     TextureRegion region;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <stdexcept>
 
 #include "engine/base/Log.h"
@@ -310,24 +312,28 @@ private:
         }
         if (v.size() < static_cast<size_t>(count) * 2) fail(what + ": too few vertices");
         const int boneCount = static_cast<int>(d_.bones_.size());
+        std::vector<int> weightBones;
+        std::vector<float> weighted;
         size_t i = 0;
         for (int n = 0; n < count; ++n) {
             if (i >= v.size()) fail(what + ": weighted vertices end early");
             int bones = toInt(v[i++]);
             if (bones < 0 || bones > boneCount) fail(what + ": bad bone count in weighted vertices");
-            att.bones.push_back(bones);
+            weightBones.push_back(bones);
             for (int k = 0; k < bones; ++k) {
                 if (i + 4 > v.size()) fail(what + ": weighted vertices end early");
                 int bone = toInt(v[i]);
                 if (bone < 0 || bone >= boneCount) fail(what + ": weighted vertex names bone " + std::to_string(bone) + " that does not exist");
-                att.bones.push_back(bone);
-                att.vertices.push_back(v[i + 1] * scale_);
-                att.vertices.push_back(v[i + 2] * scale_);
-                att.vertices.push_back(v[i + 3]);
+                weightBones.push_back(bone);
+                weighted.push_back(v[i + 1] * scale_);
+                weighted.push_back(v[i + 2] * scale_);
+                weighted.push_back(v[i + 3]);
                 i += 4;
             }
         }
         if (i != v.size()) fail(what + ": weighted vertices do not match the vertex count");
+        att.bones = std::move(weightBones);
+        att.vertices = std::move(weighted);
     }
 
     std::unique_ptr<Attachment> readAttachment(const Value& map, const std::string& skinName, int slotIndex,
@@ -372,11 +378,14 @@ private:
             readVertices(map, *m, count, what);
             std::vector<float> tris = getFloatArray(map, "triangles", what, true);
             if (tris.size() % 3 != 0) fail(what + ": triangle indices are not a multiple of 3");
+            std::vector<unsigned short> triangles;
+            triangles.reserve(tris.size());
             for (float t : tris) {
                 int i = toInt(t);
                 if (i < 0 || i >= count) fail(what + ": triangle index " + std::to_string(i) + " out of range");
-                m->triangles.push_back(static_cast<unsigned short>(i));
+                triangles.push_back(static_cast<unsigned short>(i));
             }
+            m->triangles = std::move(triangles);
             m->hullLength = std::max(0, getInt(map, "hull", 0)) * 2;
             fillRegion(m->region, m->path, what);
             m->updateUVs();
@@ -407,12 +416,17 @@ private:
     }
 
     void resolveLinkedMeshes() {
+        // Meshes by what their texture coordinates are made from (the image's coordinates and
+        // its place in the page).
+        std::map<std::tuple<const float*, float, float, float, float, bool>, const MeshAttachment*> placed;
         for (const auto& l : linked_) {
             const Skin* skin = d_.findSkin(l.skin);
             if (!skin) fail(l.what + ": skin '" + l.skin + "' of the parent mesh not found");
             const Attachment* parent = skin->getAttachment(l.slotIndex, l.parent);
             if (!parent || parent->type() != AttachmentType::Mesh)
                 fail(l.what + ": parent mesh '" + l.parent + "' not found");
+            // The parent's arrays are shared, not copied; so are texture coordinates already
+            // worked out for the same image region.
             const auto* p = static_cast<const MeshAttachment*>(parent);
             l.mesh->bones = p->bones;
             l.mesh->vertices = p->vertices;
@@ -420,7 +434,14 @@ private:
             l.mesh->regionUVs = p->regionUVs;
             l.mesh->triangles = p->triangles;
             l.mesh->hullLength = p->hullLength;
-            l.mesh->updateUVs();
+            auto key = [](const MeshAttachment& m) {
+                const TextureRegion& r = m.region;
+                return std::make_tuple(m.regionUVs.data(), r.u, r.v, r.u2, r.v2, r.rotate);
+            };
+            placed.emplace(key(*p), p);
+            auto [it, fresh] = placed.emplace(key(*l.mesh), l.mesh);
+            if (fresh) l.mesh->updateUVs();
+            else l.mesh->uvs = it->second->uvs;
         }
         linked_.clear();
     }

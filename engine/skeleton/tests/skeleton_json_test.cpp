@@ -119,3 +119,55 @@ TEST(SkeletonData, RepeatedKeyReplacingALinkedMeshIsSafe) {
     ASSERT_TRUE(l);
     EXPECT_EQ(l->type(), AttachmentType::Region);
 }
+
+// A big mesh with many linked meshes: each linked mesh uses its parent's arrays (no copies),
+// and texture coordinates are worked out once per image region.
+TEST(SkeletonData, LinkedMeshesShareTheirParentsArrays) {
+    const int kVerts = 3000, kLinked = 60;
+    std::string uvs, verts, tris;
+    for (int i = 0; i < kVerts; ++i) {
+        const char* sep = i ? "," : "";
+        uvs += sep + std::to_string(float(i % 100) / 100) + "," + std::to_string(float(i / 100) / 30);
+        verts += sep + std::to_string(i % 100) + "," + std::to_string(i / 100);
+        if (i + 2 < kVerts) tris += sep + std::to_string(i) + "," + std::to_string(i + 1) + "," + std::to_string(i + 2);
+    }
+    std::string json = R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
+        "skins": {"default": {"s": {"m": {"type": "mesh", "hull": 4, "uvs": [)" + uvs + R"(], "vertices": [)" +
+                       verts + R"(], "triangles": [)" + tris + "]}";
+    for (int i = 0; i < kLinked; ++i) json += ", \"l" + std::to_string(i) + R"(": {"type": "linkedmesh", "parent": "m"})";
+    json += "}}}}";
+    auto d = load(json.c_str());
+    ASSERT_TRUE(d);
+    const auto* parent = static_cast<const MeshAttachment*>(d->defaultSkin()->getAttachment(0, "m"));
+    ASSERT_TRUE(parent);
+    EXPECT_EQ(parent->vertexCount, kVerts);
+    for (int i = 0; i < kLinked; ++i) {
+        const auto* l = static_cast<const MeshAttachment*>(d->defaultSkin()->getAttachment(0, "l" + std::to_string(i)));
+        ASSERT_TRUE(l);
+        EXPECT_EQ(l->vertexCount, kVerts);
+        EXPECT_EQ(l->hullLength, 8);
+        EXPECT_TRUE(l->vertices.sharedWith(parent->vertices));
+        EXPECT_TRUE(l->regionUVs.sharedWith(parent->regionUVs));
+        EXPECT_TRUE(l->triangles.sharedWith(parent->triangles));
+        EXPECT_TRUE(l->uvs.sharedWith(parent->uvs));  // no atlas: the same (empty) region
+    }
+
+    // With an atlas, a linked mesh on another region gets coordinates of its own, once per region.
+    auto atlas = Atlas::fromText("page.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+                                 "m\n  rotate: false\n  xy: 0, 0\n  size: 32, 32\n  orig: 32, 32\n  offset: 0, 0\n  index: -1\n"
+                                 "other\n  rotate: false\n  xy: 32, 32\n  size: 32, 32\n  orig: 32, 32\n  offset: 0, 0\n  index: -1\n");
+    ASSERT_TRUE(atlas);
+    std::string two = R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
+        "skins": {"default": {"s": {"m": {"type": "mesh", "uvs": [0, 0, 1, 0, 1, 1], "vertices": [0, 0, 9, 0, 9, 9],
+        "triangles": [0, 1, 2]}, "a": {"type": "linkedmesh", "parent": "m", "path": "other"},
+        "b": {"type": "linkedmesh", "parent": "m", "path": "other"}, "c": {"type": "linkedmesh", "parent": "m", "path": "m"}}}}})";
+    auto d2 = load(two.c_str(), atlas);
+    ASSERT_TRUE(d2);
+    auto mesh = [&](const char* n) { return static_cast<const MeshAttachment*>(d2->defaultSkin()->getAttachment(0, n)); };
+    ASSERT_TRUE(mesh("a") && mesh("b") && mesh("c"));
+    EXPECT_FALSE(mesh("a")->uvs.sharedWith(mesh("m")->uvs));
+    EXPECT_FLOAT_EQ(mesh("a")->uvs[0], 0.5f);
+    EXPECT_TRUE(mesh("b")->uvs.sharedWith(mesh("a")->uvs));
+    EXPECT_TRUE(mesh("c")->uvs.sharedWith(mesh("m")->uvs));
+    EXPECT_TRUE(mesh("a")->vertices.sharedWith(mesh("m")->vertices));
+}
