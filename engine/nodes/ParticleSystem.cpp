@@ -1,12 +1,12 @@
 #include "engine/nodes/ParticleSystem.h"
 
-#include <zlib.h>
-
 #include <cmath>
 
+#include "engine/base/Base64.h"
 #include "engine/base/Log.h"
 #include "engine/base/PathName.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Inflate.h"
 #include "engine/render/Plist.h"
 #include "engine/render/TextureCache.h"
 
@@ -16,25 +16,7 @@ namespace {
 constexpr int kMaxParticles = 100000;
 constexpr size_t kParticlesPerDraw = 16000;  // 4 vertices each within 16-bit indices
 
-// Inflates zlib or gzip data; false when it is neither.
-bool inflateAny(const std::vector<uint8_t>& in, std::vector<uint8_t>* out) {
-    z_stream zs{};
-    if (inflateInit2(&zs, 15 + 32) != Z_OK) return false;
-    zs.next_in = const_cast<Bytef*>(in.data());
-    zs.avail_in = uInt(in.size());
-    out->clear();
-    uint8_t buf[16384];
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        zs.next_out = buf;
-        zs.avail_out = sizeof(buf);
-        rc = inflate(&zs, Z_NO_FLUSH);
-        out->insert(out->end(), buf, buf + (sizeof(buf) - zs.avail_out));
-        if (out->size() > (64u << 20)) { rc = Z_MEM_ERROR; break; }
-    }
-    inflateEnd(&zs);
-    return rc == Z_STREAM_END;
-}
+constexpr size_t kMaxEmbeddedImageBytes = 64u << 20;
 
 // A soft white dot for systems whose texture is missing.
 Texture* defaultParticleTexture() {
@@ -194,8 +176,9 @@ bool ParticleSystem::loadDictionary(const PlistValue& d, const std::string& plis
         std::string data = d.getString("textureImageData");
         if (!data.empty()) {
             std::vector<uint8_t> raw, image;
-            if (decodeBase64(data, &raw) && !raw.empty()) {
-                if (!inflateAny(raw, &image)) image = raw;
+            if (decodeBase64(data, &raw, kMaxEmbeddedImageBytes) == Base64Status::Ok && !raw.empty()) {
+                // Usually zlib or gzip data; otherwise the image file itself.
+                if (!inflateBytes(raw, InflateFormat::Either, kMaxEmbeddedImageBytes, &image).ok()) image = raw;
                 t = TextureCache::getInstance()->addImageFromEncodedData(plistPath + "#" + tex, std::move(image));
             }
         }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/Base64.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -105,7 +106,7 @@ public:
             v = PlistValue::makeString(name, PlistValue::Type::Bool);
         } else if (!std::strcmp(name, "data")) {
             std::vector<uint8_t> bytes;
-            if (decodeBase64(t, &bytes)) v = PlistValue::makeString(std::string(bytes.begin(), bytes.end()), PlistValue::Type::Data);
+            if (decodeBase64(t, &bytes) == Base64Status::Ok) v = PlistValue::makeString(std::string(bytes.begin(), bytes.end()), PlistValue::Type::Data);
         }
         return v;
     }
@@ -174,30 +175,6 @@ bool parsePlistRect(const std::string& s, Rect* out) {
     bool ok = readNumbers(s, v, 4) == 4;
     if (out) *out = ok ? Rect{v[0], v[1], v[2], v[3]} : Rect{};
     return ok;
-}
-
-bool decodeBase64(const std::string& in, std::vector<uint8_t>* out) {
-    out->clear();
-    uint32_t acc = 0;
-    int bits = 0;
-    for (char ch : in) {
-        int v;
-        if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
-        else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
-        else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
-        else if (ch == '+' || ch == '-') v = 62;
-        else if (ch == '/' || ch == '_') v = 63;
-        else if (ch == '=') break;
-        else if (std::isspace((unsigned char)ch)) continue;
-        else return false;
-        acc = (acc << 6) | uint32_t(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out->push_back(uint8_t((acc >> bits) & 0xFF));
-        }
-    }
-    return true;
 }
 
 }  // namespace eng

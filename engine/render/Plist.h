@@ -62,7 +62,5 @@ bool parsePlistPoint(const std::string& s, Vec2* out);
 bool parsePlistSize(const std::string& s, Size* out);
 bool parsePlistRect(const std::string& s, Rect* out);
 
-// Base64 as in <data> elements (whitespace ignored); false on bad characters.
-bool decodeBase64(const std::string& in, std::vector<uint8_t>* out);
 
 }  // namespace eng

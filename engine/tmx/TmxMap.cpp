@@ -1,264 +1,19 @@
+// The TMX map parser: the map header, tile layers in every encoding, object groups and
+// properties; tilesets are parsed in TmxTileset.cpp.
 #include "engine/tmx/TmxMap.h"
 
-#include <tinyxml2.h>
-#include <zlib.h>
-
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
+#include "engine/base/Base64.h"
 #include "engine/base/Log.h"
-#include "engine/base/PathName.h"
+#include "engine/platform/Inflate.h"
+#include "engine/tmx/TmxParser.h"
 
 namespace eng {
 
-// ---------------------------------------------------------------------------------------
-// Small text helpers
-
-namespace {
-
-std::string_view trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
-    return s.substr(b, e - b);
-}
-
-bool parseInt64(std::string_view s, int64_t* out) {
-    s = trim(s);
-    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), *out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-bool parseIntText(std::string_view s, int* out) {
-    int64_t v = 0;
-    if (!parseInt64(s, &v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
-    *out = static_cast<int>(v);
-    return true;
-}
-
-bool parseUint32Text(std::string_view s, uint32_t* out) {
-    int64_t v = 0;
-    if (!parseInt64(s, &v) || v < 0 || v > 0xFFFFFFFFll) return false;
-    *out = static_cast<uint32_t>(v);
-    return true;
-}
-
-bool parseFloatText(std::string_view s, float* out) {
-    s = trim(s);
-    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
-    double v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
-    if (!std::isfinite(v) || std::fabs(v) > 1e30) return false;
-    *out = static_cast<float>(v);
-    return true;
-}
-
-bool parseBoolText(std::string_view s, bool* out) {
-    s = trim(s);
-    if (s == "true" || s == "1") { *out = true; return true; }
-    if (s == "false" || s == "0") { *out = false; return true; }
-    return false;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "#AARRGGBB", "#RRGGBB" (the '#' optional).
-bool parseColorText(std::string_view s, Color4B* out) {
-    s = trim(s);
-    if (!s.empty() && s[0] == '#') s.remove_prefix(1);
-    if (s.size() != 6 && s.size() != 8) return false;
-    uint8_t bytes[4];
-    size_t n = s.size() / 2;
-    for (size_t i = 0; i < n; ++i) {
-        int hi = hexDigit(s[2 * i]), lo = hexDigit(s[2 * i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        bytes[i] = static_cast<uint8_t>(hi * 16 + lo);
-    }
-    if (n == 4) *out = Color4B(bytes[1], bytes[2], bytes[3], bytes[0]);
-    else *out = Color4B(bytes[0], bytes[1], bytes[2], 255);
-    return true;
-}
-
-std::string withSlash(const std::string& folder) {
-    if (folder.empty() || folder.back() == '/') return folder;
-    return folder + "/";
-}
-
-std::string dirName(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// ---------------------------------------------------------------------------------------
-// base64 and inflate
-
-int base64Value(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
-// Decodes standard base64, skipping white space. Padding is optional but, when present,
-// must end the text. Decoding stops with false (and *tooLong set) once more than `maxOut`
-// bytes would result.
-bool decodeBase64(std::string_view text, size_t maxOut, std::vector<uint8_t>* out, bool* tooLong) {
-    out->clear();
-    *tooLong = false;
-    uint32_t acc = 0;
-    int bits = 0, quad = 0, pad = 0;
-    for (unsigned char c : text) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-        if (c == '=') {
-            ++pad;
-            if (pad > 2) return false;
-            continue;
-        }
-        if (pad > 0) return false;  // data after padding
-        int v = base64Value(c);
-        if (v < 0) return false;
-        acc = (acc << 6) | static_cast<uint32_t>(v);
-        bits += 6;
-        quad = (quad + 1) & 3;
-        if (bits >= 8) {
-            bits -= 8;
-            if (out->size() >= maxOut) {
-                *tooLong = true;
-                return false;
-            }
-            out->push_back(static_cast<uint8_t>((acc >> bits) & 0xFF));
-        }
-    }
-    // A lone sixth of a byte group cannot come from any input; padding must complete a group.
-    if (quad == 1) return false;
-    if (pad > 0 && ((quad + pad) & 3) != 0) return false;
-    return true;
-}
-
-// Inflates a zlib or gzip stream into exactly `expected` bytes.
-bool inflateExact(const std::vector<uint8_t>& in, bool gzip, size_t expected,
-                  std::vector<uint8_t>* out, std::string* why) {
-    out->assign(expected, 0);
-    z_stream zs;
-    std::memset(&zs, 0, sizeof zs);
-    if (inflateInit2(&zs, gzip ? 15 + 16 : 15) != Z_OK) {
-        *why = "cannot start the decompressor";
-        return false;
-    }
-    zs.next_in = const_cast<Bytef*>(in.data());
-    zs.avail_in = static_cast<uInt>(in.size());
-    zs.next_out = out->data();
-    zs.avail_out = static_cast<uInt>(expected);
-    int rc = inflate(&zs, Z_FINISH);
-    size_t produced = zs.total_out;
-    bool ok = false;
-    if (rc == Z_STREAM_END) {
-        if (produced == expected) ok = true;
-        else *why = "decoded data is shorter than the layer (" + std::to_string(produced) + " of " +
-                    std::to_string(expected) + " bytes)";
-    } else if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT) {
-        *why = std::string("compressed data is corrupt") + (zs.msg ? std::string(": ") + zs.msg : "");
-    } else if (zs.avail_out == 0) {
-        *why = "decoded data is longer than the layer";
-    } else {
-        *why = "compressed data is truncated";
-    }
-    inflateEnd(&zs);
-    return ok;
-}
-
-// ---------------------------------------------------------------------------------------
-// The parser
-
-using tinyxml2::XMLDocument;
-using tinyxml2::XMLElement;
-
-const char* attr(const XMLElement* e, const char* name) { return e->Attribute(name); }
-
-class Parser {
-public:
-    Parser(std::string folder, const TmxFileReader& reader, std::string label)
-        : folder_(withSlash(folder)), reader_(reader), label_(std::move(label)) {}
-
-    std::unique_ptr<TmxMapInfo> run(const void* data, size_t size);
-
-private:
-    bool fail(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
-        if (!error_.empty()) return false;
-        char buf[512];
-        va_list ap;
-        va_start(ap, fmt);
-        std::vsnprintf(buf, sizeof buf, fmt, ap);
-        va_end(ap);
-        error_ = buf;
-        return false;
-    }
-
-    bool readInt(const XMLElement* e, const char* name, int def, int* out, int lo, int hi) {
-        const char* v = attr(e, name);
-        if (!v) { *out = def; return true; }
-        if (!parseIntText(v, out)) return fail("<%s> %s=\"%.40s\" is not an integer", e->Name(), name, v);
-        if (*out < lo || *out > hi) return fail("<%s> %s=%d is out of range [%d, %d]", e->Name(), name, *out, lo, hi);
-        return true;
-    }
-    bool readFloat(const XMLElement* e, const char* name, float def, float* out) {
-        const char* v = attr(e, name);
-        if (!v) { *out = def; return true; }
-        if (!parseFloatText(v, out)) return fail("<%s> %s=\"%.40s\" is not a number", e->Name(), name, v);
-        return true;
-    }
-    bool readVisible(const XMLElement* e, bool* out) {
-        const char* v = attr(e, "visible");
-        if (!v) { *out = true; return true; }
-        if (!parseBoolText(v, out)) return fail("<%s> visible=\"%.40s\" is not 0 or 1", e->Name(), v);
-        return true;
-    }
-    bool readOpacity(const XMLElement* e, float* out) {
-        if (!readFloat(e, "opacity", 1, out)) return false;
-        *out = std::clamp(*out, 0.0f, 1.0f);
-        return true;
-    }
-    static std::string str(const XMLElement* e, const char* name) {
-        const char* v = attr(e, name);
-        return v ? std::string(v) : std::string();
-    }
-
-    bool parseProperties(const XMLElement* owner, TmxProperties* out);
-    bool parseTilesetBody(const XMLElement* ts, const std::string& imageFolder, TmxTileset* out);
-    bool parseTileset(const XMLElement* e);
-    bool parseLayer(const XMLElement* e, Vec2 offset, float opacity, bool visible);
-    bool parseLayerData(const XMLElement* data, TmxTileLayer* layer);
-    bool parseObjectGroup(const XMLElement* e, Vec2 offset, float opacity, bool visible);
-    bool parseObject(const XMLElement* e, TmxObject* out);
-    bool parsePoints(const char* text, std::vector<Vec2>* out);
-    bool parseChildren(const XMLElement* parent, Vec2 offset, float opacity, bool visible, int depth);
-    bool checkGid(uint32_t gid, const char* where);
-    bool resolveImage(const std::string& source, const std::string& imageFolder, std::string* path);
-
-    std::string folder_;
-    const TmxFileReader& reader_;
-    std::string label_;
-    std::string error_;
-    TmxMapInfo* map_ = nullptr;
-    int order_ = 0;
-    int64_t totalTiles_ = 0;
-};
+namespace tmx {
 
 bool Parser::parseProperties(const XMLElement* owner, TmxProperties* out) {
     for (const XMLElement* props = owner->FirstChildElement("properties"); props;
@@ -311,115 +66,6 @@ bool Parser::parseProperties(const XMLElement* owner, TmxProperties* out) {
     return true;
 }
 
-bool Parser::resolveImage(const std::string& source, const std::string& imageFolder, std::string* path) {
-    path->clear();
-    if (source.empty()) return true;
-    if (!isPlainRelativePath(source)) {
-        ENG_WARN("TMX %s: image \"%s\" is not a plain relative path; its tiles are not drawn",
-                 label_.c_str(), source.c_str());
-        return true;
-    }
-    *path = imageFolder + source;
-    return true;
-}
-
-bool Parser::parseTilesetBody(const XMLElement* ts, const std::string& imageFolder, TmxTileset* out) {
-    out->name = str(ts, "name");
-    if (!readInt(ts, "tilewidth", 0, &out->tileWidth, 0, kTmxMaxTileSize) ||
-        !readInt(ts, "tileheight", 0, &out->tileHeight, 0, kTmxMaxTileSize) ||
-        !readInt(ts, "spacing", 0, &out->spacing, 0, kTmxMaxTileSize) ||
-        !readInt(ts, "margin", 0, &out->margin, 0, kTmxMaxTileSize) ||
-        !readInt(ts, "tilecount", -1, &out->tileCount, -1, static_cast<int>(kTmxMaxMapTiles)) ||
-        !readInt(ts, "columns", -1, &out->columns, -1, static_cast<int>(kTmxMaxMapTiles)))
-        return false;
-    if (const XMLElement* off = ts->FirstChildElement("tileoffset")) {
-        if (!readFloat(off, "x", 0, &out->tileOffset.x) || !readFloat(off, "y", 0, &out->tileOffset.y))
-            return false;
-    }
-    if (!parseProperties(ts, &out->properties)) return false;
-    if (const XMLElement* img = ts->FirstChildElement("image")) {
-        out->imageSource = str(img, "source");
-        if (out->imageSource.empty()) return fail("tileset \"%.60s\" has an image without source", out->name.c_str());
-        if (!readInt(img, "width", 0, &out->imageWidth, 0, 1 << 20) ||
-            !readInt(img, "height", 0, &out->imageHeight, 0, 1 << 20))
-            return false;
-        resolveImage(out->imageSource, imageFolder, &out->imagePath);
-        if (out->tileWidth <= 0 || out->tileHeight <= 0)
-            return fail("tileset \"%.60s\" has no tile size", out->name.c_str());
-        // Older files omit the count; work it out from the image.
-        if (out->columns < 0 && out->imageWidth > 0)
-            out->columns = std::max(0, (out->imageWidth - 2 * out->margin + out->spacing) /
-                                           (out->tileWidth + out->spacing));
-        if (out->tileCount < 0 && out->columns >= 0 && out->imageHeight > 0) {
-            int rows = std::max(0, (out->imageHeight - 2 * out->margin + out->spacing) /
-                                       (out->tileHeight + out->spacing));
-            out->tileCount = out->columns * rows;
-        }
-        if (out->tileCount < 0) return fail("tileset \"%.60s\" gives neither tilecount nor image size", out->name.c_str());
-        if (out->columns <= 0 && out->tileCount > 0)
-            return fail("tileset \"%.60s\" has tiles but no columns", out->name.c_str());
-    }
-    for (const XMLElement* t = ts->FirstChildElement("tile"); t; t = t->NextSiblingElement("tile")) {
-        TmxTile tile;
-        int id = 0;
-        if (!attr(t, "id")) return fail("tileset \"%.60s\" has a <tile> without id", out->name.c_str());
-        if (!readInt(t, "id", 0, &id, 0, static_cast<int>(~kTmxFlagMask))) return false;
-        tile.id = static_cast<uint32_t>(id);
-        tile.type = attr(t, "type") ? str(t, "type") : str(t, "class");
-        if (!parseProperties(t, &tile.properties)) return false;
-        if (const XMLElement* img = t->FirstChildElement("image")) {
-            tile.imageSource = str(img, "source");
-            if (!readInt(img, "width", 0, &tile.imageWidth, 0, 1 << 20) ||
-                !readInt(img, "height", 0, &tile.imageHeight, 0, 1 << 20))
-                return false;
-            resolveImage(tile.imageSource, imageFolder, &tile.imagePath);
-        }
-        if (!out->isImageCollection() && static_cast<int64_t>(tile.id) >= out->tileCount)
-            return fail("tileset \"%.60s\": tile id %u is beyond its %d tiles", out->name.c_str(), tile.id,
-                        out->tileCount);
-        out->tiles.push_back(std::move(tile));
-    }
-    std::stable_sort(out->tiles.begin(), out->tiles.end(),
-                     [](const TmxTile& a, const TmxTile& b) { return a.id < b.id; });
-    for (size_t i = 1; i < out->tiles.size(); ++i)
-        if (out->tiles[i].id == out->tiles[i - 1].id)
-            return fail("tileset \"%.60s\": tile id %u appears twice", out->name.c_str(), out->tiles[i].id);
-    if (out->isImageCollection()) {
-        if (out->tileCount < 0) out->tileCount = static_cast<int>(out->tiles.size());
-        if (out->columns < 0) out->columns = 0;
-    }
-    return true;
-}
-
-bool Parser::parseTileset(const XMLElement* e) {
-    if (map_->tilesets.size() >= 4096) return fail("too many tilesets");
-    TmxTileset ts;
-    int firstGid = 0;
-    if (!attr(e, "firstgid")) return fail("<tileset> without firstgid");
-    if (!readInt(e, "firstgid", 0, &firstGid, 1, static_cast<int>(~kTmxFlagMask))) return false;
-    ts.firstGid = static_cast<uint32_t>(firstGid);
-    ts.source = str(e, "source");
-    if (ts.source.empty()) {
-        if (!parseTilesetBody(e, folder_, &ts)) return false;
-    } else {
-        if (!isPlainRelativePath(ts.source))
-            return fail("tileset source \"%.120s\" is not a plain relative path", ts.source.c_str());
-        std::string path = folder_ + ts.source;
-        std::vector<uint8_t> bytes;
-        if (!reader_ || !reader_(path, &bytes)) return fail("cannot read tileset \"%.200s\"", path.c_str());
-        if (bytes.size() > kTmxMaxFileBytes) return fail("tileset \"%.200s\" is too large", path.c_str());
-        XMLDocument doc;
-        if (doc.Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size()) != tinyxml2::XML_SUCCESS)
-            return fail("tileset \"%.200s\" is not valid XML: %.120s", path.c_str(), doc.ErrorStr());
-        const XMLElement* root = doc.RootElement();
-        if (!root || std::strcmp(root->Name(), "tileset") != 0)
-            return fail("tileset \"%.200s\" has no <tileset> root", path.c_str());
-        if (!parseTilesetBody(root, folder_ + dirName(ts.source), &ts)) return false;
-    }
-    map_->tilesets.push_back(std::move(ts));
-    return true;
-}
-
 bool Parser::parseLayerData(const XMLElement* data, TmxTileLayer* layer) {
     const size_t count = static_cast<size_t>(layer->width) * static_cast<size_t>(layer->height);
     std::string encoding = str(data, "encoding");
@@ -467,18 +113,32 @@ bool Parser::parseLayerData(const XMLElement* data, TmxTileLayer* layer) {
         const size_t bytes = count * 4;
         std::vector<uint8_t> raw;
         size_t maxRaw = compression.empty() ? bytes : std::min<size_t>(s.size(), kTmxMaxFileBytes);
-        bool tooLong = false;
-        if (!decodeBase64(s, maxRaw, &raw, &tooLong)) {
-            if (tooLong) return fail("layer \"%.60s\": decoded data is longer than the layer", layer->name.c_str());
-            return fail("layer \"%.60s\": bad base64 data", layer->name.c_str());
+        switch (decodeBase64(s, &raw, maxRaw)) {
+            case Base64Status::Ok: break;
+            case Base64Status::TooLong:
+                return fail("layer \"%.60s\": decoded data is longer than the layer", layer->name.c_str());
+            case Base64Status::Malformed: return fail("layer \"%.60s\": bad base64 data", layer->name.c_str());
         }
         std::vector<uint8_t> plain;
         if (compression.empty()) {
             plain.swap(raw);
         } else if (compression == "zlib" || compression == "gzip") {
-            std::string why;
-            if (!inflateExact(raw, compression == "gzip", bytes, &plain, &why))
-                return fail("layer \"%.60s\": %s", layer->name.c_str(), why.c_str());
+            const InflateResult r =
+                inflateBytes(raw, compression == "gzip" ? InflateFormat::Gzip : InflateFormat::Zlib, bytes, &plain);
+            switch (r.status) {
+                case InflateStatus::Ok:
+                    if (plain.size() != bytes)
+                        return fail("layer \"%.60s\": decoded data is shorter than the layer (%zu of %zu bytes)",
+                                    layer->name.c_str(), plain.size(), bytes);
+                    break;
+                case InflateStatus::TooLong:
+                    return fail("layer \"%.60s\": decoded data is longer than the layer", layer->name.c_str());
+                case InflateStatus::Corrupt:
+                    return fail("layer \"%.60s\": compressed data is corrupt%s%.80s", layer->name.c_str(),
+                                r.message.empty() ? "" : ": ", r.message.c_str());
+                case InflateStatus::Truncated:
+                    return fail("layer \"%.60s\": compressed data is truncated", layer->name.c_str());
+            }
         } else {
             return fail("layer \"%.60s\": compression \"%.20s\" is not supported", layer->name.c_str(),
                         compression.c_str());
@@ -744,78 +404,9 @@ std::unique_ptr<TmxMapInfo> Parser::run(const void* data, size_t size) {
     return finish();
 }
 
-}  // namespace
+}  // namespace tmx
 
-// ---------------------------------------------------------------------------------------
-// Public pieces
-
-int TmxProperty::asInt(int def) const {
-    int v = 0;
-    if (parseIntText(value, &v)) return v;
-    float f = 0;
-    if (parseFloatText(value, &f) && f >= -2147483648.0f && f < 2147483648.0f) return static_cast<int>(f);
-    bool b = false;
-    if (parseBoolText(value, &b)) return b ? 1 : 0;
-    return def;
-}
-
-float TmxProperty::asFloat(float def) const {
-    float f = 0;
-    return parseFloatText(value, &f) ? f : def;
-}
-
-bool TmxProperty::asBool(bool def) const {
-    bool b = false;
-    return parseBoolText(value, &b) ? b : def;
-}
-
-Color4B TmxProperty::asColor(Color4B def) const {
-    Color4B c;
-    return parseColorText(value, &c) ? c : def;
-}
-
-const TmxProperty* TmxProperties::find(const std::string& name) const {
-    for (const TmxProperty& p : items_)
-        if (p.name == name) return &p;
-    return nullptr;
-}
-
-std::string TmxProperties::getString(const std::string& name, const std::string& def) const {
-    const TmxProperty* p = find(name);
-    return p ? p->value : def;
-}
-int TmxProperties::getInt(const std::string& name, int def) const {
-    const TmxProperty* p = find(name);
-    return p ? p->asInt(def) : def;
-}
-float TmxProperties::getFloat(const std::string& name, float def) const {
-    const TmxProperty* p = find(name);
-    return p ? p->asFloat(def) : def;
-}
-bool TmxProperties::getBool(const std::string& name, bool def) const {
-    const TmxProperty* p = find(name);
-    return p ? p->asBool(def) : def;
-}
-
-const TmxTile* TmxTileset::tile(uint32_t localId) const {
-    auto it = std::lower_bound(tiles.begin(), tiles.end(), localId,
-                               [](const TmxTile& t, uint32_t id) { return t.id < id; });
-    return it != tiles.end() && it->id == localId ? &*it : nullptr;
-}
-
-bool TmxTileset::hasTile(uint32_t localId) const {
-    if (isImageCollection()) return tile(localId) != nullptr;
-    return static_cast<int64_t>(localId) < tileCount;
-}
-
-Rect TmxTileset::tileRect(uint32_t localId) const {
-    if (isImageCollection() || columns <= 0 || !hasTile(localId)) return {};
-    int col = static_cast<int>(localId % static_cast<uint32_t>(columns));
-    int row = static_cast<int>(localId / static_cast<uint32_t>(columns));
-    return Rect(static_cast<float>(margin + col * (tileWidth + spacing)),
-                static_cast<float>(margin + row * (tileHeight + spacing)), static_cast<float>(tileWidth),
-                static_cast<float>(tileHeight));
-}
+using namespace tmx;
 
 uint32_t TmxTileLayer::gidAt(int col, int row) const {
     if (col < 0 || row < 0 || col >= width || row >= height) return 0;

@@ -8,36 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Base64.h"
 #include "engine/base/Log.h"
 #include "engine/tmx/TmxMap.h"
 
 namespace tmxtest {
 
-inline std::string base64(const std::vector<uint8_t>& in) {
-    static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
-        uint32_t v = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
-        out += abc[(v >> 18) & 63];
-        out += abc[(v >> 12) & 63];
-        out += abc[(v >> 6) & 63];
-        out += abc[v & 63];
-    }
-    if (i + 1 == in.size()) {
-        uint32_t v = in[i] << 16;
-        out += abc[(v >> 18) & 63];
-        out += abc[(v >> 12) & 63];
-        out += "==";
-    } else if (i + 2 == in.size()) {
-        uint32_t v = (in[i] << 16) | (in[i + 1] << 8);
-        out += abc[(v >> 18) & 63];
-        out += abc[(v >> 12) & 63];
-        out += abc[(v >> 6) & 63];
-        out += '=';
-    }
-    return out;
-}
+inline std::string base64(const std::vector<uint8_t>& in) { return eng::encodeBase64(in); }
 
 inline std::vector<uint8_t> gidBytes(const std::vector<uint32_t>& gids) {
     std::vector<uint8_t> out;
