@@ -10,6 +10,7 @@
 #include <tuple>
 #include <stdexcept>
 
+#include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
 #include "engine/skeleton/SkeletonData.h"
 
@@ -17,7 +18,7 @@ namespace eng::skel {
 
 namespace {
 
-using Value = rapidjson::Value;
+using namespace eng::json;
 
 struct ReadError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -25,40 +26,10 @@ struct ReadError : std::runtime_error {
 
 [[noreturn]] void fail(const std::string& msg) { throw ReadError(msg); }
 
-const Value* member(const Value& obj, const char* key) {
-    if (!obj.IsObject()) return nullptr;
-    auto it = obj.FindMember(key);
-    return it == obj.MemberEnd() ? nullptr : &it->value;
-}
-
-float toFloat(double d) {
-    if (!std::isfinite(d)) return 0.0f;
-    return static_cast<float>(std::clamp(d, -1e30, 1e30));
-}
-
-float getFloat(const Value& obj, const char* key, float def) {
-    const Value* v = member(obj, key);
-    return v && v->IsNumber() ? toFloat(v->GetDouble()) : def;
-}
-
-int toInt(double d) {
+// A number read from an array of floats (a bone index or count) as an int, held within range.
+int clampToInt(double d) {
     if (!std::isfinite(d)) return 0;
     return static_cast<int>(std::clamp(d, -2147483648.0, 2147483647.0));
-}
-
-int getInt(const Value& obj, const char* key, int def) {
-    const Value* v = member(obj, key);
-    return v && v->IsNumber() ? toInt(v->GetDouble()) : def;
-}
-
-bool getBool(const Value& obj, const char* key, bool def) {
-    const Value* v = member(obj, key);
-    return v && v->IsBool() ? v->GetBool() : def;
-}
-
-std::string getString(const Value& obj, const char* key, const std::string& def = {}) {
-    const Value* v = member(obj, key);
-    return v && v->IsString() ? std::string(v->GetString(), v->GetStringLength()) : def;
 }
 
 std::string requireString(const Value& obj, const char* key, const std::string& what) {
@@ -78,7 +49,7 @@ std::vector<float> getFloatArray(const Value& obj, const char* key, const std::s
     out.reserve(v->Size());
     for (const Value& e : v->GetArray()) {
         if (!e.IsNumber()) fail(what + ": \"" + key + "\" holds a non-number");
-        out.push_back(toFloat(e.GetDouble()) * scale);
+        out.push_back(toFloat(e, 0) * scale);
     }
     return out;
 }
@@ -117,13 +88,13 @@ Curve readCurve(const Value& key) {
     if (v->IsArray()) {
         if (v->Size() < 4) return c;
         float p[4];
-        for (int i = 0; i < 4; ++i) p[i] = (*v)[i].IsNumber() ? toFloat((*v)[i].GetDouble()) : (i < 2 ? 0.f : 1.f);
+        for (int i = 0; i < 4; ++i) p[i] = toFloat((*v)[i], i < 2 ? 0.f : 1.f);
         c.type = Curve::Type::Bezier;
         c.cx1 = p[0]; c.cy1 = p[1]; c.cx2 = p[2]; c.cy2 = p[3];
     } else if (v->IsNumber()) {
         // Later 3.x exports: "curve": cx1, "c2": cy1, "c3": cx2, "c4": cy2.
         c.type = Curve::Type::Bezier;
-        c.cx1 = toFloat(v->GetDouble());
+        c.cx1 = toFloat(*v, 0);
         c.cy1 = getFloat(key, "c2", 0);
         c.cx2 = getFloat(key, "c3", 1);
         c.cy2 = getFloat(key, "c4", 1);
@@ -317,12 +288,12 @@ private:
         size_t i = 0;
         for (int n = 0; n < count; ++n) {
             if (i >= v.size()) fail(what + ": weighted vertices end early");
-            int bones = toInt(v[i++]);
+            int bones = clampToInt(v[i++]);
             if (bones < 0 || bones > boneCount) fail(what + ": bad bone count in weighted vertices");
             weightBones.push_back(bones);
             for (int k = 0; k < bones; ++k) {
                 if (i + 4 > v.size()) fail(what + ": weighted vertices end early");
-                int bone = toInt(v[i]);
+                int bone = clampToInt(v[i]);
                 if (bone < 0 || bone >= boneCount) fail(what + ": weighted vertex names bone " + std::to_string(bone) + " that does not exist");
                 weightBones.push_back(bone);
                 weighted.push_back(v[i + 1] * scale_);
@@ -360,7 +331,7 @@ private:
             auto b = std::make_unique<BoundingBoxAttachment>(name);
             const Value* vc = member(map, "vertexCount");
             if (!vc || !vc->IsNumber()) fail(what + ": missing \"vertexCount\"");
-            int count = toInt(vc->GetDouble());
+            int count = toInt(*vc, -1);
             if (count < 0 || count > 100000) fail(what + ": bad vertexCount");
             readVertices(map, *b, count, what);
             return b;
@@ -381,12 +352,12 @@ private:
             std::vector<unsigned short> triangles;
             triangles.reserve(tris.size());
             for (float t : tris) {
-                int i = toInt(t);
+                int i = clampToInt(t);
                 if (i < 0 || i >= count) fail(what + ": triangle index " + std::to_string(i) + " out of range");
                 triangles.push_back(static_cast<unsigned short>(i));
             }
             m->triangles = std::move(triangles);
-            m->hullLength = std::max(0, getInt(map, "hull", 0)) * 2;
+            m->hullLength = std::clamp(getInt(map, "hull", 0), 0, count) * 2;  // no more than the vertices
             fillRegion(m->region, m->path, what);
             m->updateUVs();
             return m;

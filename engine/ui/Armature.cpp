@@ -8,7 +8,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/ui/JsonRead.h"
+#include "engine/base/JsonRead.h"
 #include "engine/ui/LayoutLoader.h"
 #include "engine/ui/Widget.h"
 

@@ -11,7 +11,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/Armature.h"
-#include "engine/ui/JsonRead.h"
+#include "engine/base/JsonRead.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutTimeline.h"
 #include "engine/ui/Widgets.h"

@@ -6,7 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Node.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/ui/JsonRead.h"
+#include "engine/base/JsonRead.h"
 #include "engine/ui/UiHelpers.h"
 #include "engine/ui/Widgets.h"
 

@@ -1,15 +1,18 @@
-// Typed, forgiving reads of RapidJSON values for the UI file formats: a member that is
-// missing or of the wrong type gives the default, never an assertion.
+// Typed, forgiving reads of RapidJSON values, the one set of JSON getters of the engine (the
+// UI formats, skeletons): a member that is missing or of the wrong type gives the default,
+// never an assertion. Numbers are range-checked before they become float or int.
 #pragma once
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "engine/base/Math.h"
 
-namespace eng::ui::json {
+namespace eng::json {
 
 using Value = rapidjson::Value;
 
@@ -21,11 +24,12 @@ inline const Value* member(const Value& obj, const char* name) {
 
 inline bool has(const Value& obj, const char* name) { return member(obj, name) != nullptr; }
 
+// Any finite number, held within +-1e30 (a double beyond the float range has no float value).
 inline float toFloat(const Value& v, float def) {
     if (!v.IsNumber()) return def;
     double d = v.GetDouble();
     if (!std::isfinite(d)) return def;
-    return static_cast<float>(d);
+    return static_cast<float>(std::clamp(d, -1e30, 1e30));
 }
 
 inline float getFloat(const Value& obj, const char* name, float def = 0) {
@@ -33,12 +37,17 @@ inline float getFloat(const Value& obj, const char* name, float def = 0) {
     return v ? toFloat(*v, def) : def;
 }
 
+// A number within the int range (fractions dropped); anything else gives the default.
+inline int toInt(const Value& v, int def) {
+    if (!v.IsNumber()) return def;
+    double d = v.GetDouble();
+    if (!std::isfinite(d) || d >= 2147483648.0 || d <= -2147483649.0) return def;
+    return static_cast<int>(d);
+}
+
 inline int getInt(const Value& obj, const char* name, int def = 0) {
     const Value* v = member(obj, name);
-    if (!v || !v->IsNumber()) return def;
-    double d = v->GetDouble();
-    if (!std::isfinite(d) || d > 2147483647.0 || d < -2147483648.0) return def;
-    return static_cast<int>(d);
+    return v ? toInt(*v, def) : def;
 }
 
 inline bool getBool(const Value& obj, const char* name, bool def = false) {
@@ -109,4 +118,4 @@ inline Color4B getColor4(const Value& obj, const char* name, Color4B def) {
     return {c, a};
 }
 
-}  // namespace eng::ui::json
+}  // namespace eng::json
