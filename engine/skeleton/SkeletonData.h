@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/base/SharedArray.h"
 #include "engine/skeleton/Atlas.h"
-#include "engine/skeleton/SharedArray.h"
 
 namespace eng::skel {
 

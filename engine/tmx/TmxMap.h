@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/base/SharedArray.h"
 
 namespace eng {
 
@@ -105,7 +106,7 @@ struct TmxTileset {
     std::string imageSource;  // as written
     std::string imagePath;    // resolved; "" when the source was not a plain relative path
     int imageWidth = 0, imageHeight = 0;
-    std::vector<TmxTile> tiles;  // by ascending id
+    SharedArray<TmxTile> tiles;  // by ascending id; shared by every reference to one .tsx file
     TmxProperties properties;
 
     bool isImageCollection() const { return imageSource.empty(); }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/base/Log.h"
+#include "engine/base/MissingLookup.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 
@@ -105,8 +106,7 @@ void TmxLayerNode::build() {
         }
     }
     for (const std::string& s : missing)
-        ENG_WARN("TMX layer \"%s\": image \"%s\" is not available; its tiles are not drawn", l.name.c_str(),
-                 s.c_str());
+        reportMissingLookup(LookupKind::File, s, (m.filename.empty() ? std::string("map") : m.filename) + ", layer \"" + l.name + "\"");
 }
 
 void TmxLayerNode::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {

@@ -82,6 +82,8 @@ private:
     bool parseChildren(const XMLElement* parent, Vec2 offset, float opacity, bool visible, int depth);
     bool checkGid(uint32_t gid, const char* where);
     bool resolveImage(const std::string& source, const std::string& imageFolder, std::string* path);
+    // Fills a width or height the file leaves out (0) from the image file's header.
+    void sizeFromImageFile(const std::string& path, int* width, int* height);
 
     std::string folder_;
     const TmxFileReader& reader_;
@@ -90,6 +92,10 @@ private:
     TmxMapInfo* map_ = nullptr;
     int order_ = 0;
     int64_t totalTiles_ = 0;
+    // Read once per map: external tilesets (parsed, without firstgid and source) and image
+    // sizes ({0, 0} for an image that could not be read), by resolved path.
+    std::map<std::string, TmxTileset> externalTilesets_;
+    std::map<std::string, std::pair<int, int>> imageSizes_;
 };
 
 }  // namespace eng::tmx

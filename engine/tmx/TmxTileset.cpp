@@ -3,12 +3,18 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "engine/base/MissingLookup.h"
 #include "engine/base/PathName.h"
+#include "engine/platform/ImageInfo.h"
 #include "engine/tmx/TmxParser.h"
 
 namespace eng {
 
 namespace tmx {
+
+namespace {
+constexpr int kMaxImageSide = 1 << 20;  // pixels; larger sizes are taken as damage
+}  // namespace
 
 bool Parser::resolveImage(const std::string& source, const std::string& imageFolder, std::string* path) {
     path->clear();
@@ -20,6 +26,25 @@ bool Parser::resolveImage(const std::string& source, const std::string& imageFol
     }
     *path = imageFolder + source;
     return true;
+}
+
+void Parser::sizeFromImageFile(const std::string& path, int* width, int* height) {
+    if (path.empty()) return;
+    auto it = imageSizes_.find(path);
+    if (it == imageSizes_.end()) {
+        std::pair<int, int> size{0, 0};
+        std::vector<uint8_t> bytes;
+        if (!reader_ || !reader_(path, &bytes)) {
+            reportMissingLookup(LookupKind::File, path, label_);
+        } else if (!readImageSize(bytes, &size.first, &size.second) || size.first <= 0 || size.second <= 0 ||
+                   size.first > kMaxImageSide || size.second > kMaxImageSide) {
+            ENG_WARN("TMX %s: cannot read the size of image \"%s\"", label_.c_str(), path.c_str());
+            size = {0, 0};
+        }
+        it = imageSizes_.emplace(path, size).first;
+    }
+    if (*width == 0) *width = it->second.first;
+    if (*height == 0) *height = it->second.second;
 }
 
 bool Parser::parseTilesetBody(const XMLElement* ts, const std::string& imageFolder, TmxTileset* out) {
@@ -39,10 +64,11 @@ bool Parser::parseTilesetBody(const XMLElement* ts, const std::string& imageFold
     if (const XMLElement* img = ts->FirstChildElement("image")) {
         out->imageSource = str(img, "source");
         if (out->imageSource.empty()) return fail("tileset \"%.60s\" has an image without source", out->name.c_str());
-        if (!readInt(img, "width", 0, &out->imageWidth, 0, 1 << 20) ||
-            !readInt(img, "height", 0, &out->imageHeight, 0, 1 << 20))
+        if (!readInt(img, "width", 0, &out->imageWidth, 0, kMaxImageSide) ||
+            !readInt(img, "height", 0, &out->imageHeight, 0, kMaxImageSide))
             return false;
         resolveImage(out->imageSource, imageFolder, &out->imagePath);
+        if (out->imageWidth == 0 || out->imageHeight == 0) sizeFromImageFile(out->imagePath, &out->imageWidth, &out->imageHeight);
         if (out->tileWidth <= 0 || out->tileHeight <= 0)
             return fail("tileset \"%.60s\" has no tile size", out->name.c_str());
         // Older files omit the count; work it out from the image.
@@ -58,6 +84,7 @@ bool Parser::parseTilesetBody(const XMLElement* ts, const std::string& imageFold
         if (out->columns <= 0 && out->tileCount > 0)
             return fail("tileset \"%.60s\" has tiles but no columns", out->name.c_str());
     }
+    std::vector<TmxTile> tiles;
     for (const XMLElement* t = ts->FirstChildElement("tile"); t; t = t->NextSiblingElement("tile")) {
         TmxTile tile;
         int id = 0;
@@ -68,21 +95,22 @@ bool Parser::parseTilesetBody(const XMLElement* ts, const std::string& imageFold
         if (!parseProperties(t, &tile.properties)) return false;
         if (const XMLElement* img = t->FirstChildElement("image")) {
             tile.imageSource = str(img, "source");
-            if (!readInt(img, "width", 0, &tile.imageWidth, 0, 1 << 20) ||
-                !readInt(img, "height", 0, &tile.imageHeight, 0, 1 << 20))
+            if (!readInt(img, "width", 0, &tile.imageWidth, 0, kMaxImageSide) ||
+                !readInt(img, "height", 0, &tile.imageHeight, 0, kMaxImageSide))
                 return false;
             resolveImage(tile.imageSource, imageFolder, &tile.imagePath);
+            if (tile.imageWidth == 0 || tile.imageHeight == 0) sizeFromImageFile(tile.imagePath, &tile.imageWidth, &tile.imageHeight);
         }
         if (!out->isImageCollection() && static_cast<int64_t>(tile.id) >= out->tileCount)
             return fail("tileset \"%.60s\": tile id %u is beyond its %d tiles", out->name.c_str(), tile.id,
                         out->tileCount);
-        out->tiles.push_back(std::move(tile));
+        tiles.push_back(std::move(tile));
     }
-    std::stable_sort(out->tiles.begin(), out->tiles.end(),
-                     [](const TmxTile& a, const TmxTile& b) { return a.id < b.id; });
-    for (size_t i = 1; i < out->tiles.size(); ++i)
-        if (out->tiles[i].id == out->tiles[i - 1].id)
-            return fail("tileset \"%.60s\": tile id %u appears twice", out->name.c_str(), out->tiles[i].id);
+    std::stable_sort(tiles.begin(), tiles.end(), [](const TmxTile& a, const TmxTile& b) { return a.id < b.id; });
+    for (size_t i = 1; i < tiles.size(); ++i)
+        if (tiles[i].id == tiles[i - 1].id)
+            return fail("tileset \"%.60s\": tile id %u appears twice", out->name.c_str(), tiles[i].id);
+    out->tiles = std::move(tiles);
     if (out->isImageCollection()) {
         if (out->tileCount < 0) out->tileCount = static_cast<int>(out->tiles.size());
         if (out->columns < 0) out->columns = 0;
@@ -104,8 +132,19 @@ bool Parser::parseTileset(const XMLElement* e) {
         if (!isPlainRelativePath(ts.source))
             return fail("tileset source \"%.120s\" is not a plain relative path", ts.source.c_str());
         std::string path = folder_ + ts.source;
+        // A file named again is read and parsed once; the copy shares its tiles.
+        if (auto it = externalTilesets_.find(path); it != externalTilesets_.end()) {
+            TmxTileset again = it->second;
+            again.firstGid = ts.firstGid;
+            again.source = ts.source;
+            map_->tilesets.push_back(std::move(again));
+            return true;
+        }
         std::vector<uint8_t> bytes;
-        if (!reader_ || !reader_(path, &bytes)) return fail("cannot read tileset \"%.200s\"", path.c_str());
+        if (!reader_ || !reader_(path, &bytes)) {
+            reportMissingLookup(LookupKind::File, path, label_);
+            return fail("cannot read tileset \"%.200s\"", path.c_str());
+        }
         if (bytes.size() > kTmxMaxFileBytes) return fail("tileset \"%.200s\" is too large", path.c_str());
         XMLDocument doc;
         if (doc.Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size()) != tinyxml2::XML_SUCCESS)
@@ -114,6 +153,7 @@ bool Parser::parseTileset(const XMLElement* e) {
         if (!root || std::strcmp(root->Name(), "tileset") != 0)
             return fail("tileset \"%.200s\" has no <tileset> root", path.c_str());
         if (!parseTilesetBody(root, folder_ + dirName(ts.source), &ts)) return false;
+        externalTilesets_.emplace(path, ts);
     }
     map_->tilesets.push_back(std::move(ts));
     return true;

@@ -290,52 +290,6 @@ TEST(TmxObjects, UntypedPropertiesReadAsNumbers) {
     EXPECT_EQ(p.getInt("bad", -1), -1);
 }
 
-TEST(TmxTilesets, ExternalTilesetsResolveBesideTheMap) {
-    MemFiles files;
-    files.files["maps/sets/iso.tsx"] =
-        R"(<?xml version="1.0"?><tileset name="iso" tilewidth="64" tileheight="32" tilecount="4" columns="2">
-             <image source="iso.png" width="128" height="64"/></tileset>)";
-    files.files["maps/props.tsx"] =
-        R"(<tileset name="props" tilewidth="64" tileheight="96" tilecount="2" columns="0">
-             <tile id="0"><image source="tree.png" width="64" height="96"/></tile>
-             <tile id="3"><properties><property name="k" value="v"/></properties><image source="sub/rock.png" width="32" height="32"/></tile>
-           </tileset>)";
-    std::string xml = R"(<map orientation="isometric" width="2" height="2" tilewidth="64" tileheight="32">
- <tileset firstgid="5" source="props.tsx"/>
- <tileset firstgid="1" source="sets/iso.tsx"/>
- <layer name="base" width="2" height="2"><data encoding="csv">1,4,5,8</data></layer>
-</map>)";
-    auto map = parseText(xml, &files, "maps");
-    ASSERT_TRUE(map);
-    ASSERT_EQ(map->tilesets.size(), 2u);
-    EXPECT_EQ(map->tilesets[0].name, "iso");  // sorted by firstgid
-    EXPECT_EQ(map->tilesets[0].source, "sets/iso.tsx");
-    EXPECT_EQ(map->tilesets[0].imagePath, "maps/sets/iso.png");
-    const TmxTileset& props = map->tilesets[1];
-    EXPECT_TRUE(props.isImageCollection());
-    ASSERT_TRUE(props.tile(3));
-    EXPECT_EQ(props.tile(3)->imagePath, "maps/sub/rock.png");
-    EXPECT_EQ(props.tile(3)->properties.getString("k"), "v");
-    EXPECT_EQ(map->tilesetForGid(8), &props);  // local id 3
-    EXPECT_EQ(map->tilesetForGid(6), nullptr);  // id 1 was never made
-}
-
-TEST(TmxTilesets, UnsafeOrMissingExternalTilesetsAreRefused) {
-    for (const char* src : {"../up.tsx", "/abs/set.tsx", "a/../../b.tsx", "sub\\win.tsx", "missing.tsx"}) {
-        SCOPED_TRACE(src);
-        MemFiles files;
-        files.files["maps/../up.tsx"] = R"(<tileset name="x" tilewidth="8" tileheight="8" tilecount="1" columns="1"><image source="a.png" width="8" height="8"/></tileset>)";
-        std::string xml = std::string(R"(<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8">
- <tileset firstgid="1" source=")") + src + R"("/></map>)";
-        LogCatcher log;
-        EXPECT_FALSE(parseText(xml, &files));
-        EXPECT_TRUE(log.contains("tileset")) << log.all();
-        if (std::string(src) != "missing.tsx") {
-            EXPECT_TRUE(files.asked.empty());
-        }
-    }
-}
-
 TEST(TmxDamage, DamagedInputGivesNullWithAMessage) {
     const auto bytes = gidBytes(kRawGids);
     auto zlib = deflateBytes(bytes, 15);

@@ -1,5 +1,6 @@
-// A read-only array that attachments share once a skeleton is loaded: a linked mesh uses its
-// parent's vertices, weights, texture coordinates and triangles instead of copies of them.
+// A read-only array shared by whatever was loaded from one source: a linked mesh uses its
+// parent's vertices, weights, texture coordinates and triangles, and every reference a map
+// makes to one tileset file uses the tiles read once, instead of copies of them.
 //
 // Copying a SharedArray shares the elements; assigning a vector gives it elements of its own.
 // Nothing changes the elements in place, so sharing is never seen by a reader.
@@ -10,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace eng::skel {
+namespace eng {
 
 template <class T>
 class SharedArray {
@@ -36,4 +37,4 @@ private:
     std::shared_ptr<const std::vector<T>> items_;
 };
 
-}  // namespace eng::skel
+}  // namespace eng
