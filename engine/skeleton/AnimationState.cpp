@@ -257,7 +257,7 @@ void AnimationState::setCurrent(int track, std::shared_ptr<TrackEntry> entry) {
 TrackEntry* AnimationState::setAnimation(int track, std::string_view name, bool loop) {
     const Animation* anim = data_->findAnimation(name);
     if (!anim) {
-        ENG_WARN("animation state: no animation named '%.*s'", static_cast<int>(name.size()), name.data());
+        data_->reportMissing(LookupKind::Animation, name);
         return nullptr;
     }
     return setAnimation(track, anim, loop);
@@ -277,7 +277,7 @@ TrackEntry* AnimationState::setAnimation(int track, const Animation* animation, 
 TrackEntry* AnimationState::addAnimation(int track, std::string_view name, bool loop, float delay) {
     const Animation* anim = data_->findAnimation(name);
     if (!anim) {
-        ENG_WARN("animation state: no animation named '%.*s'", static_cast<int>(name.size()), name.data());
+        data_->reportMissing(LookupKind::Animation, name);
         return nullptr;
     }
     return addAnimation(track, anim, loop, delay);
@@ -329,11 +329,13 @@ TrackEntry* AnimationState::getCurrent(int track) const {
 }
 
 bool AnimationState::setMix(std::string_view from, std::string_view to, float seconds) {
-    if (!data_->findAnimation(from) || !data_->findAnimation(to)) {
-        ENG_WARN("animation state: mix between unknown animations '%.*s' and '%.*s'", static_cast<int>(from.size()),
-                 from.data(), static_cast<int>(to.size()), to.data());
-        return false;
+    bool known = true;
+    for (std::string_view name : {from, to}) {
+        if (data_->findAnimation(name)) continue;
+        data_->reportMissing(LookupKind::Animation, name);
+        known = false;
     }
+    if (!known) return false;
     mixes_[{std::string(from), std::string(to)}] = std::max(0.0f, seconds);
     return true;
 }

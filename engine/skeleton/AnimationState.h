@@ -97,8 +97,9 @@ public:
 
     const SkeletonData& data() const { return *data_; }
 
-    // Replaces the track's entry (mixing from it). Null, with a message, for an unknown
-    // animation or a track outside 0..kMaxTracks-1. The pointer stays valid while the entry
+    // Replaces the track's entry (mixing from it). Null for an unknown animation (reported
+    // once per name with the skeleton file, SkeletonData::reportMissing) or a track outside
+    // 0..kMaxTracks-1. The pointer stays valid while the entry
     // is current, queued or being mixed out.
     TrackEntry* setAnimation(int track, std::string_view name, bool loop);
     TrackEntry* setAnimation(int track, const Animation* animation, bool loop);

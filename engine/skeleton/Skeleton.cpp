@@ -240,6 +240,18 @@ Slot* Skeleton::findSlot(std::string_view name) const {
     return nullptr;
 }
 
+Bone* Skeleton::requireBone(std::string_view name) const {
+    Bone* b = findBone(name);
+    if (!b) data_->reportMissing(LookupKind::Bone, name);
+    return b;
+}
+
+Slot* Skeleton::requireSlot(std::string_view name) const {
+    Slot* s = findSlot(name);
+    if (!s) data_->reportMissing(LookupKind::Slot, name);
+    return s;
+}
+
 int Skeleton::findSlotIndex(std::string_view name) const {
     for (size_t i = 0; i < slots_.size(); ++i)
         if (slots_[i]->name() == name) return static_cast<int>(i);
@@ -253,7 +265,7 @@ bool Skeleton::setSkin(std::string_view name) {
     }
     const Skin* skin = data_->findSkin(name);
     if (!skin) {
-        ENG_WARN("skeleton: no skin named '%.*s'", static_cast<int>(name.size()), name.data());
+        data_->reportMissing(LookupKind::Skin, name);
         return false;
     }
     setSkin(skin);
@@ -293,14 +305,20 @@ const Attachment* Skeleton::getAttachment(int slotIndex, std::string_view attach
 
 bool Skeleton::setAttachment(std::string_view slotName, std::string_view attachmentName) {
     int index = findSlotIndex(slotName);
-    if (index < 0) return false;
+    if (index < 0) {
+        data_->reportMissing(LookupKind::Slot, slotName);
+        return false;
+    }
     Slot& slot = *slots_[index];
     if (attachmentName.empty()) {
         setSlotAttachment(slot, nullptr, {});
         return true;
     }
     const Attachment* att = getAttachment(index, attachmentName);
-    if (!att) return false;
+    if (!att) {
+        data_->reportMissing(LookupKind::Attachment, std::string(slotName) + "/" + std::string(attachmentName));
+        return false;
+    }
     setSlotAttachment(slot, att, attachmentName);
     return true;
 }

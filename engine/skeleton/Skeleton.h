@@ -102,11 +102,15 @@ public:
     const std::vector<Slot*>& drawOrder() const { return drawOrder_; }
     Bone* rootBone() const { return bones_.empty() ? nullptr : bones_.front().get(); }
 
+    // Quiet lookups (null / -1 where the skeleton has no such bone or slot: absence is normal).
     Bone* findBone(std::string_view name) const;
     Slot* findSlot(std::string_view name) const;
     int findSlotIndex(std::string_view name) const;
+    // The same for names the caller needs: a miss is reported (once per name, with the file).
+    Bone* requireBone(std::string_view name) const;
+    Slot* requireSlot(std::string_view name) const;
 
-    // Skins. setSkin(name) returns false (and changes nothing) for an unknown name; an empty
+    // Skins. setSkin(name) returns false (reported; nothing changes) for an unknown name; an empty
     // name or null clears the skin (only the default skin remains). Slots showing an
     // attachment switch to the new skin's attachment of the same name, or the default skin's;
     // slots that had none (first skin set) take their setup attachment from the new skin.
@@ -117,8 +121,8 @@ public:
     // The attachment of that name for the slot: current skin first, then the default skin.
     const Attachment* getAttachment(std::string_view slotName, std::string_view attachmentName) const;
     const Attachment* getAttachment(int slotIndex, std::string_view attachmentName) const;
-    // Shows that attachment in the slot (empty name: none). False when the slot or the
-    // attachment does not exist; nothing changes then.
+    // Shows that attachment in the slot (empty name: none). False (reported) when the slot or
+    // the attachment does not exist; nothing changes then.
     bool setAttachment(std::string_view slotName, std::string_view attachmentName);
     // Puts `attachment` (null for none) in the slot under the key `name`.
     void setSlotAttachment(Slot& slot, const Attachment* attachment, std::string_view name);

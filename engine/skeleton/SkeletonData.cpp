@@ -115,4 +115,14 @@ const Animation* SkeletonData::findAnimation(std::string_view name) const {
     return nullptr;
 }
 
+void SkeletonData::reportMissing(LookupKind kind, std::string_view name) const {
+    {
+        std::lock_guard<std::mutex> lock(missingMutex_);
+        if (!missing_.emplace(kind, std::string(name)).second) return;
+    }
+    reportMissingLookup(kind, name, label());
+}
+
+std::string SkeletonData::label() const { return sourceFile.empty() ? std::string("skeleton text") : sourceFile; }
+
 }  // namespace eng::skel

@@ -2,13 +2,15 @@
 // (bones, slots, skins with their attachments, events and animations).
 //
 // One SkeletonData is shared (std::shared_ptr) by every Skeleton instance made from it; nothing
-// in it changes after loading. Load with SkeletonData::fromJson (text) or
+// in it changes after loading (but for the record of names reported missing). Load with SkeletonData::fromJson (text) or
 // SkeletonData::fromFile (through FileUtils, see SkeletonFiles.cpp). Both return null and give
 // a message on malformed JSON, missing required fields or references to unknown bones/slots.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/base/MissingLookup.h"
 #include "engine/base/SharedArray.h"
 #include "engine/skeleton/Atlas.h"
 
@@ -231,9 +234,14 @@ class SkeletonData {
 public:
     // `atlas` (may be null) supplies the images of region and mesh attachments; without it
     // attachments load without an image. `scale` scales every length and position.
+    // `sourceFile` names the text in messages and missing-lookup reports (fromFile gives the
+    // file's path). What the file uses that this runtime does not play (IK, transform and path
+    // constraints, deform timelines, clipping and path attachments) is named in one warning per
+    // file.
     static std::shared_ptr<SkeletonData> fromJson(std::string_view json,
                                                   std::shared_ptr<const Atlas> atlas = nullptr,
-                                                  float scale = 1.0f, std::string* error = nullptr);
+                                                  float scale = 1.0f, std::string* error = nullptr,
+                                                  const std::string& sourceFile = "");
     // Reads the file through FileUtils (SkeletonFiles.cpp).
     static std::shared_ptr<SkeletonData> fromFile(const std::string& path,
                                                   std::shared_ptr<const Atlas> atlas = nullptr,
@@ -244,6 +252,7 @@ public:
                                                    std::string* error = nullptr);
 
     std::string hash, version, imagesPath;
+    std::string sourceFile;  // the file it was read from, "" for text given directly
     float x = 0, y = 0, width = 0, height = 0;
 
     const std::vector<BoneData>& bones() const { return bones_; }
@@ -261,6 +270,12 @@ public:
     const Skin* findSkin(std::string_view name) const;
     const EventData* findEvent(std::string_view name) const;
     const Animation* findAnimation(std::string_view name) const;
+    // The find* functions are quiet: null (or -1) where absence is normal. Callers that need
+    // the name (an animation to play, a skin to wear) report a miss through here: once per
+    // kind and name for this data, naming the skeleton file.
+    void reportMissing(LookupKind kind, std::string_view name) const;
+    // What messages call this skeleton: its file, or "skeleton text" when it has none.
+    std::string label() const;
 
 private:
     friend class SkeletonJsonReader;
@@ -271,6 +286,9 @@ private:
     std::vector<std::unique_ptr<EventData>> events_;
     std::vector<std::unique_ptr<Animation>> animations_;
     std::shared_ptr<const Atlas> atlas_;
+    // Misses reported so far (the one part that changes after loading; guarded).
+    mutable std::mutex missingMutex_;
+    mutable std::set<std::pair<LookupKind, std::string>, std::less<>> missing_;
 };
 
 }  // namespace eng::skel

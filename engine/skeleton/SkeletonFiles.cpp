@@ -1,5 +1,6 @@
 // File wrappers of the skeleton loaders (kept apart so the parsers link without FileUtils).
 #include "engine/base/Log.h"
+#include "engine/base/MissingLookup.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/SkeletonData.h"
@@ -10,9 +11,8 @@ namespace {
 bool readText(const std::string& path, std::string* out, std::string* error) {
     FileUtils* fu = FileUtils::getInstance();
     if (!fu->isFileExist(path)) {
-        std::string msg = "cannot read '" + path + "'";
-        ENG_ERROR("skeleton: %s", msg.c_str());
-        if (error) *error = msg;
+        reportMissingLookup(LookupKind::File, path, "skeleton files");
+        if (error) *error = "cannot read '" + path + "'";
         return false;
     }
     *out = fu->getStringFromFile(path);
@@ -25,14 +25,19 @@ std::shared_ptr<Atlas> Atlas::fromFile(const std::string& path, std::string* err
     if (!readText(path, &text, error)) return nullptr;
     size_t slash = path.find_last_of('/');
     std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    return fromText(text, dir, error);
+    auto atlas = fromText(text, dir, error);
+    if (atlas) {
+        for (const AtlasPage& page : atlas->pages())
+            if (!page.path.empty() && !FileUtils::getInstance()->isFileExist(page.path)) reportMissingLookup(LookupKind::File, page.path, path);
+    }
+    return atlas;
 }
 
 std::shared_ptr<SkeletonData> SkeletonData::fromFile(const std::string& path, std::shared_ptr<const Atlas> atlas,
                                                      float scale, std::string* error) {
     std::string text;
     if (!readText(path, &text, error)) return nullptr;
-    return fromJson(text, std::move(atlas), scale, error);
+    return fromJson(text, std::move(atlas), scale, error, path);
 }
 
 std::shared_ptr<SkeletonData> SkeletonData::fromFiles(const std::string& jsonPath, const std::string& atlasPath,

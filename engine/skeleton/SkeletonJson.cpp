@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <set>
 #include <tuple>
 #include <stdexcept>
 
 #include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
+#include "engine/base/MissingLookup.h"
 #include "engine/skeleton/SkeletonData.h"
 
 namespace eng::skel {
@@ -141,12 +144,24 @@ public:
         }
         readBones(root);
         readSlots(root);
+        noteUnplayed(root, "ik", "IK constraints");
+        noteUnplayed(root, "transform", "transform constraints");
+        noteUnplayed(root, "path", "path constraints");
         readSkins(root);
         readEvents(root);
         readAnimations(root);
     }
 
+    // What the file holds that is read past (named in one warning by fromJson).
+    const std::set<std::string>& unplayed() const { return unplayed_; }
+
 private:
+    // Notes `what` when `key` holds a non-empty array or object.
+    void noteUnplayed(const Value& obj, const char* key, const char* what) {
+        const Value* v = member(obj, key);
+        if (v && ((v->IsArray() && !v->Empty()) || (v->IsObject() && v->MemberCount() > 0))) unplayed_.insert(what);
+    }
+
     void readBones(const Value& root) {
         const Value* bones = member(root, "bones");
         if (!bones || !bones->IsArray()) fail("missing \"bones\" array");
@@ -257,7 +272,7 @@ private:
         if (!atlas_) return;
         const AtlasRegion* ar = atlas_->findRegion(path);
         if (!ar) {
-            ENG_WARN("skeleton json: %s: region '%s' is not in the atlas", what.c_str(), path.c_str());
+            reportMissingLookup(LookupKind::Other, path, d_.label() + ": atlas region for " + what);
             return;
         }
         const AtlasPage& page = atlas_->pages()[ar->page];
@@ -381,8 +396,10 @@ private:
             p->rotation = getFloat(map, "rotation", 0);
             return p;
         }
-        // Paths and clipping are not used by this engine.
-        ENG_LOGD("skeleton json: %s: attachment type '%s' skipped", what.c_str(), type.c_str());
+        // Clipping, paths and whatever a later format adds are read past.
+        unplayed_.insert(type == "clipping" ? "clipping attachments"
+                         : type == "path"   ? "path attachments"
+                                            : "'" + type.substr(0, 40) + "' attachments");
         return nullptr;
     }
 
@@ -462,6 +479,11 @@ private:
             readSlotTimelines(a.value, *anim, what, duration);
             readEventKeys(a.value, *anim, what, duration);
             readDrawOrder(a.value, *anim, what, duration);
+            noteUnplayed(a.value, "deform", "deform timelines");
+            noteUnplayed(a.value, "ffd", "deform timelines");
+            noteUnplayed(a.value, "ik", "IK timelines");
+            noteUnplayed(a.value, "transform", "transform constraint timelines");
+            noteUnplayed(a.value, "paths", "path constraint timelines");
             anim->duration = duration;
             d_.animations_.push_back(std::move(anim));
         }
@@ -541,7 +563,7 @@ private:
                     duration = std::max(duration, t.times.back());
                     out.colorTimelines.push_back(std::move(t));
                 } else {
-                    ENG_LOGD("skeleton json: %s: timeline skipped", tw.c_str());
+                    unplayed_.insert("'" + kind.substr(0, 40) + "' slot timelines");
                 }
             }
         }
@@ -618,12 +640,33 @@ private:
     const Atlas* atlas_;
     float scale_;
     std::vector<LinkedMesh> linked_;
+    std::set<std::string> unplayed_;
 };
 
+namespace {
+
+// Names what a skeleton uses that is not played, once per file (text without a file: each time).
+void warnUnplayed(const std::string& file, const std::set<std::string>& unplayed) {
+    if (unplayed.empty()) return;
+    if (!file.empty()) {
+        static std::mutex mutex;
+        static std::set<std::string> warned;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!warned.insert(file).second) return;
+    }
+    std::string list;
+    for (const std::string& u : unplayed) list += (list.empty() ? "" : ", ") + u;
+    ENG_WARN("skeleton %s: uses what this runtime does not play (%s); it plays without them",
+             file.empty() ? "text" : file.c_str(), list.c_str());
+}
+
+}  // namespace
+
 std::shared_ptr<SkeletonData> SkeletonData::fromJson(std::string_view json, std::shared_ptr<const Atlas> atlas,
-                                                     float scale, std::string* error) {
+                                                     float scale, std::string* error, const std::string& sourceFile) {
     auto report = [&](const std::string& msg) -> std::shared_ptr<SkeletonData> {
-        ENG_ERROR("skeleton json: %s", msg.c_str());
+        if (sourceFile.empty()) ENG_ERROR("skeleton json: %s", msg.c_str());
+        else ENG_ERROR("skeleton json %s: %s", sourceFile.c_str(), msg.c_str());
         if (error) *error = msg;
         return nullptr;
     };
@@ -635,12 +678,16 @@ std::shared_ptr<SkeletonData> SkeletonData::fromJson(std::string_view json, std:
     }
     auto data = std::make_shared<SkeletonData>();
     data->atlas_ = atlas;
+    data->sourceFile = sourceFile;
+    std::set<std::string> unplayed;
     try {
         SkeletonJsonReader reader(*data, atlas.get(), scale);
         reader.read(doc);
+        unplayed = reader.unplayed();
     } catch (const ReadError& e) {
         return report(e.what());
     }
+    warnUnplayed(sourceFile, unplayed);
     return data;
 }
 

@@ -57,6 +57,8 @@ public:
     bool setAttachment(const std::string& slot, const std::string& name) { return skeleton_->setAttachment(slot, name); }
     skel::Bone* findBone(const std::string& name) const { return skeleton_->findBone(name); }
     skel::Slot* findSlot(const std::string& name) const { return skeleton_->findSlot(name); }
+    skel::Bone* requireBone(const std::string& name) const { return skeleton_->requireBone(name); }
+    skel::Slot* requireSlot(const std::string& name) const { return skeleton_->requireSlot(name); }
     void setToSetupPose() { skeleton_->setToSetupPose(); }
     void setBonesToSetupPose() { skeleton_->setBonesToSetupPose(); }
     void setSlotsToSetupPose() { skeleton_->setSlotsToSetupPose(); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/MissingLookup.h"
+#include "engine/base/tests/MissingLookupRecorder.h"
 #include "engine/tmx/TmxMap.h"
 #include "engine/tmx/tests/TmxTestUtil.h"
 
@@ -25,16 +26,6 @@ std::string pngHeader(uint32_t w, uint32_t h) {
     s += std::string(4, '\0');  // CRC, not checked
     return s;
 }
-
-// Records the missing lookups reported while alive.
-struct MissingLookups {
-    MissingLookups() {
-        prev = setMissingLookupSink([this](const MissingLookup& m) { seen.push_back(m); });
-    }
-    ~MissingLookups() { setMissingLookupSink(prev); }
-    std::vector<MissingLookup> seen;
-    MissingLookupSink prev;
-};
 
 size_t countOf(const std::vector<std::string>& v, const std::string& s) { return size_t(std::count(v.begin(), v.end(), s)); }
 
@@ -159,7 +150,7 @@ TEST(TmxTilesets, MissingFilesAreReportedWithTheMap) {
         MemFiles files;
         files.files["maps/junk.png"] = "not an image";
         std::string xml = R"(<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8">)" + c.body + "</map>";
-        MissingLookups missing;
+        eng::test::MissingLookupRecorder missing;
         LogCatcher log;
         auto map = eng::TmxMapInfo::parse(xml.data(), xml.size(), "maps/", files.reader(), "maps/level.tmx");
         EXPECT_EQ(bool(map), c.loads) << log.all();
