@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -47,6 +48,13 @@ bool hasFontExtension(const std::string& name) {
 constexpr float kDefaultSize = 24.f;
 constexpr size_t kMaxLines = 10000;
 constexpr float kMaxTextureSide = 8192.f;  // a text texture larger than this is not drawn
+
+// A position in the text texture as an int: far outside (huge line spacing or shadow offsets)
+// stays far outside, and NaN is 0, so no conversion leaves the int range.
+int pixelOf(float f) {
+    if (!(f == f)) return 0;
+    return int(std::clamp(f, -4 * kMaxTextureSide, 4 * kMaxTextureSide));
+}
 }  // namespace
 
 // ---------------------------------------------------------------- creation
@@ -391,12 +399,12 @@ void Label::buildTTFTexture() {
         float x = 0;
         if (hAlign_ == TextHAlignment::Center) x = std::floor((cs.width - lw) / 2);
         else if (hAlign_ == TextHAlignment::Right) x = cs.width - lw;
-        int ix = int(x), iy = int(y0 + float(i) * (lh + lineSpacing_));
+        int ix = pixelOf(x), iy = pixelOf(y0 + float(i) * (lh + lineSpacing_));
         bool layered = false;
         if (shadow_) {
             SDL_Color sc{shadowColor_.r, shadowColor_.g, shadowColor_.b, 255};
-            blit(TTF_RenderUTF8_Blended(font, lines_[i].c_str(), sc), ix + outline_ + int(shadowOffset_.width),
-                 iy + outline_ - int(shadowOffset_.height), false);
+            blit(TTF_RenderUTF8_Blended(font, lines_[i].c_str(), sc), ix + outline_ + pixelOf(shadowOffset_.width),
+                 iy + outline_ - pixelOf(shadowOffset_.height), false);
             layered = true;
         }
         if (outline_ > 0) {

@@ -2,6 +2,7 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -146,7 +147,7 @@ int readNumbers(const std::string& s, float* out, int n) {
             char* end = nullptr;
             double d = std::strtod(p, &end);
             if (end == p) { ++p; continue; }
-            out[count++] = std::isfinite(d) ? float(d) : 0.f;
+            out[count++] = std::isfinite(d) ? float(std::clamp(d, -1e30, 1e30)) : 0.f;
             p = end;
         } else {
             ++p;

@@ -1,6 +1,7 @@
 // Property lists in the XML form (<plist><dict>...</dict></plist>).
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,7 +25,8 @@ public:
     // <true/> as 1); anything else gives the default.
     std::string asString(const std::string& def = "") const;
     double asDouble(double def = 0) const;
-    float asFloat(float def = 0) const { return float(asDouble(def)); }
+    // Held within +-1e30: a double beyond the float range has no float value.
+    float asFloat(float def = 0) const { return float(std::clamp(asDouble(def), -1e30, 1e30)); }
     int asInt(int def = 0) const;
     bool asBool(bool def = false) const;
 

@@ -107,6 +107,13 @@ TEST_F(NodesTest, TextWiderThanAnyTextureIsNotDrawn) {
         EXPECT_TRUE(renderer.lastFrame().empty());
         l->removeFromParent();
     }
+    // Line spacing and shadow offsets far beyond the texture only move lines out of it.
+    Label* l = Label::createWithTTF("one\ntwo", font, 20, Size(100, 100));
+    l->setLineSpacing(1e30f);
+    l->enableShadow(Color4B(0, 0, 0, 255), Size(-1e30f, 1e30f));
+    scene->addChild(l);
+    frame();
+    EXPECT_EQ(renderer.lastFrame().size(), 1u);
 }
 
 TEST_F(NodesTest, FontSizesShareOneCopyOfTheFileAndPurgeFreesIt) {
