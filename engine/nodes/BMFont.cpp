@@ -136,6 +136,8 @@ std::shared_ptr<const BMFontConfig> loadBMFont(const std::string& file) {
     auto cfg = std::make_shared<BMFontConfig>();
     if (!parseBMFont(FileUtils::getInstance()->getStringFromFile(full), cfg.get(), "'" + file + "'")) return nullptr;
     cfg->path = full;
+    for (const auto& [id, page] : cfg->pages)
+        if (!FileUtils::getInstance()->isFileExist(cfg->pagePath(id))) reportMissingLookup(LookupKind::File, page, file);
     cache()[full] = cfg;
     return cfg;
 }

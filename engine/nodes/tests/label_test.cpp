@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "engine/base/tests/MissingLookupRecorder.h"
 #include "engine/nodes/FontCache.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/tests/NodesTestUtil.h"
@@ -58,6 +59,18 @@ TEST_F(NodesTest, BMFontParsesAndLaysOut) {
     EXPECT_EQ(renderer.lastFrame()[0].texturePath, dir / "fonts/test_0.png");
     EXPECT_EQ(renderer.lastFrame()[0].triangleCount(), 4u);  // two glyph quads; the space has none
 
+    // A page image that is not there is reported with the font.
+    {
+        std::string noPage = kFnt;
+        noPage.replace(noPage.find("test_0.png"), 10, "gone_0.png");
+        dir.write("fonts/nopage.fnt", noPage);
+        eng::test::MissingLookupRecorder missing;
+        ASSERT_NE(Label::createWithBMFont("fonts/nopage.fnt", "A"), nullptr);
+        ASSERT_EQ(missing.seen.size(), 1u);
+        EXPECT_EQ(missing.seen[0].name, "gone_0.png");
+        EXPECT_EQ(missing.seen[0].where, "fonts/nopage.fnt");
+    }
+
     // A missing font still gives a label that shows its text.
     Label* fallback = Label::createWithBMFont("fonts/missing.fnt", "hi");
     ASSERT_NE(fallback, nullptr);
@@ -85,7 +98,11 @@ TEST_F(NodesTest, TrueTypeLabelMeasuresWithoutDisplay) {
         ASSERT_EQ(renderer.lastFrame().size(), 1u);
         EXPECT_EQ(renderer.lastFrame()[0].vertexCount, 4u);
     }
-    EXPECT_NE(Label::createWithTTF("x", "fonts/none.ttf", 12), nullptr);  // falls back, logged
+    eng::test::MissingLookupRecorder missing;
+    EXPECT_NE(Label::createWithTTF("x", "fonts/none.ttf", 12), nullptr);  // falls back, reported
+    ASSERT_EQ(missing.seen.size(), 1u);
+    EXPECT_EQ(missing.seen[0].kind, LookupKind::File);
+    EXPECT_EQ(missing.seen[0].name, "fonts/none.ttf");
 }
 
 // A TrueType file on this machine: the small DejaVu face when there, else the system font.
