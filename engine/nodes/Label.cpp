@@ -64,8 +64,7 @@ Label::~Label() = default;
 
 Label* Label::create() { return createWithSystemFont("", "", kDefaultSize); }
 
-Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                            const Size& dimensions, TextHAlignment h, TextVAlignment v) {
+Label* Label::makeLabel(const std::string& text, const Size& dimensions, TextHAlignment h, TextVAlignment v) {
     auto* l = new Label();
     l->Node::init();
     l->anchorPoint_ = Vec2(0.5f, 0.5f);
@@ -73,6 +72,12 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     l->vAlign_ = v;
     l->dimensions_ = dimensions;
     l->text_ = text;
+    return l;
+}
+
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                            const Size& dimensions, TextHAlignment h, TextVAlignment v) {
+    Label* l = makeLabel(text, dimensions, h, v);
     if (!l->initTTF(fontFile, fontSize, false)) {
         reportMissingLookup(LookupKind::File, fontFile, "TrueType font of a label (the system font is used)");
         l->initTTF("", fontSize, true);
@@ -84,13 +89,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
                                    const Size& dimensions, TextHAlignment h, TextVAlignment v) {
-    auto* l = new Label();
-    l->Node::init();
-    l->anchorPoint_ = Vec2(0.5f, 0.5f);
-    l->hAlign_ = h;
-    l->vAlign_ = v;
-    l->dimensions_ = dimensions;
-    l->text_ = text;
+    Label* l = makeLabel(text, dimensions, h, v);
     l->initTTF(font, fontSize, true);
     l->markDirty();
     l->autorelease();
@@ -99,12 +98,8 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
 
 Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment h,
                                int maxLineWidth) {
-    auto* l = new Label();
-    l->Node::init();
-    l->anchorPoint_ = Vec2(0.5f, 0.5f);
-    l->hAlign_ = h;
+    Label* l = makeLabel(text, Size(), h, TextVAlignment::Top);
     l->maxLineWidth_ = float(std::max(0, maxLineWidth));
-    l->text_ = text;
     if (!l->initBMFont(fntFile)) {
         ENG_ERROR("Label: bitmap font '%s' unusable; using the system font", fntFile.c_str());
         l->initTTF("", kDefaultSize, true);

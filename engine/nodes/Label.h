@@ -86,6 +86,8 @@ public:
     static void purgeFontCache();
 
 private:
+    // A new label (not yet autoreleased) with its text, box and alignment; no font yet.
+    static Label* makeLabel(const std::string& text, const Size& dimensions, TextHAlignment h, TextVAlignment v);
     bool initTTF(const std::string& fontFile, float size, bool system);
     bool initBMFont(const std::string& fntFile);
     void markDirty();
