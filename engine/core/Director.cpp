@@ -10,6 +10,8 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/Transition.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/TextureCache.h"
 
 namespace eng {
 namespace {
@@ -35,6 +37,14 @@ Director::Director()
     // Actions run before the other per-frame callbacks.
     ActionManager* am = actionManager_.get();
     scheduler_->scheduleUpdate(am, -1000000, false, [am](float dt) { am->update(dt); });
+    // The render caches sit below the director and do not know it: it empties them. Frames
+    // hold their textures, so the frames go first and the textures they held after them.
+    addPurgeHook("SpriteFrameCache", [] {
+        if (SpriteFrameCache* frames = SpriteFrameCache::peekInstance()) frames->removeUnusedSpriteFrames();
+    });
+    addPurgeHook("TextureCache", [] {
+        if (TextureCache* textures = TextureCache::peekInstance()) textures->removeUnusedTextures();
+    });
 }
 
 Director::~Director() {
