@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/base/MissingLookup.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -107,7 +108,11 @@ Node* HeadlessDriver::find(const std::string& path) const {
     return n;
 }
 
-bool HeadlessDriver::tapPath(const std::string& path) { return tapNode(find(path)); }
+bool HeadlessDriver::tapPath(const std::string& path) {
+    Node* n = find(path);
+    if (!n) reportMissingLookup(LookupKind::Widget, path, "the running scene (a tap)");
+    return tapNode(n);
+}
 
 void HeadlessDriver::keyDown(KeyCode code) { dispatcher()->dispatchKey(code, true); }
 void HeadlessDriver::keyUp(KeyCode code) { dispatcher()->dispatchKey(code, false); }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/base/MissingLookup.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/Label.h"
 #include "engine/ui/Layout.h"
@@ -50,15 +51,55 @@ static Node* childStep(Node* n, const std::string& step) {
     return next;
 }
 
-Node* findByPath(Node* root, const std::string& path) {
+// Follows `path` from `root`; `last` is the last node reached (root when the first step fails).
+static Node* walkPath(Node* root, const std::string& path, Node** last) {
     Node* n = root;
+    *last = root;
     std::stringstream ss(path);
     std::string step;
     while (n && std::getline(ss, step, '/')) {
         if (step.empty()) continue;
+        *last = n;
         n = childStep(n, step);
     }
     return n;
+}
+
+Node* findByPath(Node* root, const std::string& path) {
+    Node* last = nullptr;
+    return walkPath(root, path, &last);
+}
+
+std::string namePathOf(const Node* node) {
+    if (!node) return "(no node)";
+    std::vector<std::string> names;
+    for (const Node* n = node; n; n = n->getParent()) {
+        if (!n->getName().empty()) names.push_back(n->getName());
+        else if (n->getTag() != Node::kInvalidTag) names.push_back(std::to_string(n->getTag()));
+        else names.push_back(dynamic_cast<const Scene*>(n) ? "scene" : "?");
+    }
+    std::string out;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) out += (out.empty() ? "" : "/") + *it;
+    return out;
+}
+
+Node* requireByName(Node* root, const std::string& name) {
+    Node* n = seekByName(root, name);
+    if (!n) reportMissingLookup(LookupKind::Widget, name, namePathOf(root));
+    return n;
+}
+
+Node* requireByPath(Node* root, const std::string& path) {
+    Node* last = nullptr;
+    Node* n = walkPath(root, path, &last);
+    if (!n) reportMissingLookup(LookupKind::Widget, path, namePathOf(last));
+    return n;
+}
+
+void reportWrongWidgetType(const Node* found, const std::string& asked) {
+    auto* w = dynamic_cast<const Widget*>(found);
+    std::string where = namePathOf(found) + " (a " + (w ? w->typeName() : "plain node") + " of another type)";
+    reportMissingLookup(LookupKind::Widget, asked, where);
 }
 
 static bool within(Vec2 a, Vec2 b, float maxMove) {
