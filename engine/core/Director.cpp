@@ -37,14 +37,6 @@ Director::Director()
     // Actions run before the other per-frame callbacks.
     ActionManager* am = actionManager_.get();
     scheduler_->scheduleUpdate(am, -1000000, false, [am](float dt) { am->update(dt); });
-    // The render caches sit below the director and do not know it: it empties them. Frames
-    // hold their textures, so the frames go first and the textures they held after them.
-    addPurgeHook("SpriteFrameCache", [] {
-        if (SpriteFrameCache* frames = SpriteFrameCache::peekInstance()) frames->removeUnusedSpriteFrames();
-    });
-    addPurgeHook("TextureCache", [] {
-        if (TextureCache* textures = TextureCache::peekInstance()) textures->removeUnusedTextures();
-    });
 }
 
 Director::~Director() {
@@ -186,6 +178,11 @@ void Director::addPurgeHook(const std::string& name, std::function<void()> fn) {
 void Director::purgeCachedData() {
     for (auto& h : purgeHooks_)
         if (h.second) h.second();
+    // The render caches sit below the director and do not know it: it empties them last, once
+    // the caches above have let their frames and textures go. Frames hold their textures, so
+    // the frames go first and the textures they held after them.
+    if (SpriteFrameCache* frames = SpriteFrameCache::peekInstance()) frames->removeUnusedSpriteFrames();
+    if (TextureCache* textures = TextureCache::peekInstance()) textures->removeUnusedTextures();
 }
 
 void Director::drawScene() {

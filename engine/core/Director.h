@@ -78,7 +78,7 @@ public:
     Renderer* getRenderer() const { return renderer_; }
 
     // Caches above the director (fonts, skeletons, ...) register here; purgeCachedData() empties
-    // them and the render caches (sprite frames, then textures).
+    // them in the order they registered, then the render caches (sprite frames, then textures).
     void addPurgeHook(const std::string& name, std::function<void()> fn);
     void purgeCachedData();
 

@@ -11,6 +11,8 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/Transition.h"
 #include "engine/core/tests/CoreTestUtil.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/TextureCache.h"
 #include "engine/testing/HeadlessDriver.h"
 
 using namespace eng;
@@ -108,4 +110,29 @@ TEST(DirectorTest, StoppedAnimationTicksAndDrawsNothing) {
     d->startAnimation();
     driver.step(1);
     EXPECT_EQ(p->updates, 1);
+}
+
+// Purging runs the caches that registered first, then drops the unused sprite frames and the
+// textures no one holds any more: those only a frame held, and those a cache above let go.
+TEST(DirectorTest, PurgeEmptiesCachesAboveThenFramesThenTextures) {
+    {
+        HeadlessDriver driver;
+        TextureCache* textures = TextureCache::getInstance();
+        auto rgba = [] { return std::vector<uint8_t>(4, 255); };
+        RefPtr<Texture> held = textures->addImageFromRGBA("held", 1, 1, rgba());
+        Texture* framed = textures->addImageFromRGBA("framed", 1, 1, rgba());
+        SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::create(framed, Rect(0, 0, 1, 1)), "frame");
+        RefPtr<Texture> heldAbove = textures->addImageFromRGBA("above", 1, 1, rgba());
+        Director::getInstance()->addPurgeHook("above", [&] { heldAbove.reset(); });
+        AutoreleasePool::instance().drain();
+        ASSERT_EQ(textures->textureCount(), 3u);
+
+        Director::getInstance()->purgeCachedData();
+        EXPECT_EQ(SpriteFrameCache::getInstance()->frameCount(), 0u);
+        EXPECT_EQ(textures->getTextureForKey("framed"), nullptr);
+        EXPECT_EQ(textures->getTextureForKey("above"), nullptr);
+        EXPECT_EQ(textures->getTextureForKey("held"), held.get());
+    }
+    SpriteFrameCache::destroyInstance();
+    TextureCache::destroyInstance();
 }
