@@ -1,9 +1,6 @@
 #include "engine/ui/UiHelpers.h"
 
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
-#include <sstream>
 
 #include "engine/base/MissingLookup.h"
 #include "engine/core/Scene.h"
@@ -30,45 +27,7 @@ Node* seekByTag(Node* root, int tag) {
     return nullptr;
 }
 
-static bool parseTag(const std::string& s, int* out) {
-    if (s.empty() || s.size() > 11) return false;
-    size_t i = (s[0] == '-') ? 1 : 0;
-    if (i == s.size()) return false;
-    for (size_t k = i; k < s.size(); ++k)
-        if (!std::isdigit(static_cast<unsigned char>(s[k]))) return false;
-    long v = std::strtol(s.c_str(), nullptr, 10);
-    if (v > 2147483647L || v < -2147483647L - 1) return false;
-    *out = static_cast<int>(v);
-    return true;
-}
-
-static Node* childStep(Node* n, const std::string& step) {
-    Node* next = n->getChildByName(step);
-    int tag = 0;
-    if (!next && parseTag(step, &tag)) next = n->getChildByTag(tag);
-    if (!next)
-        if (auto* sv = dynamic_cast<ScrollView*>(n)) return childStep(sv->getInnerContainer(), step);
-    return next;
-}
-
-// Follows `path` from `root`; `last` is the last node reached (root when the first step fails).
-static Node* walkPath(Node* root, const std::string& path, Node** last) {
-    Node* n = root;
-    *last = root;
-    std::stringstream ss(path);
-    std::string step;
-    while (n && std::getline(ss, step, '/')) {
-        if (step.empty()) continue;
-        *last = n;
-        n = childStep(n, step);
-    }
-    return n;
-}
-
-Node* findByPath(Node* root, const std::string& path) {
-    Node* last = nullptr;
-    return walkPath(root, path, &last);
-}
+Node* findByPath(Node* root, const std::string& path) { return root ? root->getChildByPath(path) : nullptr; }
 
 std::string namePathOf(const Node* node) {
     if (!node) return "(no node)";
@@ -90,8 +49,8 @@ Node* requireByName(Node* root, const std::string& name) {
 }
 
 Node* requireByPath(Node* root, const std::string& path) {
-    Node* last = nullptr;
-    Node* n = walkPath(root, path, &last);
+    const Node* last = root;
+    Node* n = root ? root->getChildByPath(path, &last) : nullptr;
     if (!n) reportMissingLookup(LookupKind::Widget, path, namePathOf(last));
     return n;
 }

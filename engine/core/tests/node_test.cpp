@@ -235,3 +235,31 @@ TEST(NodeTree, VisitDrawsNegativeZChildrenThenTheNodeThenTheRest) {
     EXPECT_EQ(log, (std::vector<std::string>{"zm2", "zm1", "root", "z0a.under", "z0a", "z0a.over", "z0b", "z1"}));
     EXPECT_EQ(renderer.drawCallCount(), log.size());
 }
+
+// A path step names a child; a whole number that names none is a tag; a failed step leaves the
+// node that lacks it as the last reached.
+TEST(NodeTree, PathStepsAreNamesThenTagsAndAFailureNamesWhereItStopped) {
+    HeadlessDriver driver;
+    RefPtr<Node> root = Node::create();
+    Node* tagged = Node::create();
+    tagged->setTag(7);
+    root->addChild(tagged);
+    Node* named7 = Node::create();
+    named7->setName("-7");
+    named7->setTag(8);
+    root->addChild(named7);
+    Node* leaf = Node::create();
+    leaf->setName("leaf");
+    tagged->addChild(leaf);
+
+    EXPECT_EQ(root->getChildByPath("7/leaf"), leaf);
+    EXPECT_EQ(root->getChildByPath("-7"), named7);  // the name comes first
+    EXPECT_EQ(root->getChildByPath("8"), named7);
+    EXPECT_EQ(root->getChildByPath("//7//leaf/"), leaf);
+    EXPECT_EQ(root->getChildByPath(""), root.get());
+    for (const char* bad : {"9", "7x", "+7", "99999999999", "-"}) EXPECT_EQ(root->getChildByPath(bad), nullptr) << bad;
+
+    const Node* last = nullptr;
+    EXPECT_EQ(root->getChildByPath("7/leaf/none/deeper", &last), nullptr);
+    EXPECT_EQ(last, leaf);
+}
