@@ -17,7 +17,7 @@
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
-#include "engine/render/SdlApp.h"
+#include "engine/sdl/SdlApp.h"
 #include "engine/render/TextureCache.h"
 
 #ifndef GAME_BUILD_DIR

@@ -10,6 +10,8 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/Transition.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/TextureCache.h"
 
 namespace eng {
 namespace {
@@ -176,6 +178,11 @@ void Director::addPurgeHook(const std::string& name, std::function<void()> fn) {
 void Director::purgeCachedData() {
     for (auto& h : purgeHooks_)
         if (h.second) h.second();
+    // The render caches sit below the director and do not know it: it empties them last, once
+    // the caches above have let their frames and textures go. Frames hold their textures, so
+    // the frames go first and the textures they held after them.
+    if (SpriteFrameCache* frames = SpriteFrameCache::peekInstance()) frames->removeUnusedSpriteFrames();
+    if (TextureCache* textures = TextureCache::peekInstance()) textures->removeUnusedTextures();
 }
 
 void Director::drawScene() {

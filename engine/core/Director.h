@@ -77,7 +77,8 @@ public:
     void setRenderer(Renderer* r) { renderer_ = r; }  // not owned
     Renderer* getRenderer() const { return renderer_; }
 
-    // Caches (textures, sprite frames, ...) register here; purgeCachedData() empties them.
+    // Caches above the director (fonts, skeletons, ...) register here; purgeCachedData() empties
+    // them in the order they registered, then the render caches (sprite frames, then textures).
     void addPurgeHook(const std::string& name, std::function<void()> fn);
     void purgeCachedData();
 

@@ -1,6 +1,9 @@
 #include "engine/core/Node.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <limits>
 #include <sstream>
 
 #include "engine/base/Log.h"
@@ -110,22 +113,39 @@ Node* Node::findChildByTag(int tag) const {
     return nullptr;
 }
 
-Node* Node::getChildByPath(const std::vector<std::string>& names) const {
+// A path step that is a whole number in int's range (a tag).
+static bool parseTag(const std::string& s, int* out) {
+    if (s.empty() || s.size() > 11) return false;
+    size_t i = (s[0] == '-') ? 1 : 0;
+    if (i == s.size()) return false;
+    for (size_t k = i; k < s.size(); ++k)
+        if (!std::isdigit(static_cast<unsigned char>(s[k]))) return false;
+    long long v = std::strtoll(s.c_str(), nullptr, 10);
+    if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min()) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+Node* Node::getChildByPath(const std::vector<std::string>& names, const Node** lastReached) const {
     const Node* n = this;
     for (const std::string& name : names) {
-        n = n->getChildByName(name);
-        if (!n) return nullptr;
+        if (lastReached) *lastReached = n;
+        const Node* next = n->getChildByName(name);
+        int tag = 0;
+        if (!next && parseTag(name, &tag)) next = n->getChildByTag(tag);
+        if (!next) return nullptr;
+        n = next;
     }
     return const_cast<Node*>(n);
 }
 
-Node* Node::getChildByPath(const std::string& slashPath) const {
+Node* Node::getChildByPath(const std::string& slashPath, const Node** lastReached) const {
     std::vector<std::string> names;
     std::stringstream ss(slashPath);
     std::string part;
     while (std::getline(ss, part, '/'))
         if (!part.empty()) names.push_back(part);
-    return getChildByPath(names);
+    return getChildByPath(names, lastReached);
 }
 
 void Node::removeFromParent() { removeFromParentAndCleanup(true); }

@@ -57,10 +57,13 @@ public:
     // Depth-first search of the whole subtree (this node excluded).
     Node* findChildByName(const std::string& name) const;
     Node* findChildByTag(int tag) const;
-    // Follows a path of child names, e.g. {"base", "panel", "button"}; null when any step is missing.
-    Node* getChildByPath(const std::vector<std::string>& names) const;
-    // Same with a path written "base/panel/button".
-    Node* getChildByPath(const std::string& slashPath) const;
+    // Follows a path of child names, e.g. {"base", "panel", "button"}: each step is a child's
+    // name, or, when no child has that name and the step is a whole number, a child's tag.
+    // Null when a step is missing; `lastReached` (when given) is then the node that lacks it.
+    // An empty path gives this node.
+    Node* getChildByPath(const std::vector<std::string>& names, const Node** lastReached = nullptr) const;
+    // Same with a path written "base/panel/button" (empty steps are skipped).
+    Node* getChildByPath(const std::string& slashPath, const Node** lastReached = nullptr) const;
 
     // Removal. cleanup stops the removed node's actions and scheduled callbacks (recursively).
     void removeFromParent();

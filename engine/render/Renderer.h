@@ -1,5 +1,5 @@
 // What nodes draw through. Coordinates are world (design-resolution) points with y up;
-// the backend maps them to the frame through the director's view.
+// the backend maps them to the frame through the view its driver gives it.
 #pragma once
 
 #include <cstddef>

@@ -4,7 +4,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/PathName.h"
-#include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Plist.h"
 #include "engine/render/TextureCache.h"
@@ -45,25 +44,14 @@ std::string withPngExtension(const std::string& plist) {
 
 SpriteFrameCache* SpriteFrameCache::getInstance() {
     if (!g_frameCache) g_frameCache = new SpriteFrameCache();
-    g_frameCache->ensurePurgeHook();
     return g_frameCache;
 }
+
+SpriteFrameCache* SpriteFrameCache::peekInstance() { return g_frameCache; }
 
 void SpriteFrameCache::destroyInstance() {
     delete g_frameCache;
     g_frameCache = nullptr;
-}
-
-void SpriteFrameCache::ensurePurgeHook() {
-    Director* d = Director::getInstance();
-    if (d == hookDirector_) return;
-    hookDirector_ = d;
-    d->addPurgeHook("SpriteFrameCache", [] {
-        if (!g_frameCache) return;
-        g_frameCache->removeUnusedSpriteFrames();
-        // Frames hold their textures: let the textures they held go too.
-        TextureCache::getInstance()->removeUnusedTextures();
-    });
 }
 
 size_t SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {

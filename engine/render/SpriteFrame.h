@@ -38,6 +38,8 @@ private:
 class SpriteFrameCache {
 public:
     static SpriteFrameCache* getInstance();
+    // The cache if it exists, null otherwise (never creates it).
+    static SpriteFrameCache* peekInstance();
     static void destroyInstance();
 
     // Adds the frames of a sprite-sheet plist (formats 0 to 3). The texture is the one named
@@ -60,10 +62,8 @@ public:
 
 private:
     SpriteFrameCache() = default;
-    void ensurePurgeHook();
     std::map<std::string, RefPtr<SpriteFrame>> frames_;
     std::map<std::string, std::vector<std::string>> framesOfFile_;
-    const void* hookDirector_ = nullptr;
 };
 
 }  // namespace eng

@@ -1,7 +1,6 @@
 #include "engine/render/TextureCache.h"
 
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
 
 namespace eng {
@@ -12,22 +11,14 @@ TextureCache* g_textureCache = nullptr;
 
 TextureCache* TextureCache::getInstance() {
     if (!g_textureCache) g_textureCache = new TextureCache();
-    g_textureCache->ensurePurgeHook();
     return g_textureCache;
 }
+
+TextureCache* TextureCache::peekInstance() { return g_textureCache; }
 
 void TextureCache::destroyInstance() {
     delete g_textureCache;
     g_textureCache = nullptr;
-}
-
-void TextureCache::ensurePurgeHook() {
-    Director* d = Director::getInstance();
-    if (d == hookDirector_) return;
-    hookDirector_ = d;
-    d->addPurgeHook("TextureCache", [] {
-        if (g_textureCache) g_textureCache->removeUnusedTextures();
-    });
 }
 
 Texture* TextureCache::addImage(const std::string& path) {

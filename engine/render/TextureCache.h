@@ -13,6 +13,8 @@ namespace eng {
 class TextureCache {
 public:
     static TextureCache* getInstance();
+    // The cache if it exists, null otherwise (never creates it).
+    static TextureCache* peekInstance();
     static void destroyInstance();
 
     // Loads (once) the image found through FileUtils' search paths. A missing or unreadable
@@ -34,10 +36,8 @@ public:
 
 private:
     TextureCache() = default;
-    void ensurePurgeHook();
     std::map<std::string, RefPtr<Texture>> byKey_;  // full path or in-memory key
     std::map<std::string, std::string> alias_;      // name as asked -> key
-    const void* hookDirector_ = nullptr;
 };
 
 }  // namespace eng

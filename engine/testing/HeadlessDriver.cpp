@@ -1,10 +1,8 @@
 #include "engine/testing/HeadlessDriver.h"
 
-#include <cctype>
-#include <cstdlib>
-#include <sstream>
 #include <vector>
 
+#include "engine/base/MissingLookup.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -92,22 +90,15 @@ bool HeadlessDriver::tapNode(Node* node) {
 }
 
 Node* HeadlessDriver::find(const std::string& path) const {
-    Node* n = runningScene();
-    std::stringstream ss(path);
-    std::string part;
-    while (n && std::getline(ss, part, '/')) {
-        if (part.empty()) continue;
-        bool numeric = !part.empty() && (std::isdigit(static_cast<unsigned char>(part[0])) || part[0] == '-');
-        for (char c : part.substr(1))
-            if (!std::isdigit(static_cast<unsigned char>(c))) numeric = false;
-        Node* next = n->getChildByName(part);
-        if (!next && numeric) next = n->getChildByTag(std::atoi(part.c_str()));
-        n = next;
-    }
-    return n;
+    Scene* scene = runningScene();
+    return scene ? scene->getChildByPath(path) : nullptr;
 }
 
-bool HeadlessDriver::tapPath(const std::string& path) { return tapNode(find(path)); }
+bool HeadlessDriver::tapPath(const std::string& path) {
+    Node* n = find(path);
+    if (!n) reportMissingLookup(LookupKind::Widget, path, "the running scene (a tap)");
+    return tapNode(n);
+}
 
 void HeadlessDriver::keyDown(KeyCode code) { dispatcher()->dispatchKey(code, true); }
 void HeadlessDriver::keyUp(KeyCode code) { dispatcher()->dispatchKey(code, false); }

@@ -44,9 +44,10 @@ public:
     // Taps the middle of `node`; false when it is null.
     bool tapNode(Node* node);
     // Taps the node at a child-name path from the running scene, e.g. "1000000/base/btn"
-    // where a purely numeric step matches a tag; false when nothing is there.
+    // where a purely numeric step matches a tag; false (reported as a missing widget) when
+    // nothing is there.
     bool tapPath(const std::string& path);
-    // Node at such a path, or null.
+    // Node at such a path, or null (nothing reported).
     Node* find(const std::string& path) const;
     // World point of the middle of a node.
     static Vec2 centerOf(const Node* node);

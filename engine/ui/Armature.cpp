@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/base/Log.h"
+#include "engine/base/MissingLookup.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/base/JsonRead.h"
 #include "engine/ui/LayoutLoader.h"
@@ -379,7 +380,7 @@ bool ArmatureAnimation::play(const std::string& name, int durationTo, int loop) 
     const ArmatureData* d = owner_->getArmatureData();
     const ArmatureMovementData* m = d ? d->movement(name) : nullptr;
     if (!m) {
-        ENG_WARN("Armature '%s': no animation '%s'", d ? d->name.c_str() : "?", name.c_str());
+        reportMissingLookup(LookupKind::Animation, name, "armature '" + (d ? d->name : std::string("?")) + "'");
         return false;
     }
     movement_ = m;

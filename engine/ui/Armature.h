@@ -137,7 +137,8 @@ public:
     explicit ArmatureAnimation(Armature* owner) : owner_(owner) {}
 
     // loop: -1 the animation's own setting, 0 once, 1 looping. durationTo (blending) is
-    // accepted and ignored. False when there is no such animation.
+    // accepted and ignored. False when there is no such animation (reported as a missing
+    // animation of the armature; getAnimationNames asks quietly).
     bool play(const std::string& name, int durationTo = -1, int loop = -1);
     bool playWithIndex(int index, int durationTo = -1, int loop = -1);
     void stop();

@@ -4,8 +4,11 @@
 #include <rapidjson/error/en.h>
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
+#include "engine/base/MissingLookup.h"
 #include "engine/base/PathName.h"
 #include "engine/core/Node.h"
 #include "engine/nodes/Sprite.h"
@@ -37,6 +40,27 @@ struct Builder {
     void common(Node* n, const json::Value& v);
     void widgetProps(Widget* w, const json::Value& v, bool hasImageSize);
     void children(Node* n, const json::Value& v, int depth);
+
+    // Where a reference of node `v` is reported: the layout file and the node's name.
+    std::string where(const json::Value& v) const {
+        std::string name = json::getString(v, "name");
+        return name.empty() ? file : file + ": '" + name + "'";
+    }
+    // The image named by member `key` ("" when absent); an image the content does not have
+    // is reported as a missing file of this layout.
+    std::string image(const json::Value& v, const char* key) const {
+        std::string name = json::getString(v, key);
+        if (!name.empty() && !imageExists(name))
+            reportMissingLookup(LookupKind::File, name, where(v) + " \"" + key + "\"");
+        return name;
+    }
+    // The same for any other file (a bitmap font, a nested layout, an armature file).
+    std::string fileRef(const json::Value& v, const char* key) const {
+        std::string name = json::getString(v, key);
+        if (!name.empty() && isPlainRelativePath(name) && !FileUtils::getInstance()->isFileExist(name))
+            reportMissingLookup(LookupKind::File, name, where(v) + " \"" + key + "\"");
+        return name;
+    }
 };
 
 TextHAlignment hAlignOf(const std::string& s) {
@@ -51,7 +75,7 @@ TextVAlignment vAlignOf(const std::string& s) {
     return TextVAlignment::Top;
 }
 
-void panelProps(Layout* p, const json::Value& v) {
+void panelProps(Builder& b, Layout* p, const json::Value& v) {
     if (json::has(v, "clipping")) p->setClippingEnabled(json::getBool(v, "clipping"));
     std::string type = json::getString(v, "bgColorType", json::has(v, "bgColor") ? "solid" : "none");
     if (type == "solid") p->setBackGroundColorType(Layout::BackGroundColorType::Solid);
@@ -60,177 +84,242 @@ void panelProps(Layout* p, const json::Value& v) {
     Color3B c = json::getColor3(v, "bgColor", Color3B::white());
     p->setBackGroundColor(c, json::getColor3(v, "bgEndColor", c));
     p->setBackGroundColorOpacity(json::clampByte(json::getFloat(v, "bgOpacity", 255)));
-    std::string bg = json::getString(v, "bgImage");
+    std::string bg = b.image(v, "bgImage");
     if (!bg.empty()) p->setBackGroundImage(bg);
 }
 
-Node* Builder::make(const json::Value& v, const std::string& type) {
+// ---- one factory per node type: it makes the node from the type's own members (the
+// members every node takes, "name", "position" and the rest, are set afterwards).
+
+Node* makeNode(Builder&, const json::Value&) { return Node::create(); }
+
+Node* makeWidget(Builder&, const json::Value&) { return Widget::create(); }
+
+Node* makeSprite(Builder& b, const json::Value& v) {
+    std::string img = b.image(v, "image");
+    Sprite* s = img.empty() ? nullptr : createImageSprite(img);
+    if (!s) s = Sprite::create();
+    if (s) {
+        s->setFlippedX(json::getBool(v, "flipX"));
+        s->setFlippedY(json::getBool(v, "flipY"));
+    }
+    return s;
+}
+
+Node* makePanel(Builder& b, const json::Value& v) {
+    Layout* p = Layout::create();
+    panelProps(b, p, v);
+    return p;
+}
+
+Node* makeButton(Builder& b, const json::Value& v) {
     using json::getString;
-    if (type == "Node" || type.empty()) return Node::create();
-    if (type == "Sprite") {
-        std::string img = getString(v, "image");
-        Sprite* s = img.empty() ? nullptr : createImageSprite(img);
-        if (!s) s = Sprite::create();
-        if (s) {
-            s->setFlippedX(json::getBool(v, "flipX"));
-            s->setFlippedY(json::getBool(v, "flipY"));
-        }
-        return s;
+    Button* btn = Button::create();
+    btn->loadTextures(b.image(v, "normal"), b.image(v, "pressed"), b.image(v, "disabled"));
+    if (json::has(v, "title") || json::has(v, "font") || json::has(v, "fontSize")) {
+        Text* t = btn->getTitleRenderer();
+        t->setFontName(getString(v, "font"));
+        t->setFontSize(json::getFloat(v, "fontSize", 20));
+        btn->setTitleText(getString(v, "title"));
+        btn->setTitleColor(json::getColor3(v, "titleColor", Color3B::white()));
     }
-    if (type == "Panel" || type == "Layout") {
-        Layout* p = Layout::create();
-        panelProps(p, v);
-        return p;
+    if (json::has(v, "zoomOnPress")) {
+        btn->setPressedActionEnabled(true);
+        btn->setZoomScale(json::getFloat(v, "zoomOnPress", 0.1f));
     }
-    if (type == "Widget") return Widget::create();
-    if (type == "Button") {
-        Button* b = Button::create();
-        b->loadTextures(getString(v, "normal"), getString(v, "pressed"), getString(v, "disabled"));
-        if (json::has(v, "title") || json::has(v, "font") || json::has(v, "fontSize")) {
-            Text* t = b->getTitleRenderer();
-            t->setFontName(getString(v, "font"));
-            t->setFontSize(json::getFloat(v, "fontSize", 20));
-            b->setTitleText(getString(v, "title"));
-            b->setTitleColor(json::getColor3(v, "titleColor", Color3B::white()));
-        }
-        if (json::has(v, "zoomOnPress")) {
-            b->setPressedActionEnabled(true);
-            b->setZoomScale(json::getFloat(v, "zoomOnPress", 0.1f));
-        }
-        return b;
+    return btn;
+}
+
+Node* makeText(Builder&, const json::Value& v) {
+    using json::getString;
+    Text* t = Text::create(getString(v, "text"), getString(v, "font"), json::getFloat(v, "fontSize", 20));
+    if (!t) return nullptr;
+    t->setTextColor(json::getColor4(v, "textColor", Color4B(255, 255, 255, 255)));
+    t->setTextHorizontalAlignment(hAlignOf(getString(v, "hAlign")));
+    t->setTextVerticalAlignment(vAlignOf(getString(v, "vAlign")));
+    if (json::has(v, "areaSize")) t->setTextAreaSize(json::getSize(v, "areaSize", Size()));
+    if (const json::Value* o = json::member(v, "outline"); o && o->IsObject())
+        t->enableOutline(json::getColor4(*o, "color", Color4B(0, 0, 0, 255)), json::getInt(*o, "size", 1));
+    return t;
+}
+
+Node* makeTextBMFont(Builder& b, const json::Value& v) {
+    return TextBMFont::create(json::getString(v, "text"), b.fileRef(v, "fnt"));
+}
+
+Node* makeTextAtlas(Builder& b, const json::Value& v) {
+    return TextAtlas::create(json::getString(v, "text"), b.image(v, "charMap"), json::getInt(v, "itemWidth"),
+                             json::getInt(v, "itemHeight"), json::getString(v, "startChar", "0"));
+}
+
+Node* makeImageView(Builder& b, const json::Value& v) {
+    ImageView* iv = ImageView::create();
+    iv->loadTexture(b.image(v, "image"));
+    return iv;
+}
+
+Node* makeLoadingBar(Builder& b, const json::Value& v) {
+    LoadingBar* bar = LoadingBar::create();
+    bar->loadTexture(b.image(v, "image"));
+    bar->setDirection(json::getString(v, "direction") == "right" ? LoadingBar::Direction::Right
+                                                                 : LoadingBar::Direction::Left);
+    bar->setPercent(json::getFloat(v, "percent", 100));
+    return bar;
+}
+
+Node* makeCheckBox(Builder& b, const json::Value& v) {
+    CheckBox* c = CheckBox::create();
+    c->loadTextures(b.image(v, "background"), b.image(v, "backgroundSelected"), b.image(v, "cross"),
+                    b.image(v, "backgroundDisabled"), b.image(v, "crossDisabled"));
+    c->setSelected(json::getBool(v, "selected"));
+    return c;
+}
+
+Node* makeSlider(Builder& b, const json::Value& v) {
+    Slider* s = Slider::create();
+    s->loadBarTexture(b.image(v, "bar"));
+    s->loadProgressBarTexture(b.image(v, "progress"));
+    s->loadSlidBallTextures(b.image(v, "ball"), b.image(v, "ballPressed"), b.image(v, "ballDisabled"));
+    s->setPercent(json::getInt(v, "percent", 0));
+    return s;
+}
+
+Node* makeTextField(Builder&, const json::Value& v) {
+    using json::getString;
+    TextField* t =
+        TextField::create(getString(v, "placeholder"), getString(v, "font"), json::getFloat(v, "fontSize", 20));
+    if (!t) return nullptr;
+    t->setTextColor(json::getColor4(v, "textColor", Color4B(255, 255, 255, 255)));
+    t->setPlaceHolderColor(json::getColor4(v, "placeholderColor", Color4B(127, 127, 127, 255)));
+    int max = json::getInt(v, "maxLength", 0);
+    if (max > 0) {
+        t->setMaxLengthEnabled(true);
+        t->setMaxLength(max);
     }
-    if (type == "Text") {
-        Text* t = Text::create(getString(v, "text"), getString(v, "font"), json::getFloat(v, "fontSize", 20));
-        if (!t) return nullptr;
-        t->setTextColor(json::getColor4(v, "textColor", Color4B(255, 255, 255, 255)));
-        t->setTextHorizontalAlignment(hAlignOf(getString(v, "hAlign")));
-        t->setTextVerticalAlignment(vAlignOf(getString(v, "vAlign")));
-        if (json::has(v, "areaSize")) t->setTextAreaSize(json::getSize(v, "areaSize", Size()));
-        if (const json::Value* o = json::member(v, "outline"); o && o->IsObject())
-            t->enableOutline(json::getColor4(*o, "color", Color4B(0, 0, 0, 255)), json::getInt(*o, "size", 1));
-        return t;
+    t->setPasswordEnabled(json::getBool(v, "password"));
+    t->setString(getString(v, "text"));
+    return t;
+}
+
+// What scroll views and lists share; they clip unless told otherwise.
+void scrollProps(Builder& b, ScrollView* s, const json::Value& v) {
+    panelProps(b, s, v);
+    if (!json::has(v, "clipping")) s->setClippingEnabled(true);
+    std::string dir = json::getString(v, "direction", "vertical");
+    s->setDirection(dir == "horizontal" ? ScrollDirection::Horizontal
+                    : dir == "both"     ? ScrollDirection::Both
+                    : dir == "none"     ? ScrollDirection::None
+                                        : ScrollDirection::Vertical);
+    s->setBounceEnabled(json::getBool(v, "bounce", false));
+    s->setInertiaScrollEnabled(json::getBool(v, "inertia", true));
+}
+
+Node* makeScrollView(Builder& b, const json::Value& v) {
+    ScrollView* s = ScrollView::create();
+    scrollProps(b, s, v);
+    return s;
+}
+
+Node* makeListView(Builder& b, const json::Value& v) {
+    ListView* l = ListView::create();
+    scrollProps(b, l, v);
+    l->setItemsMargin(json::getFloat(v, "itemsMargin", 0));
+    std::string g = json::getString(v, "gravity");
+    if (g == "left") l->setGravity(ListView::Gravity::Left);
+    else if (g == "right") l->setGravity(ListView::Gravity::Right);
+    else if (g == "top") l->setGravity(ListView::Gravity::Top);
+    else if (g == "bottom") l->setGravity(ListView::Gravity::Bottom);
+    else if (g == "centerVertical") l->setGravity(ListView::Gravity::CenterVertical);
+    return l;
+}
+
+Node* makeProjectNode(Builder& b, const json::Value& v) {
+    std::string sub = json::getString(v, "file");
+    if (b.nesting + 1 > LayoutLoader::kMaxNesting) {
+        ENG_ERROR("LayoutLoader: '%s': layouts nested too deep at '%s'", b.file.c_str(), sub.c_str());
+        return Node::create();
     }
-    if (type == "TextBMFont") return TextBMFont::create(getString(v, "text"), getString(v, "fnt"));
-    if (type == "TextAtlas")
-        return TextAtlas::create(getString(v, "text"), getString(v, "charMap"), json::getInt(v, "itemWidth"),
-                                 json::getInt(v, "itemHeight"), getString(v, "startChar", "0"));
-    if (type == "ImageView") {
-        ImageView* iv = ImageView::create();
-        iv->loadTexture(getString(v, "image"));
-        return iv;
+    if (!sub.empty() && !isPlainRelativePath(sub)) {
+        ENG_ERROR("LayoutLoader: '%s': nested layout '%s' is not a plain relative name", b.file.c_str(), sub.c_str());
+        return Node::create();
     }
-    if (type == "LoadingBar") {
-        LoadingBar* b = LoadingBar::create();
-        b->loadTexture(getString(v, "image"));
-        b->setDirection(getString(v, "direction") == "right" ? LoadingBar::Direction::Right
-                                                             : LoadingBar::Direction::Left);
-        b->setPercent(json::getFloat(v, "percent", 100));
-        return b;
+    b.fileRef(v, "file");
+    std::string text;
+    Node* n = nullptr;
+    if (!sub.empty() && LayoutLoader::readText(sub, &text)) {
+        rapidjson::Document doc;
+        doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+        if (!doc.HasParseError() && doc.IsObject()) {
+            Builder inner{sub, b.nesting + 1};
+            const json::Value* root = json::member(doc, "root");
+            n = inner.build(root && root->IsObject() ? *root : doc, 0);
+        } else {
+            ENG_ERROR("LayoutLoader: '%s' is not valid JSON", sub.c_str());
+        }
     }
-    if (type == "CheckBox") {
-        CheckBox* c = CheckBox::create();
-        c->loadTextures(getString(v, "background"), getString(v, "backgroundSelected"), getString(v, "cross"),
-                        getString(v, "backgroundDisabled"), getString(v, "crossDisabled"));
-        c->setSelected(json::getBool(v, "selected"));
-        return c;
+    return n ? n : Node::create();
+}
+
+Node* makeArmature(Builder& b, const json::Value& v) {
+    std::string armFile = json::getString(v, "file");
+    std::string name = json::getString(v, "armature");
+    if (!armFile.empty() && !isPlainRelativePath(armFile)) {
+        ENG_ERROR("LayoutLoader: '%s': armature file '%s' is not a plain relative name", b.file.c_str(),
+                  armFile.c_str());
+        return Node::create();
     }
-    if (type == "Slider") {
-        Slider* s = Slider::create();
-        s->loadBarTexture(getString(v, "bar"));
-        s->loadProgressBarTexture(getString(v, "progress"));
-        s->loadSlidBallTextures(getString(v, "ball"), getString(v, "ballPressed"), getString(v, "ballDisabled"));
-        s->setPercent(json::getInt(v, "percent", 0));
-        return s;
+    b.fileRef(v, "file");
+    ArmatureDataManager* m = ArmatureDataManager::getInstance();
+    if (!armFile.empty()) m->addArmatureFileInfo(armFile);
+    if (name.empty() && !armFile.empty()) {
+        auto names = m->armaturesOfFile(armFile);
+        if (!names.empty()) name = names.front();
     }
-    if (type == "TextField") {
-        TextField* t = TextField::create(getString(v, "placeholder"), getString(v, "font"),
-                                         json::getFloat(v, "fontSize", 20));
-        if (!t) return nullptr;
-        t->setTextColor(json::getColor4(v, "textColor", Color4B(255, 255, 255, 255)));
-        t->setPlaceHolderColor(json::getColor4(v, "placeholderColor", Color4B(127, 127, 127, 255)));
-        int max = json::getInt(v, "maxLength", 0);
-        if (max > 0) {
-            t->setMaxLengthEnabled(true);
-            t->setMaxLength(max);
-        }
-        t->setPasswordEnabled(json::getBool(v, "password"));
-        t->setString(getString(v, "text"));
-        return t;
+    Armature* a = name.empty() ? nullptr : Armature::create(name);
+    if (!a) {
+        // A plain node stands in, so the screen keeps its shape.
+        reportMissingLookup(LookupKind::Other, name.empty() ? armFile : name, b.where(v) + " \"armature\"");
+        return Node::create();
     }
-    if (type == "ScrollView" || type == "ListView") {
-        ScrollView* s = type == "ListView" ? ListView::create() : ScrollView::create();
-        panelProps(s, v);
-        if (!json::has(v, "clipping")) s->setClippingEnabled(true);
-        std::string dir = getString(v, "direction", "vertical");
-        s->setDirection(dir == "horizontal" ? ScrollDirection::Horizontal
-                        : dir == "both"     ? ScrollDirection::Both
-                        : dir == "none"     ? ScrollDirection::None
-                                            : ScrollDirection::Vertical);
-        s->setBounceEnabled(json::getBool(v, "bounce", false));
-        s->setInertiaScrollEnabled(json::getBool(v, "inertia", true));
-        if (auto* l = dynamic_cast<ListView*>(s)) {
-            l->setItemsMargin(json::getFloat(v, "itemsMargin", 0));
-            std::string g = getString(v, "gravity");
-            if (g == "left") l->setGravity(ListView::Gravity::Left);
-            else if (g == "right") l->setGravity(ListView::Gravity::Right);
-            else if (g == "top") l->setGravity(ListView::Gravity::Top);
-            else if (g == "bottom") l->setGravity(ListView::Gravity::Bottom);
-            else if (g == "centerVertical") l->setGravity(ListView::Gravity::CenterVertical);
-        }
-        return s;
+    std::string anim = json::getString(v, "animation");
+    if (!anim.empty() && json::getBool(v, "autoPlay", true)) {
+        int loop = json::has(v, "loop") ? (json::getBool(v, "loop") ? 1 : 0) : -1;
+        a->getAnimation()->play(anim, -1, loop);
     }
-    if (type == "ProjectNode") {
-        std::string sub = getString(v, "file");
-        if (nesting + 1 > LayoutLoader::kMaxNesting) {
-            ENG_ERROR("LayoutLoader: '%s': layouts nested too deep at '%s'", file.c_str(), sub.c_str());
-            return Node::create();
-        }
-        if (!sub.empty() && !isPlainRelativePath(sub)) {
-            ENG_ERROR("LayoutLoader: '%s': nested layout '%s' is not a plain relative name", file.c_str(), sub.c_str());
-            return Node::create();
-        }
-        std::string text;
-        Node* n = nullptr;
-        if (!sub.empty() && LayoutLoader::readText(sub, &text)) {
-            rapidjson::Document doc;
-            doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-            if (!doc.HasParseError() && doc.IsObject()) {
-                Builder inner{sub, nesting + 1};
-                const json::Value* root = json::member(doc, "root");
-                n = inner.build(root && root->IsObject() ? *root : doc, 0);
-            } else {
-                ENG_ERROR("LayoutLoader: '%s' is not valid JSON", sub.c_str());
-            }
-        }
-        return n ? n : Node::create();
-    }
-    if (type == "Armature") {
-        std::string armFile = getString(v, "file");
-        std::string name = getString(v, "armature");
-        if (!armFile.empty() && !isPlainRelativePath(armFile)) {
-            ENG_ERROR("LayoutLoader: '%s': armature file '%s' is not a plain relative name", file.c_str(),
-                      armFile.c_str());
-            return Node::create();
-        }
-        ArmatureDataManager* m = ArmatureDataManager::getInstance();
-        if (!armFile.empty()) m->addArmatureFileInfo(armFile);
-        if (name.empty() && !armFile.empty()) {
-            auto names = m->armaturesOfFile(armFile);
-            if (!names.empty()) name = names.front();
-        }
-        Armature* a = name.empty() ? nullptr : Armature::create(name);
-        if (!a) {
-            ENG_WARN("LayoutLoader: '%s': armature '%s' unavailable; a plain node stands in", file.c_str(),
-                     name.c_str());
-            return Node::create();
-        }
-        std::string anim = getString(v, "animation");
-        if (!anim.empty() && json::getBool(v, "autoPlay", true)) {
-            int loop = json::has(v, "loop") ? (json::getBool(v, "loop") ? 1 : 0) : -1;
-            a->getAnimation()->play(anim, -1, loop);
-        }
-        return a;
-    }
+    return a;
+}
+
+using Factory = Node* (*)(Builder&, const json::Value&);
+
+// The node types a layout may name, and what makes each.
+const std::unordered_map<std::string_view, Factory>& factories() {
+    static const std::unordered_map<std::string_view, Factory> table = {
+        {"Node", makeNode},
+        {"", makeNode},
+        {"Widget", makeWidget},
+        {"Sprite", makeSprite},
+        {"Panel", makePanel},
+        {"Layout", makePanel},
+        {"Button", makeButton},
+        {"Text", makeText},
+        {"TextBMFont", makeTextBMFont},
+        {"TextAtlas", makeTextAtlas},
+        {"ImageView", makeImageView},
+        {"LoadingBar", makeLoadingBar},
+        {"CheckBox", makeCheckBox},
+        {"Slider", makeSlider},
+        {"TextField", makeTextField},
+        {"ScrollView", makeScrollView},
+        {"ListView", makeListView},
+        {"ProjectNode", makeProjectNode},
+        {"Armature", makeArmature},
+    };
+    return table;
+}
+
+Node* Builder::make(const json::Value& v, const std::string& type) {
+    auto it = factories().find(type);
+    if (it != factories().end()) return it->second(*this, v);
     ENG_WARN("LayoutLoader: '%s': unknown node type '%s'; a plain node stands in", file.c_str(), type.c_str());
     return Node::create();
 }

@@ -32,7 +32,9 @@
 //
 // Bad input never crashes: a missing file or malformed JSON gives null and a logged
 // message; an unknown type gives a plain Node (with its name and children) and a warning;
-// wrong-typed members take their defaults.
+// wrong-typed members take their defaults. An image, font file, nested layout or armature the
+// layout names but the content lacks is reported through reportMissingLookup (where: the
+// layout file and the node's name), and the node is made without it.
 #pragma once
 
 #include <cstdint>

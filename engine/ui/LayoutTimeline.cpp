@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/base/MissingLookup.h"
 #include "engine/core/Node.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/base/JsonRead.h"
@@ -39,6 +40,7 @@ std::shared_ptr<const TimelineData> parseTimeline(const void* value, const std::
         return nullptr;
     }
     auto data = std::make_shared<TimelineData>();
+    data->file = file;
     data->duration = std::clamp(json::getInt(tl, "duration", 0), 0, kMaxFrame);
     data->speed = json::getFloat(tl, "speed", 1.f);
     if (!(data->speed > 0)) data->speed = 1.f;
@@ -153,7 +155,7 @@ void LayoutTimeline::startWithTarget(Node* target) {
     trackNodes_.clear();
     for (const auto& t : data_->tracks) {
         Node* n = resolve(t.nodePath);
-        if (!n) ENG_WARN("LayoutTimeline: no node '%s' for a track", t.nodePath.c_str());
+        if (!n) reportMissingLookup(LookupKind::Widget, t.nodePath, data_->file + " (a timeline track)");
         trackNodes_.emplace_back(n);
     }
     // A play asked for before the timeline ran shows its first frame now.
@@ -204,7 +206,7 @@ bool LayoutTimeline::play(const std::string& name, bool loop) {
         playingAnimation_ = name;
         return true;
     }
-    ENG_WARN("LayoutTimeline: no animation '%s'", name.c_str());
+    reportMissingLookup(LookupKind::Animation, name, data_->file + " (timeline)");
     return false;
 }
 

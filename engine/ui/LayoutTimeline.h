@@ -64,6 +64,7 @@ struct TimelineFrameEvent {
 };
 
 struct TimelineData {
+    std::string file;  // the layout it came from, for reports
     int duration = 0;  // last frame
     float speed = 1.f;
     std::vector<TimelineTrack> tracks;
@@ -83,7 +84,9 @@ public:
     void gotoFrameAndPlay(int startFrame, int endFrame, bool loop);
     void gotoFrameAndPlay(int startFrame, int endFrame, int currentFrame, bool loop);
     void gotoFrameAndPause(int frame);
-    // Plays a named animation; false (and nothing changes) when there is no such name.
+    // Plays a named animation; false (nothing changes, and the name is reported as a missing
+    // animation of the layout) when there is no such name. Where absence is normal, ask
+    // getAnimationInfo first.
     bool play(const std::string& animationName, bool loop);
     void pause() { head_.pause(); }
     void resume() { head_.resume(); }

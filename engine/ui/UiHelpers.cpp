@@ -1,10 +1,8 @@
 #include "engine/ui/UiHelpers.h"
 
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
-#include <sstream>
 
+#include "engine/base/MissingLookup.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/Label.h"
 #include "engine/ui/Layout.h"
@@ -29,36 +27,38 @@ Node* seekByTag(Node* root, int tag) {
     return nullptr;
 }
 
-static bool parseTag(const std::string& s, int* out) {
-    if (s.empty() || s.size() > 11) return false;
-    size_t i = (s[0] == '-') ? 1 : 0;
-    if (i == s.size()) return false;
-    for (size_t k = i; k < s.size(); ++k)
-        if (!std::isdigit(static_cast<unsigned char>(s[k]))) return false;
-    long v = std::strtol(s.c_str(), nullptr, 10);
-    if (v > 2147483647L || v < -2147483647L - 1) return false;
-    *out = static_cast<int>(v);
-    return true;
-}
+Node* findByPath(Node* root, const std::string& path) { return root ? root->getChildByPath(path) : nullptr; }
 
-static Node* childStep(Node* n, const std::string& step) {
-    Node* next = n->getChildByName(step);
-    int tag = 0;
-    if (!next && parseTag(step, &tag)) next = n->getChildByTag(tag);
-    if (!next)
-        if (auto* sv = dynamic_cast<ScrollView*>(n)) return childStep(sv->getInnerContainer(), step);
-    return next;
-}
-
-Node* findByPath(Node* root, const std::string& path) {
-    Node* n = root;
-    std::stringstream ss(path);
-    std::string step;
-    while (n && std::getline(ss, step, '/')) {
-        if (step.empty()) continue;
-        n = childStep(n, step);
+std::string namePathOf(const Node* node) {
+    if (!node) return "(no node)";
+    std::vector<std::string> names;
+    for (const Node* n = node; n; n = n->getParent()) {
+        if (!n->getName().empty()) names.push_back(n->getName());
+        else if (n->getTag() != Node::kInvalidTag) names.push_back(std::to_string(n->getTag()));
+        else names.push_back(dynamic_cast<const Scene*>(n) ? "scene" : "?");
     }
+    std::string out;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) out += (out.empty() ? "" : "/") + *it;
+    return out;
+}
+
+Node* requireByName(Node* root, const std::string& name) {
+    Node* n = seekByName(root, name);
+    if (!n) reportMissingLookup(LookupKind::Widget, name, namePathOf(root));
     return n;
+}
+
+Node* requireByPath(Node* root, const std::string& path) {
+    const Node* last = root;
+    Node* n = root ? root->getChildByPath(path, &last) : nullptr;
+    if (!n) reportMissingLookup(LookupKind::Widget, path, namePathOf(last));
+    return n;
+}
+
+void reportWrongWidgetType(const Node* found, const std::string& asked) {
+    auto* w = dynamic_cast<const Widget*>(found);
+    std::string where = namePathOf(found) + " (a " + (w ? w->typeName() : "plain node") + " of another type)";
+    reportMissingLookup(LookupKind::Widget, asked, where);
 }
 
 static bool within(Vec2 a, Vec2 b, float maxMove) {

@@ -1,4 +1,9 @@
 // Finding widgets by name, the screens' tap rule, and helpers for headless tests.
+//
+// Two kinds of lookup: seekByName / findByPath ask quietly, where a missing node is normal (an
+// optional badge, a probe in a test); requireByName / requireByPath ask for what the layout
+// must have, and a missing node (or one of another type) is reported through
+// reportMissingLookup with what was asked and the name path of where it was asked.
 #pragma once
 
 #include <string>
@@ -16,7 +21,7 @@ namespace eng::ui {
 class Widget;
 
 // Depth-first search of the subtree under `root` (root included) for a node named
-// `name`; null when there is none (or root is null).
+// `name`; null when there is none (or root is null). Nothing is reported.
 Node* seekByName(Node* root, const std::string& name);
 // Same by tag.
 Node* seekByTag(Node* root, int tag);
@@ -25,10 +30,26 @@ T* seekByName(Node* root, const std::string& name) { return dynamic_cast<T*>(see
 
 // Follows a child-name path such as "base/panel/btn" from `root` (root excluded). A step
 // that matches no name but is a number matches a tag. The children of a scroll view are
-// found through its inner container. "" gives root. Null when a step is missing.
+// found through its inner container. "" gives root. Null when a step is missing. Nothing is
+// reported.
 Node* findByPath(Node* root, const std::string& path);
 template <class T>
 T* findByPath(Node* root, const std::string& path) { return dynamic_cast<T*>(findByPath(root, path)); }
+
+// As seekByName and findByPath, for a node that must exist: null is reported as a missing
+// widget (the name or path asked, where: the name path of `root`, or of the last node a path
+// reached). The typed forms report a node of another type too.
+Node* requireByName(Node* root, const std::string& name);
+Node* requireByPath(Node* root, const std::string& path);
+template <class T>
+T* requireByName(Node* root, const std::string& name);
+template <class T>
+T* requireByPath(Node* root, const std::string& path);
+// The names of `node` and its ancestors from the top, e.g. "scene/1000000/base/panel" (a
+// node without a name shows its tag, or "?"): the "where" of a lookup report.
+std::string namePathOf(const Node* node);
+// Reports `found`, asked for as `asked`, as a widget of the wrong type.
+void reportWrongWidgetType(const Node* found, const std::string& asked);
 
 // The screens' tap rule: the touch counts as a tap when its end lies at most `maxMove`
 // points from where it began, in x and in y.
@@ -62,5 +83,21 @@ bool isShown(const Node* node);
 Scene* createLayoutScene(const std::string& file, int tag = 1000000);
 // World point of the middle of a node (where a tap on it lands).
 Vec2 centerOf(const Node* node);
+
+template <class T>
+T* requireByName(Node* root, const std::string& name) {
+    Node* n = requireByName(root, name);
+    T* t = dynamic_cast<T*>(n);
+    if (n && !t) reportWrongWidgetType(n, name);
+    return t;
+}
+
+template <class T>
+T* requireByPath(Node* root, const std::string& path) {
+    Node* n = requireByPath(root, path);
+    T* t = dynamic_cast<T*>(n);
+    if (n && !t) reportWrongWidgetType(n, path);
+    return t;
+}
 
 }  // namespace eng::ui

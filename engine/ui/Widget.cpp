@@ -4,6 +4,7 @@
 #include "engine/core/Director.h"
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/ui/Layout.h"
 
@@ -217,6 +218,12 @@ static SpriteFrame* frameFor(const std::string& name) {
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
     if (!name.empty() && name[0] == '#') return cache->getSpriteFrameByName(name.substr(1));
     return cache->getSpriteFrameByName(name);
+}
+
+bool imageExists(const std::string& name) {
+    if (name.empty()) return false;
+    if (frameFor(name)) return true;
+    return name[0] != '#' && FileUtils::getInstance()->isFileExist(name);
 }
 
 Sprite* createImageSprite(const std::string& name) {

@@ -144,6 +144,9 @@ protected:
 // Image loading for widgets: "#name" or a name known to the sprite-frame cache gives a
 // frame, anything else a file through the search paths. Null (logged) when missing.
 Sprite* createImageSprite(const std::string& name);
+// True when `name` is a loaded sprite frame ("#name" or "name") or, without "#", an image file
+// on the search paths: what createImageSprite can show.
+bool imageExists(const std::string& name);
 // Same, setting the image of an existing sprite; false (sprite unchanged) when missing.
 bool setSpriteImage(Sprite* sprite, const std::string& name);
 

@@ -1,7 +1,7 @@
 // The SDL2 backend: a window with an SDL_Renderer, triangles through SDL_RenderGeometry.
 //
-// World (design) points map to the frame through a View (the director's unless another is
-// set): scale, letterbox origin, y up to y down. Blend functions map to SDL's modes:
+// World (design) points map to the frame through the View its driver sets (runWindowed sets
+// the director's): scale, letterbox origin, y up to y down. Blend functions map to SDL's modes:
 // non-premultiplied alpha, premultiplied alpha (where the driver can compose it, plain
 // alpha otherwise), additive, multiply and none.
 #pragma once
@@ -57,7 +57,7 @@ public:
     void requestScreenshot(const std::string& path) { pendingShot_ = path; captureNext_ = true; }
     bool lastScreenshotOk() const { return lastShotOk_; }
 
-    // View used for the mapping (null: the director's).
+    // View used for the mapping, not owned (null: design points are frame pixels).
     void setView(const View* view) { view_ = view; }
     SDL_Window* window() const { return window_; }
     SDL_Renderer* sdlRenderer() const { return renderer_; }

@@ -1,4 +1,4 @@
-#include "engine/render/SdlRenderer.h"
+#include "engine/sdl/SdlRenderer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
 #include "engine/core/View.h"
 #include "engine/platform/ImageInfo.h"
 #include "engine/render/HeadlessRenderer.h"
@@ -138,7 +137,8 @@ SDL_Texture* SdlRenderer::textureFor(const Texture* t) {
 }
 
 Vec2 SdlRenderer::toFrame(const Vec2& world) const {
-    const View& v = view_ ? *view_ : Director::getInstance()->getView();
+    static const View kIdentity;  // no view given: design points are frame pixels
+    const View& v = view_ ? *view_ : kIdentity;
     Vec2 f = v.designToFrame(world);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);

@@ -1,4 +1,4 @@
-#include "engine/render/SdlInput.h"
+#include "engine/sdl/SdlInput.h"
 
 #include "engine/core/Director.h"
 

@@ -1,12 +1,12 @@
-#include "engine/render/SdlApp.h"
+#include "engine/sdl/SdlApp.h"
 
 #include <SDL.h>
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/render/HeadlessRenderer.h"
-#include "engine/render/SdlInput.h"
-#include "engine/render/SdlRenderer.h"
+#include "engine/sdl/SdlInput.h"
+#include "engine/sdl/SdlRenderer.h"
 
 namespace eng {
 
@@ -23,6 +23,7 @@ RunResult runWindowed(const WindowedOptions& options, std::string* error) {
     Director* director = Director::getInstance();
     director->getView().setFrameSize(float(options.width), float(options.height));
     director->setRenderer(renderer.get());
+    renderer->setView(&director->getView());
     SdlInput input(director);
     input.onEnterBackground = options.onEnterBackground;
     input.onEnterForeground = options.onEnterForeground;
