@@ -54,11 +54,14 @@ struct Builder {
             reportMissingLookup(LookupKind::File, name, where(v) + " \"" + key + "\"");
         return name;
     }
-    // The same for any other file (a bitmap font, a nested layout, an armature file).
+    // The same for any other file (a bitmap font, a nested layout, an armature file); a file
+    // reported missing here gives "" so the widget does not report it a second time.
     std::string fileRef(const json::Value& v, const char* key) const {
         std::string name = json::getString(v, key);
-        if (!name.empty() && isPlainRelativePath(name) && !FileUtils::getInstance()->isFileExist(name))
+        if (!name.empty() && isPlainRelativePath(name) && !FileUtils::getInstance()->isFileExist(name)) {
             reportMissingLookup(LookupKind::File, name, where(v) + " \"" + key + "\"");
+            return {};
+        }
         return name;
     }
 };

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "engine/base/tests/MissingLookupRecorder.h"
+#include "engine/testing/MissingLookupRecorder.h"
 #include "engine/nodes/FontCache.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/tests/NodesTestUtil.h"
@@ -64,7 +64,7 @@ TEST_F(NodesTest, BMFontParsesAndLaysOut) {
         std::string noPage = kFnt;
         noPage.replace(noPage.find("test_0.png"), 10, "gone_0.png");
         dir.write("fonts/nopage.fnt", noPage);
-        eng::test::MissingLookupRecorder missing;
+        eng::MissingLookupRecorder missing;
         ASSERT_NE(Label::createWithBMFont("fonts/nopage.fnt", "A"), nullptr);
         ASSERT_EQ(missing.seen.size(), 1u);
         EXPECT_EQ(missing.seen[0].name, "gone_0.png");
@@ -98,7 +98,7 @@ TEST_F(NodesTest, TrueTypeLabelMeasuresWithoutDisplay) {
         ASSERT_EQ(renderer.lastFrame().size(), 1u);
         EXPECT_EQ(renderer.lastFrame()[0].vertexCount, 4u);
     }
-    eng::test::MissingLookupRecorder missing;
+    eng::MissingLookupRecorder missing;
     EXPECT_NE(Label::createWithTTF("x", "fonts/none.ttf", 12), nullptr);  // falls back, reported
     ASSERT_EQ(missing.seen.size(), 1u);
     EXPECT_EQ(missing.seen[0].kind, LookupKind::File);

@@ -7,7 +7,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/MissingLookup.h"
-#include "engine/base/tests/MissingLookupRecorder.h"
+#include "engine/testing/MissingLookupRecorder.h"
 #include "engine/platform/tests/TempDir.h"
 #include "engine/skeleton/tests/SkeletonTestUtil.h"
 
@@ -43,7 +43,7 @@ TEST(SkeletonLookups, MissingNamesAreReportedOnceWithTheFile) {
     EXPECT_EQ(d->sourceFile, file);
     Skeleton sk(d);
     AnimationState st(d);
-    eng::test::MissingLookupRecorder missing;
+    eng::MissingLookupRecorder missing;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(st.setAnimation(0, "nope", true), nullptr);  // asked every frame
     ASSERT_EQ(missing.seen.size(), 1u);
     EXPECT_EQ(missing.seen[0].kind, LookupKind::Animation);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/base/MissingLookup.h"
-#include "engine/base/tests/MissingLookupRecorder.h"
+#include "engine/testing/MissingLookupRecorder.h"
 #include "engine/tmx/TmxMap.h"
 #include "engine/tmx/tests/TmxTestUtil.h"
 
@@ -150,7 +150,7 @@ TEST(TmxTilesets, MissingFilesAreReportedWithTheMap) {
         MemFiles files;
         files.files["maps/junk.png"] = "not an image";
         std::string xml = R"(<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8">)" + c.body + "</map>";
-        eng::test::MissingLookupRecorder missing;
+        eng::MissingLookupRecorder missing;
         LogCatcher log;
         auto map = eng::TmxMapInfo::parse(xml.data(), xml.size(), "maps/", files.reader(), "maps/level.tmx");
         EXPECT_EQ(bool(map), c.loads) << log.all();
