@@ -31,7 +31,7 @@ public:
     static constexpr float kCellSize = 30.f;
     static constexpr int kBankCount = 3;
     // A grid of more cells than this is not built (its map then finds no paths).
-    static constexpr int64_t kMaxCells = 1 << 20;
+    static constexpr int64_t kMaxCells = 1 << 18;
 
     enum Result { kInvalid = 0, kFound = 1, kNoPath = 2, kSameCell = 3 };
 

@@ -105,7 +105,17 @@ const _ST_STAGE_OBJECT* TileMapCombineNode::findStageRecord() const {
 }
 
 bool TileMapCombineNode::loadIsolTileMap() {
-    // 1. map layer and debug outline node
+    // 1. map layer and debug outline node (a second build starts from nothing: what the
+    // first one made goes before its physics world does)
+    for (MAP_OBJ_NODE& object : mapObjects_) {
+        for (eng::Node* n : {object.sprite.get(), object.secondNode.get(), static_cast<eng::Node*>(object.effectSkeleton.get())})
+            if (n) n->removeFromParent();
+    }
+    mapObjects_.clear();
+    bodyHandOver_ = MapBodyHandOver();
+    dummyPoints_.clear();
+    for (const eng::RefPtr<TileMapNode>& map : maps_) map->setPhysicsWorld(nullptr);
+    maps_.clear();
     if (mapLayer_) mapLayer_->removeFromParent();
     mapLayer_ = eng::Node::create();
     addChild(mapLayer_.get());
@@ -115,12 +125,7 @@ bool TileMapCombineNode::loadIsolTileMap() {
     if (scene) scene->delCombineMapBg();
 
     // 2. physics world and its debug layer
-    world_ = std::make_unique<b2World>(b2Vec2(0, 0));
-    world_->SetAllowSleeping(true);
-    world_->SetContinuousPhysics(true);
-    world_->SetContactListener(this);
-    physicsDebugLayer_ = createPhysicsDebugLayer(world_.get(), kPixelsPerMetre);
-    addChild(physicsDebugLayer_.get(), kPhysicsDebugZ);
+    createPhysicsWorld();
 
     // 3. the stage record
     stage_ = findStageRecord();
@@ -197,6 +202,17 @@ bool TileMapCombineNode::loadIsolTileMap() {
     // 11. debug layers hidden
     setShowB2DebugDrawLayer(false);
     return true;
+}
+
+void TileMapCombineNode::createPhysicsWorld() {
+    if (physicsDebugLayer_) physicsDebugLayer_->removeFromParent();
+    for (const eng::RefPtr<TileMapNode>& map : maps_) map->setPhysicsWorld(nullptr);
+    world_ = std::make_unique<b2World>(b2Vec2(0, 0));
+    world_->SetAllowSleeping(true);
+    world_->SetContinuousPhysics(true);
+    world_->SetContactListener(this);
+    physicsDebugLayer_ = createPhysicsDebugLayer(world_.get(), kPixelsPerMetre);
+    addChild(physicsDebugLayer_.get(), kPhysicsDebugZ);
 }
 
 // ---- lookups

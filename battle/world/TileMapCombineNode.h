@@ -83,6 +83,9 @@ public:
     // Builds the stage of the stage play record. False (logged) when the stage has no record
     // or none of its maps loads; nothing more is built then.
     bool loadIsolTileMap();
+    // Build step 2: a fresh zero-gravity physics world (sleeping allowed, continuous physics,
+    // this node as contact listener) and its debug layer.
+    void createPhysicsWorld();
 
     // ---- lookups
     // The battle scene: the grandparent node (null when the world is not in a scene yet).

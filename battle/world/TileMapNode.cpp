@@ -64,13 +64,19 @@ Vec2 TileMapNode::worldPoint(const Vec2& objectPoint) const {
 }
 
 bool TileMapNode::loadIsolTileMap(TileMapCombineNode* world, const std::string& path, b2World* physicsWorld) {
-    // 1. the TMX map
-    physicsWorld_ = physicsWorld;
     eng::TmxMapNode* tmx = eng::TmxMapNode::create(path);
     if (!tmx) {
         ENG_WARN("tile map %s does not load", path.c_str());
         return false;
     }
+    return loadIsolTileMapWithTmx(world, tmx, physicsWorld);
+}
+
+bool TileMapNode::loadIsolTileMapWithTmx(TileMapCombineNode* world, eng::TmxMapNode* tmx, b2World* physicsWorld) {
+    // 1. the TMX map
+    if (!tmx) return false;
+    physicsWorld_ = physicsWorld;
+    if (tmxMap_) tmxMap_->removeFromParent();
     tmxMap_ = tmx;
     addChild(tmx);
     // 2. sizes (the engine draws one pixel per point: tile sizes divide by 1)

@@ -43,6 +43,8 @@ public:
     // click points, collision bodies, walk grid, grid display). False (logged) when the file
     // does not load; nothing else is built then.
     bool loadIsolTileMap(TileMapCombineNode* world, const std::string& path, b2World* physicsWorld);
+    // The same steps on a TMX map made elsewhere (tests, the fuzz target); false for null.
+    bool loadIsolTileMapWithTmx(TileMapCombineNode* world, eng::TmxMapNode* tmx, b2World* physicsWorld);
 
     // ---- placement, in map order, by the battle world's build
     void addAllDummyPoint(TileMapCombineNode* world, float top);

@@ -181,9 +181,12 @@ TEST_F(BattleWorldTest, DecorationsOfBothLayers) {
             EXPECT_FALSE(o.sprite);
             ASSERT_NE(o.effectSkeleton->getCurrent(0), nullptr);
         }
-        if (o.objectDataId == "obj_carpet") EXPECT_EQ(o.sprite->getLocalZOrder(), 0);
-        if (o.objectDataId == "obj_gate")
+        if (o.objectDataId == "obj_carpet") {
+            EXPECT_EQ(o.sprite->getLocalZOrder(), 0);
+        }
+        if (o.objectDataId == "obj_gate") {
             EXPECT_EQ(o.sprite->getLocalZOrder(), world->zOrderForY(o.sprite->getPositionY()) + 1);
+        }
     }
     // Both skeleton decorations share one cached skeleton.
     EXPECT_EQ(world->skeletonCacheSize(), 1u);
