@@ -92,6 +92,16 @@ TEST_F(BattleWorldTest, PathAreasAndBoundaryPoints) {
     EXPECT_FALSE(a->isTileMapPoint(Vec2(40, 40)));
     EXPECT_TRUE(cellBlocked(a, Vec2(40, 40)));
     EXPECT_TRUE(a->isTileMapPoint(Vec2(480, 240)));
+    // The hidden grid display: a cell image per cell (blue when blocked), then a red mark per
+    // boundary point.
+    eng::LayerColor* display = a->getGridDisplay();
+    ASSERT_NE(display, nullptr);
+    EXPECT_FALSE(display->isVisible());
+    ASSERT_EQ(display->getChildrenCount(), size_t(30 * 15 + 3));
+    const eng::Node* corner = display->getChildren()[0];  // cell (0, 0): off the tiles
+    EXPECT_EQ(corner->getColor(), eng::Color3B(0, 0, 255));
+    EXPECT_EQ(corner->getPosition(), Vec2(32 + 15, 16 + 15));
+    EXPECT_EQ(display->getChildren().back()->getColor(), eng::Color3B(255, 0, 0));
 }
 
 TEST_F(BattleWorldTest, WalkGridAgainstMapBodiesAndTheDeferredGateBody) {
