@@ -329,23 +329,35 @@ TEST_F(BattleWorldTest, StageWithoutRecordOrLoadableMapBuildsNothingMore) {
 }
 
 TEST_F(BattleWorldTest, EveryStageAndDungeonOfTheSampleDocumentsBuilds) {
+    // Every play type finds its record: stages, act dungeons of the current act, weekly ones.
+    setCurrentAct("act_id_0");
     struct Case {
         const char* stage;
         int type;
-    } cases[] = {{"stga0_0", PLAY_STAGE}, {"stga0_1", PLAY_STAGE}, {"stga0_2", PLAY_STAGE}};
-    for (const Case& c : cases) EXPECT_TRUE(buildStage(c.stage, c.type)) << c.stage;
-    int maps = 0;
-    for (const _ST_ACT_DATA& act : getGameProgressP()->acts) {
-        for (const auto* pool : {&act.stages, &act.dungeons})
-            for (const auto& [id, stage] : *pool)
-                for (const _ST_STAGE_MAP_INFO& m : stage.map.maps) {
-                    auto* node = TileMapNode::create();
-                    EXPECT_TRUE(node->loadIsolTileMap(nullptr, "Res/map/" + m.id, nullptr)) << m.id;
-                    EXPECT_TRUE(node->isPossibleAddHeroCharacter() || m.id == kMapB) << m.id;
-                    ++maps;
-                }
+    } cases[] = {{"stga0_1", PLAY_STAGE},         {"stga0_2", PLAY_STAGE},
+                 {"dun_bug_hunt_0", PLAY_ACT_DUNGEON}, {"dun_mastery_0", PLAY_ACT_DUNGEON},
+                 {"wd_forest_0", PLAY_WEEKLY},     {"wd_wave_0", PLAY_WEEKLY_WAVE}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(buildStage(c.stage, c.type)) << c.stage;
+        EXPECT_EQ(host_->world->maps().size(), 1u) << c.stage;
     }
-    EXPECT_GE(maps, 9);
+    // And every map any sample document names loads with a party spawn (the second map of
+    // the two-map stage has none).
+    std::vector<const _ST_STAGE_OBJECT*> all;
+    for (const _ST_ACT_DATA& act : getGameProgressP()->acts)
+        for (const auto* pool : {&act.stages, &act.dungeons})
+            for (const auto& [id, stage] : *pool) all.push_back(&stage);
+    for (const auto& [id, stage] : getGameProgressP()->weeklyDungeons) all.push_back(&stage);
+    int maps = 0;
+    for (const _ST_STAGE_OBJECT* stage : all) {
+        for (const _ST_STAGE_MAP_INFO& m : stage->map.maps) {
+            auto* node = TileMapNode::create();
+            EXPECT_TRUE(node->loadIsolTileMap(nullptr, "Res/map/" + m.id, nullptr)) << m.id;
+            EXPECT_TRUE(node->isPossibleAddHeroCharacter() || m.id == kMapB) << m.id;
+            ++maps;
+        }
+    }
+    EXPECT_EQ(maps, 11);
 }
 
 TEST_F(BattleWorldTest, HeadlessFrameDrawsMapLayersAndDecorations) {
