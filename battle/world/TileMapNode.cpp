@@ -77,6 +77,7 @@ bool TileMapNode::loadIsolTileMapWithTmx(TileMapCombineNode* world, eng::TmxMapN
     if (!tmx) return false;
     physicsWorld_ = physicsWorld;
     if (tmxMap_) tmxMap_->removeFromParent();
+    boundaryPoints_.clear();
     tmxMap_ = tmx;
     addChild(tmx);
     // 2. sizes (the engine draws one pixel per point: tile sizes divide by 1)

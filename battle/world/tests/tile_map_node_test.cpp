@@ -9,6 +9,7 @@
 #include "battle/world/TileMapNode.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Scene.h"
+#include "data/GameUtils.h"
 #include "engine/tmx/TmxMapNode.h"
 
 using eng::Vec2;
@@ -151,4 +152,25 @@ TEST_F(TileMapNodeTest, PhysicsDebugLayerComesFromTheInstalledFactory) {
     EXPECT_EQ(world_->getPhysicsDebugLayer()->getName(), "debug_draw");
     EXPECT_EQ(world_->getPhysicsDebugLayer()->getLocalZOrder(), 9999);
     EXPECT_EQ(world_->getChildByName("debug_draw"), world_->getPhysicsDebugLayer());
+}
+
+TEST_F(TileMapNodeTest, ObjectPointsFollowTheEngineLayout) {
+    // On square maps the conversion equals the rotate-and-scale formula in units of 1/32 over
+    // y measured up from the bottom of the object space, plus half the map height; on maps of
+    // other shapes that formula is off by (rows - columns) x tile height / 2, the engine's
+    // layout is not.
+    for (auto [cols, rows] : {std::pair{6, 6}, std::pair{6, 4}, std::pair{3, 8}}) {
+        TileMapNode* map = load(mapXml("", "isometric", cols, rows));
+        ASSERT_NE(map, nullptr);
+        const float H = float(rows) * 32;
+        for (Vec2 o : {Vec2(0, 0), Vec2(32, 64), Vec2(96, 16), Vec2(float(cols) * 32, float(rows) * 32)}) {
+            const Vec2 st = isoTileMapScaleTransform(isoTileMapRotateTransform(Vec2(o.x / 32, (H - o.y) / 32)));
+            const Vec2 formula(32 * st.x, 32 * st.y + H / 2);
+            const Vec2 p = map->getScreenPointIsometricTileMapObject(o);
+            EXPECT_NEAR(p.x, formula.x, 1e-3) << cols << "x" << rows;
+            EXPECT_NEAR(p.y - formula.y, float(cols - rows) * 16, 1e-3) << cols << "x" << rows;
+        }
+        // The object space's origin is the top corner of the diamond the engine draws.
+        EXPECT_EQ(map->getScreenPointIsometricTileMapObject(Vec2(0, 0)), Vec2(float(rows) * 32, map->getMapSize().height));
+    }
 }
