@@ -176,3 +176,34 @@ TEST(MapBodyFilter, UnitsOfAnyCategoryCollideWithMapBodies) {
     b2ContactFilter filter;
     EXPECT_TRUE(filter.ShouldCollide(wallFixture, unitFixture));
 }
+
+TEST(TiledObjectBodyCreatorOrthogonal, ShapesInPlainObjectCoordinates) {
+    TiledObjectBodyCreator creator;
+    EXPECT_EQ(creator.orientation(), -1);
+    eng::TmxObject box;
+    box.width = 64;
+    box.height = 32;
+    auto rect = creator.createOrthogonalRect(box);
+    ASSERT_TRUE(rect);
+    const auto* poly = static_cast<const b2PolygonShape*>(rect->fixture.shape);
+    ASSERT_EQ(poly->m_count, 4);
+    b2AABB aabb;
+    poly->ComputeAABB(&aabb, b2Transform(b2Vec2(0, 0), b2Rot(0)), 0);
+    EXPECT_NEAR(aabb.upperBound.x - aabb.lowerBound.x, 2.f + 2 * b2_polygonRadius, 1e-4);
+    EXPECT_NEAR(aabb.upperBound.y - aabb.lowerBound.y, 1.f + 2 * b2_polygonRadius, 1e-4);
+    auto circle = creator.createOrthogonalCircle(box);
+    ASSERT_TRUE(circle);
+    EXPECT_FLOAT_EQ(circle->fixture.shape->m_radius, 0.5f);
+    eng::TmxObject line;
+    line.shape = eng::TmxShape::Polyline;
+    line.points = {Vec2(0, 0), Vec2(32, 0), Vec2(32, 32)};
+    auto edges = creator.createOrthogonalPolyline(line);
+    ASSERT_TRUE(edges);
+    ASSERT_TRUE(edges->next);
+    EXPECT_FALSE(edges->next->next);
+    line.points = {Vec2(0, 0), Vec2(32, 0), Vec2(64, 0)};  // collinear: no polygon
+    EXPECT_FALSE(creator.createOrthogonalPolygon(line));
+    eng::TmxObject flat;
+    EXPECT_FALSE(creator.createOrthogonalRect(flat));
+    EXPECT_FALSE(creator.createOrthogonalCircle(flat));
+}
