@@ -1,0 +1,114 @@
+// The walk grid of one tile map and its A* search.
+//
+// The grid covers a map's path-finding area in cells of 30 x 30 pixels. The search is the
+// binary-heap A* over that grid: integer costs (10 straight, 14 diagonal, Manhattan
+// heuristic times 10), neighbours tried row below first and left first, no corner cutting,
+// open and closed cells told apart by markers that grow by 2 per search. Its costs,
+// neighbour order and heap tie-breaks decide which of several equal paths a unit walks, so
+// they are part of the behaviour, not an implementation detail.
+//
+// Results of AStarFindPath: 0 invalid start or end (outside the grid, end blocked), 1 found
+// (the bank holds the path, start cell excluded, end cell included), 2 no path, 3 start and
+// end in the same cell. Banks 0, 1 and 2 exist; the battle uses bank 1.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/Math.h"
+
+// One grid cell.
+struct AStarNode {
+    eng::Vec2 anchor{0.5f, 0.5f};  // where the centre lies in the cell, as a fraction of it
+    eng::Vec2 centre;              // battle-world pixels
+    int32_t column = -1;
+    int32_t row = -1;
+    int32_t blocked = 0;  // 1: units cannot walk through
+};
+
+class AStarPathNode {
+public:
+    static constexpr float kCellSize = 30.f;
+    static constexpr int kBankCount = 3;
+    // A grid of more cells than this is not built (its map then finds no paths).
+    static constexpr int64_t kMaxCells = 1 << 18;
+
+    enum Result { kInvalid = 0, kFound = 1, kNoPath = 2, kSameCell = 3 };
+
+    AStarPathNode() = default;
+    virtual ~AStarPathNode();
+    AStarPathNode(const AStarPathNode&) = delete;
+    AStarPathNode& operator=(const AStarPathNode&) = delete;
+
+    // Frees every array and allocates them for the new size; nothing is allocated for a size
+    // of 0 or less or one beyond kMaxCells (logged). Cell (i, j) gets its centre at
+    // origin + (30 i + 15, 30 j + 15).
+    void initWalkAbility2dArray(int width, int height, const eng::Vec2& origin);
+
+    // Search in `bank` from start to end, both relative to the grid origin (pixels).
+    int AStarFindPath(int bank, const eng::Vec2& start, const eng::Vec2& end);
+    // Appends the centre of every cell of the bank's path, in path order (cells outside the
+    // grid skipped).
+    void ReadPath(std::vector<eng::Vec2>& points, int bank) const;
+    // The centre of the n-th cell (1-based) of the bank's path when its status is 1.
+    int getPathOnePoint(int bank, int n, eng::Vec2* out) const;
+
+    // ---- the grid
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool hasGrid() const { return !walkAbility_.empty(); }
+    eng::Vec2 cellSize() const { return cellSize_; }
+    // Null outside the grid.
+    AStarNode* cell(int column, int row);
+    const AStarNode* cell(int column, int row) const;
+    bool isBlocked(int column, int row) const;
+    void setBlocked(int column, int row, bool blocked);
+
+    // ---- search state
+    int pathStatus(int bank) const { return validBank(bank) ? pathStatus_[bank] : 0; }
+    void setPathStatus(int bank, int status) { if (validBank(bank)) pathStatus_[bank] = status; }
+    int pathLength(int bank) const { return validBank(bank) ? pathLength_[bank] : 0; }
+    // The bank's path as (column, row) pairs.
+    const std::vector<int32_t>& pathBank(int bank) const { return pathBank_[validBank(bank) ? bank : 0]; }
+    int closedMarker() const { return onClosedList_; }
+    // Tests: puts the marker where a long battle would have taken it.
+    void setClosedMarker(int marker) { onClosedList_ = marker; }
+    int highestBank() const { return numberPeople_; }
+
+    // ---- freeing, one array family each
+    void deleteWalkAbility();
+    void deleteOpenXY();
+    void deleteFCost();
+    void deleteHCost();
+    void deleteWhichList();
+    void deleteOpenList();
+    void deleteParentXY();
+    void deleteGCost();
+    void deletePathLengthLocationStatus();
+    void deletePathBank();
+    void deleteAll();
+
+private:
+    static bool validBank(int bank) { return bank >= 0 && bank < kBankCount; }
+    // Per-cell arrays are (width + 1) x (height + 1), indexed [x][y].
+    size_t cellIndex(int x, int y) const { return size_t(x) * size_t(height_ + 1) + size_t(y); }
+    bool inGrid(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    void resetBanks();
+
+    std::vector<std::vector<AStarNode>> walkAbility_;  // [column][row]
+    int32_t numberPeople_ = 2;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    eng::Vec2 cellSize_;
+    int32_t pathStatus_[kBankCount] = {0, 0, 0};
+    int32_t onClosedList_ = 10;
+    std::vector<int32_t> whichList_;
+    std::vector<int32_t> gCost_;
+    std::vector<int32_t> openList_;
+    std::vector<int32_t> openX_, openY_;
+    std::vector<int32_t> fCost_, hCost_;
+    std::vector<int32_t> parentX_, parentY_;
+    int32_t pathLength_[kBankCount] = {0, 0, 0};
+    int32_t pathLocation_[kBankCount] = {0, 0, 0};
+    std::vector<int32_t> pathBank_[kBankCount];
+};

@@ -1,0 +1,396 @@
+#include "battle/world/TileMapNode.h"
+
+#include <cmath>
+
+#include "battle/world/RayCastAnyCallback.h"
+#include "battle/world/TileMapCombineNode.h"
+#include "battle/world/TiledObjectBodyCreator.h"
+#include "data/GameFileDataInfo.h"
+#include "data/GameUtils.h"
+#include "engine/base/Log.h"
+#include "engine/base/MissingLookup.h"
+#include "engine/core/Scene.h"
+#include "engine/nodes/DrawNode.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/skeleton/SkeletonNode.h"
+
+using eng::Size;
+using eng::TmxObject;
+using eng::Vec2;
+
+namespace {
+constexpr const char* kMapObjSkeletonFolder = "Res/map/mapobj_effect/json/";
+constexpr const char* kMapObjAtlas = "Res/map/mapobj_effect/image/map_obj.txt";
+constexpr const char* kGridCellImage = "Res/box/popup_1.png";
+constexpr const char* kBoundaryImage = "Res/box/ingame_area.png";
+
+b2Vec2 metres(const Vec2& p) { return b2Vec2(p.x / TileMapCombineNode::kPixelsPerMetre, p.y / TileMapCombineNode::kPixelsPerMetre); }
+
+bool isNone(const std::string& cell) { return cell.empty() || cell == "-1"; }
+
+float number(const std::string& cell) {
+    if (isNone(cell)) return 0.f;
+    char* end = nullptr;
+    float v = std::strtof(cell.c_str(), &end);
+    return std::isfinite(v) ? v : 0.f;
+}
+}  // namespace
+
+TileMapNode* TileMapNode::create() { return eng::createAutoreleased<TileMapNode>(); }
+
+bool TileMapNode::init() {
+    pathAreaOrigin_ = Vec2();
+    pathAreaSize_ = Size();
+    tileSize_ = Size();
+    mapSize_ = Size();
+    gridSize_ = Size();
+    physicsWorld_ = nullptr;
+    tmxMap_.reset();
+    gridDisplay_.reset();
+    boundaryPoints_.clear();
+    return Node::init();
+}
+
+TileMapNode::~TileMapNode() = default;
+
+Vec2 TileMapNode::getScreenPointIsometricTileMapObject(const Vec2& objectPoint) const {
+    if (!tmxMap_) return objectPoint;
+    return tmxMap_->objectPointToNode(objectPoint) + tmxMap_->getPosition();
+}
+
+Vec2 TileMapNode::worldPoint(const Vec2& objectPoint) const {
+    return getScreenPointIsometricTileMapObject(objectPoint) + getPosition();
+}
+
+bool TileMapNode::loadIsolTileMap(TileMapCombineNode* world, const std::string& path, b2World* physicsWorld) {
+    eng::TmxMapNode* tmx = eng::TmxMapNode::create(path);
+    if (!tmx) {
+        ENG_WARN("tile map %s does not load", path.c_str());
+        return false;
+    }
+    return loadIsolTileMapWithTmx(world, tmx, physicsWorld);
+}
+
+bool TileMapNode::loadIsolTileMapWithTmx(TileMapCombineNode* world, eng::TmxMapNode* tmx, b2World* physicsWorld) {
+    // 1. the TMX map
+    if (!tmx) return false;
+    physicsWorld_ = physicsWorld;
+    if (tmxMap_) tmxMap_->removeFromParent();
+    boundaryPoints_.clear();
+    tmxMap_ = tmx;
+    addChild(tmx);
+    // 2. sizes (the engine draws one pixel per point: tile sizes divide by 1)
+    tileSize_ = tmx->getTileSize();
+    mapSize_ = tmx->getContentSize();
+    setContentSize(mapSize_);
+    // 3. to 5. areas and points of "info_object"
+    getAStarRectInfo();
+    getBoundaryPointInfo();
+    getMapEvetnInfo(world);
+    // 6. collision bodies
+    if (world && physicsWorld) {
+        TiledObjectBodyCreator creator;
+        creator.initMap(tmx, physicsWorld);
+        creator.createMapObjectBody(world->bodyHandOver(), "collision_line", getPosition());
+    }
+    // 7. walk grid, 8. its display
+    setAstarPathFinderInfo();
+    debugAStarBlockShow();
+    setShwoAStarBlock(false);
+    return true;
+}
+
+void TileMapNode::getAStarRectInfo() {
+    std::vector<Vec2> points;
+    if (const eng::TmxObjectGroup* info = tmxMap_->getObjectGroup("info_object"))
+        for (const TmxObject& o : info->objects)
+            if (o.name == "astar_rect_point") points.push_back(getScreenPointIsometricTileMapObject(Vec2(o.x, o.y)));
+    if (points.size() == 4) {
+        float minX = mapSize_.width, minY = mapSize_.height, maxX = -1, maxY = -1;
+        for (const Vec2& p : points) {
+            if (p.x <= minX) minX = p.x;
+            if (p.y <= minY) minY = p.y;
+            if (p.x >= maxX) maxX = p.x;
+            if (p.y >= maxY) maxY = p.y;
+        }
+        pathAreaOrigin_ = Vec2(minX, minY) + getPosition();
+        pathAreaSize_ = Size(maxX - minX, maxY - minY);
+    } else {
+        pathAreaOrigin_ = getPosition();
+        pathAreaSize_ = Size(mapSize_.width, mapSize_.height + tmxMap_->getMapSize().height / 2);
+    }
+}
+
+bool TileMapNode::pathAreaContains(const Vec2& p) const {
+    return p.x >= pathAreaOrigin_.x && p.x <= pathAreaOrigin_.x + pathAreaSize_.width && p.y >= pathAreaOrigin_.y &&
+           p.y <= pathAreaOrigin_.y + pathAreaSize_.height;
+}
+
+void TileMapNode::getBoundaryPointInfo() {
+    const eng::TmxObjectGroup* info = tmxMap_->getObjectGroup("info_object");
+    if (!info) return;
+    for (const TmxObject& o : info->objects) {
+        if (o.name != "boundary_point" || !o.properties.has("boundary_map")) continue;
+        Vec2 p = worldPoint(Vec2(o.x, o.y));
+        boundaryPoints_.push_back({o.properties.getString("boundary_map"), p.x, p.y});
+    }
+}
+
+void TileMapNode::getMapEvetnInfo(TileMapCombineNode* world) {
+    const eng::TmxObjectGroup* info = tmxMap_->getObjectGroup("info_object");
+    if (!info || !world) return;
+    for (const TmxObject& o : info->objects) {
+        if (o.name != "event") continue;
+        const std::string type = tmxObjectText(o, "type");
+        if (type == "STEP_POS" || type == "TOUCH_POS") {
+            const std::vector<Vec2> corners = {worldPoint(Vec2(o.x, o.y)), worldPoint(Vec2(o.x, o.y + o.height)),
+                                               worldPoint(Vec2(o.x + o.width, o.y + o.height)),
+                                               worldPoint(Vec2(o.x + o.width, o.y))};
+            world->addMapEventAreaCondition(o.properties.getString("event_id"), type == "STEP_POS" ? 14 : 16, corners);
+            eng::DrawNode* outline = eng::DrawNode::create();
+            outline->drawPolygon(corners, eng::Color4F(0, 0, 0, 0), 2.f, eng::Color4F(1, 0, 0, 1));
+            world->debugNodeAddDrawNode(outline);
+        } else if (type == "NPC_CLICK") {
+            MAP_OBJ_NODE object;
+            eng::Node* marker = eng::Node::create();
+            marker->setPosition(worldPoint(Vec2(o.x, o.y)));
+            world->addChild(marker);
+            object.secondNode = marker;
+            object.enabled = 1;
+            if (o.properties.has("obj_id")) object.name = o.properties.getString("obj_id");
+            if (o.properties.has("event_id")) object.eventId = o.properties.getString("event_id");
+            MAP_OBJ_NODE& listed = world->addMapObject(std::move(object));
+            if (!listed.name.empty()) world->checkMapObjectB2dBody(listed);
+        }
+    }
+}
+
+void TileMapNode::setAstarPathFinderInfo() {
+    const int width = int(pathAreaSize_.width / AStarPathNode::kCellSize) + 1;
+    const int height = int(pathAreaSize_.height / AStarPathNode::kCellSize) + 1;
+    pathFinder_.initWalkAbility2dArray(width, height, pathAreaOrigin_);
+    if (!pathFinder_.hasGrid()) {
+        gridSize_ = Size();
+        return;
+    }
+    gridSize_ = Size(float(width), float(height));
+    const float half = AStarPathNode::kCellSize / 2;
+    for (int i = 0; i < width; ++i) {
+        for (int j = 0; j < height; ++j) {
+            AStarNode* cell = pathFinder_.cell(i, j);
+            if (cell->blocked) continue;
+            const Vec2 c = cell->centre;
+            // Off the tiles.
+            if (!isTileMapPoint(c)) {
+                cell->blocked = 1;
+                continue;
+            }
+            if (!physicsWorld_) continue;
+            // Inside a map body (units carry themselves as user data).
+            const b2Vec2 m = metres(c);
+            bool inside = false;
+            for (b2Body* b = physicsWorld_->GetBodyList(); b && !inside; b = b->GetNext())
+                if (b->GetUserData().pointer == 0 && b->GetFixtureList() && b->GetFixtureList()->TestPoint(m)) inside = true;
+            if (inside) {
+                cell->blocked = 1;
+                continue;
+            }
+            // A side of the cell's square crosses a fixture.
+            const Vec2 corners[4] = {Vec2(c.x - half, c.y - half), Vec2(c.x - half, c.y + half),
+                                     Vec2(c.x + half, c.y + half), Vec2(c.x + half, c.y - half)};
+            for (int k = 0; k < 4; ++k) {
+                if (rayCastAny(physicsWorld_, metres(corners[k]), metres(corners[(k + 1) % 4])).m_hit) {
+                    cell->blocked = 1;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+bool TileMapNode::isTileMapPoint(const Vec2& point) const {
+    if (!tmxMap_) return false;
+    return tmxMap_->tileCoordAt(point - getPosition() - tmxMap_->getPosition()).valid();
+}
+
+Vec2 TileMapNode::getMapTilePosition(int column, int row) const {
+    if (!tmxMap_) return Vec2();
+    const eng::TmxTileCoord coord{column, row};
+    Vec2 corner;
+    if (eng::TmxLayerNode* base = tmxMap_->getLayer("base"))
+        corner = base->getPositionAt(coord) + base->getPosition();
+    else
+        corner = tmxMap_->positionAt(coord);
+    return corner + tmxMap_->getPosition() + Vec2(tileSize_.width / 2, tileSize_.height / 2);
+}
+
+int TileMapNode::tapWithPoint(std::vector<Vec2>& points, int bank, const Vec2& start, const Vec2& end) {
+    if (bank != 1 && bank != 2) return 0;
+    if (!pathAreaContains(end)) return 0;
+    const int result = pathFinder_.AStarFindPath(bank, start - pathAreaOrigin_, end - pathAreaOrigin_);
+    pathFinder_.setPathStatus(bank, result);
+    if (result == AStarPathNode::kSameCell) return 1;
+    if (result != AStarPathNode::kFound) return 0;
+    if (!checkFirstPointAndSecondPoint(bank, start)) return 0;
+    pathFinder_.ReadPath(points, bank);
+    return 1;
+}
+
+int TileMapNode::checkFirstPointAndSecondPoint(int bank, const Vec2& start) {
+    std::vector<Vec2> legs{start};
+    for (int n = 1; n <= 2; ++n) {
+        Vec2 p;
+        if (pathFinder_.getPathOnePoint(bank, n, &p)) legs.push_back(p);
+    }
+    for (size_t k = 1; k < legs.size(); ++k) {
+        RayCastAnyCallback hit = rayCastAny(physicsWorld_, metres(legs[k - 1]), metres(legs[k]));
+        if (hit.m_hit && hit.m_fixture && hit.m_fixture->GetBody()->GetUserData().pointer == 0) return 0;
+    }
+    return 1;
+}
+
+void TileMapNode::debugAStarBlockShow() {
+    if (gridDisplay_) {
+        gridDisplay_->removeFromParent();
+        gridDisplay_.reset();
+    }
+    eng::LayerColor* layer = eng::LayerColor::create(eng::Color4B(128, 128, 128, 50), mapSize_.width, mapSize_.height);
+    gridDisplay_ = layer;
+    addChild(layer);
+    const int w = pathFinder_.width(), h = pathFinder_.height();
+    if (int64_t(w) * h > kMaxDisplayCells) {
+        ENG_WARN("walk grid of %s has %d x %d cells; its display shows none", mapName_.c_str(), w, h);
+        return;
+    }
+    for (int i = 0; i < w; ++i) {
+        for (int j = 0; j < h; ++j) {
+            const AStarNode* cell = pathFinder_.cell(i, j);
+            eng::Sprite* box = eng::Sprite::create(kGridCellImage);
+            if (!box) return;  // the image is missing (reported by the loader)
+            const Size s = box->getContentSize();
+            if (s.width > 0 && s.height > 0) box->setScale(30.f / s.width, 30.f / s.height);
+            box->setOpacity(50);
+            box->setPosition(cell->centre - getPosition());
+            if (cell->blocked) box->setColor(eng::Color3B(0, 0, 255));
+            layer->addChild(box);
+        }
+    }
+    for (const BOUNDARY_POINT_INFO& b : boundaryPoints_) {
+        eng::Sprite* mark = eng::Sprite::create(kBoundaryImage);
+        if (!mark) break;
+        const Size s = mark->getContentSize();
+        if (s.width > 0 && s.height > 0) mark->setScale(10.f / s.width, 10.f / s.height);
+        mark->setColor(eng::Color3B(255, 0, 0));
+        mark->setPosition(Vec2(b.x, b.y) - getPosition());
+        layer->addChild(mark);
+    }
+}
+
+void TileMapNode::setShwoAStarBlock(bool show) {
+    if (gridDisplay_) gridDisplay_->setVisible(show);
+}
+
+// ---- placement
+
+void TileMapNode::addAllDummyPoint(TileMapCombineNode* world, float top) {
+    (void)top;
+    if (!world || !tmxMap_) return;
+    const eng::TmxObjectGroup* dummy = tmxMap_->getObjectGroup("dummy");
+    if (!dummy) return;
+    for (const TmxObject& o : dummy->objects) {
+        if (o.name.empty()) continue;
+        const Vec2 p = worldPoint(Vec2(o.x, o.y));
+        world->addDummyPoint({mapName_, o.name, p.x, p.y});
+    }
+}
+
+void TileMapNode::addDecoObject(TileMapCombineNode* world, float top, const std::string& objDataId,
+                                const Vec2& objectPoint, const std::string& name, const std::string& eventId,
+                                const std::string& tag) {
+    GameFileDataInfo* tables = GameFileDataInfo::getInstance();
+    if (!tables->getValueDataFromKeyValMap("object_data", objDataId)) {
+        eng::reportMissingLookup(eng::LookupKind::TableRow, objDataId, "object_data");
+        return;
+    }
+    auto column = [&](int n) { return tables->getOneValueDataFromKeyValMap("object_data", objDataId, n); };
+    const Vec2 point = getScreenPointIsometricTileMapObject(objectPoint);
+    const float dx = number(column(2)), dy = number(column(3)), scale = number(column(4));
+    eng::Node* node = nullptr;
+    eng::SkeletonNode* skeleton = nullptr;
+    eng::Sprite* sprite = nullptr;
+    if (!isNone(column(6))) {
+        auto data = world->spineSkeletonData(kMapObjSkeletonFolder + column(6), kMapObjAtlas, nullptr);
+        if (!data) return;  // reported by the loader
+        skeleton = eng::SkeletonNode::createWithData(data);
+        if (!skeleton) return;
+        if (!skeleton->setAnimation(0, column(7), true))
+            eng::reportMissingLookup(eng::LookupKind::Animation, column(7), kMapObjSkeletonFolder + column(6));
+        skeleton->setScale(scale);
+        skeleton->update(float(uniformRand(0, 100000) % 10) / 10.f);
+        skeleton->setPosition(point + Vec2(dx, dy) + getPosition());
+        node = skeleton;
+    } else if (!isNone(column(1))) {
+        sprite = eng::Sprite::create(column(1));
+        if (!sprite) return;  // reported by the loader
+        const Size s = sprite->getContentSize();
+        sprite->setAnchorPoint(Vec2(s.width > 0 ? dx / s.width : 0.f, s.height > 0 ? dy / s.height : 0.f));
+        sprite->setScale(scale);
+        sprite->setPosition(point + getPosition());
+        node = sprite;
+    } else {
+        return;
+    }
+    const bool flat = int(number(column(5))) != 0;
+    world->addChild(node, flat ? 0 : 2 * int((top - node->getPositionY()) / 10.f) + 1);
+    MAP_OBJ_NODE object;
+    object.objectDataId = column(0);
+    object.sprite = sprite;
+    object.effectSkeleton = skeleton;
+    object.enabled = 1;
+    object.name = name;
+    object.eventId = eventId;
+    if (!tag.empty()) {
+        eng::Label* label = eng::Label::createWithSystemFont(tag, "Arial", 20, Size(), eng::TextHAlignment::Center,
+                                                             eng::TextVAlignment::Center);
+        label->setPosition(Vec2());
+        node->addChild(label, 1);
+    }
+    MAP_OBJ_NODE& listed = world->addMapObject(std::move(object));
+    if (!listed.name.empty()) world->checkMapObjectB2dBody(listed);
+}
+
+void TileMapNode::addAllDecoObjdect(TileMapCombineNode* world, float top) {
+    if (!world || !tmxMap_) return;
+    const eng::TmxObjectGroup* deco = tmxMap_->getObjectGroup("deco_object");
+    if (!deco) return;
+    for (const TmxObject& o : deco->objects) {
+        if (!o.properties.has("map_obj_id")) continue;
+        addDecoObject(world, top, o.properties.getString("map_obj_id"), Vec2(o.x, o.y), o.properties.getString("obj_id"),
+                      o.properties.getString("event_id"), o.properties.getString("tag"));
+    }
+}
+
+void TileMapNode::addAllDecoObjdectFromCollisionLayer(TileMapCombineNode* world, float top) {
+    if (!world || !tmxMap_) return;
+    const eng::TmxObjectGroup* collision = tmxMap_->getObjectGroup("collision_line");
+    if (!collision) return;
+    for (const TmxObject& o : collision->objects) {
+        if (o.shape != eng::TmxShape::Polyline || o.points.size() < 2 || !o.properties.has("map_obj_id")) continue;
+        addDecoObject(world, top, o.properties.getString("map_obj_id"), Vec2(o.x + o.points[0].x, o.y + o.points[0].y),
+                      o.properties.getString("char_id"), o.properties.getString("event_id"), o.properties.getString("tag"));
+    }
+}
+
+bool TileMapNode::isPossibleAddHeroCharacter() const {
+    const eng::TmxObjectGroup* info = tmxMap_ ? tmxMap_->getObjectGroup("info_object") : nullptr;
+    return info && info->findObject("hero_spawn");
+}
+
+bool TileMapNode::getHeroSpawnPoint(Vec2* out) const {
+    const eng::TmxObjectGroup* info = tmxMap_ ? tmxMap_->getObjectGroup("info_object") : nullptr;
+    const TmxObject* spawn = info ? info->findObject("hero_spawn") : nullptr;
+    if (!spawn) return false;
+    if (out) *out = worldPoint(Vec2(spawn->x, spawn->y));
+    return true;
+}

@@ -1,0 +1,137 @@
+// The walk grid's A* search: result codes, the path it writes, and the rules that decide
+// which of several equal paths wins.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "battle/world/AStarPathNode.h"
+
+using eng::Vec2;
+
+namespace {
+// The centre of a cell relative to the grid origin.
+Vec2 at(int column, int row) { return Vec2(30.f * float(column) + 15.f, 30.f * float(row) + 15.f); }
+
+std::vector<std::pair<int, int>> pathCells(const AStarPathNode& grid, int bank) {
+    std::vector<std::pair<int, int>> cells;
+    const auto& p = grid.pathBank(bank);
+    for (int k = 0; k < grid.pathLength(bank); ++k) cells.emplace_back(p[size_t(k) * 2], p[size_t(k) * 2 + 1]);
+    return cells;
+}
+
+using Cells = std::vector<std::pair<int, int>>;
+}  // namespace
+
+TEST(AStarPathNode, ResultCodesForStartAndEnd) {
+    AStarPathNode grid;
+    grid.initWalkAbility2dArray(4, 3, Vec2(100, 200));
+    grid.setBlocked(3, 2, true);
+    struct Case {
+        const char* what;
+        Vec2 start, end;
+        int result;
+    } cases[] = {
+        {"same cell", Vec2(1, 1), Vec2(29, 29), AStarPathNode::kSameCell},
+        {"blocked end", at(0, 0), at(3, 2), AStarPathNode::kInvalid},
+        {"end right of the grid", at(0, 0), Vec2(120, 15), AStarPathNode::kInvalid},
+        {"end above the grid", at(0, 0), Vec2(15, 90), AStarPathNode::kInvalid},
+        {"start a few pixels left still column 0", Vec2(-5, 15), at(2, 0), AStarPathNode::kFound},
+        {"start a few pixels below still row 0", Vec2(15, -29), at(2, 0), AStarPathNode::kFound},
+        {"start more than a cell left is refused", Vec2(-31, 15), at(2, 0), AStarPathNode::kInvalid},
+    };
+    for (const Case& c : cases) EXPECT_EQ(grid.AStarFindPath(1, c.start, c.end), c.result) << c.what;
+    // The search leaves every status at 0: storing it is the caller's job.
+    EXPECT_EQ(grid.pathStatus(1), 0);
+}
+
+TEST(AStarPathNode, CorridorPathHoldsEveryCellButTheStart) {
+    AStarPathNode grid;
+    grid.initWalkAbility2dArray(5, 1, Vec2(10, 20));
+    ASSERT_EQ(grid.AStarFindPath(1, at(0, 0), at(4, 0)), AStarPathNode::kFound);
+    EXPECT_EQ(pathCells(grid, 1), (Cells{{1, 0}, {2, 0}, {3, 0}, {4, 0}}));
+    std::vector<Vec2> points{Vec2(-1, -1)};
+    grid.ReadPath(points, 1);
+    ASSERT_EQ(points.size(), 5u);  // appended, not replaced
+    EXPECT_EQ(points[1], Vec2(10 + 45, 20 + 15));
+    EXPECT_EQ(points[4], Vec2(10 + 135, 20 + 15));
+
+    Vec2 p;
+    EXPECT_EQ(grid.getPathOnePoint(1, 1, &p), 0);  // status not stored yet
+    grid.setPathStatus(1, AStarPathNode::kFound);
+    EXPECT_EQ(grid.getPathOnePoint(1, 1, &p), 1);
+    EXPECT_EQ(p, Vec2(55, 35));
+    EXPECT_EQ(grid.getPathOnePoint(1, 4, &p), 1);
+    EXPECT_EQ(grid.getPathOnePoint(1, 5, &p), 0);
+    EXPECT_EQ(grid.getPathOnePoint(1, 0, &p), 0);
+}
+
+TEST(AStarPathNode, NoCornerCuttingBetweenTwoBlockedCells) {
+    AStarPathNode grid;
+    grid.initWalkAbility2dArray(2, 2, Vec2());
+    grid.setBlocked(1, 0, true);
+    grid.setBlocked(0, 1, true);
+    EXPECT_EQ(grid.AStarFindPath(1, at(0, 0), at(1, 1)), AStarPathNode::kNoPath);
+    // One blocked side is enough to forbid the diagonal: the path walks round.
+    AStarPathNode one;
+    one.initWalkAbility2dArray(2, 2, Vec2());
+    one.setBlocked(1, 0, true);
+    ASSERT_EQ(one.AStarFindPath(1, at(0, 0), at(1, 1)), AStarPathNode::kFound);
+    EXPECT_EQ(pathCells(one, 1), (Cells{{0, 1}, {1, 1}}));
+}
+
+TEST(AStarPathNode, EqualPathsAreDecidedByNeighbourOrderAndHeapTies) {
+    // Around a blocked centre both ways cost 40; the later-opened cell of equal F rises to
+    // the heap's top, so the way through the row above wins.
+    AStarPathNode grid;
+    grid.initWalkAbility2dArray(3, 3, Vec2());
+    grid.setBlocked(1, 1, true);
+    ASSERT_EQ(grid.AStarFindPath(1, at(0, 0), at(2, 2)), AStarPathNode::kFound);
+    EXPECT_EQ(pathCells(grid, 1), (Cells{{0, 1}, {0, 2}, {1, 2}, {2, 2}}));
+    // Diagonal first where a diagonal and a straight step cost the same in sum.
+    AStarPathNode open;
+    open.initWalkAbility2dArray(3, 2, Vec2());
+    ASSERT_EQ(open.AStarFindPath(2, at(0, 0), at(2, 1)), AStarPathNode::kFound);
+    EXPECT_EQ(pathCells(open, 2), (Cells{{1, 1}, {2, 1}}));
+}
+
+TEST(AStarPathNode, WalledMazeAndUnreachableEnd) {
+    // A wall across column 2 with one gap at the top row.
+    AStarPathNode grid;
+    grid.initWalkAbility2dArray(5, 4, Vec2());
+    for (int r = 0; r < 3; ++r) grid.setBlocked(2, r, true);
+    ASSERT_EQ(grid.AStarFindPath(1, at(0, 0), at(4, 0)), AStarPathNode::kFound);
+    Cells path = pathCells(grid, 1);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.back(), std::make_pair(4, 0));
+    EXPECT_NE(std::find(path.begin(), path.end(), std::make_pair(2, 3)), path.end());
+    grid.setBlocked(2, 3, true);
+    EXPECT_EQ(grid.AStarFindPath(1, at(0, 0), at(4, 0)), AStarPathNode::kNoPath);
+}
+
+TEST(AStarPathNode, ClosedMarkerGrowsAndResets) {
+    AStarPathNode grid;
+    grid.initWalkAbility2dArray(3, 1, Vec2());
+    EXPECT_EQ(grid.closedMarker(), 10);
+    ASSERT_EQ(grid.AStarFindPath(1, at(0, 0), at(2, 0)), AStarPathNode::kFound);
+    EXPECT_EQ(grid.closedMarker(), 12);
+    // Early returns leave the marker alone.
+    EXPECT_EQ(grid.AStarFindPath(1, at(0, 0), at(0, 0)), AStarPathNode::kSameCell);
+    EXPECT_EQ(grid.closedMarker(), 12);
+    grid.setClosedMarker(1000001);
+    ASSERT_EQ(grid.AStarFindPath(1, at(0, 0), at(2, 0)), AStarPathNode::kFound);
+    EXPECT_EQ(grid.closedMarker(), 12);
+    EXPECT_EQ(pathCells(grid, 1), (Cells{{1, 0}, {2, 0}}));
+}
+
+TEST(AStarPathNode, EmptyOrOversizedGridFindsNothing) {
+    AStarPathNode none;
+    EXPECT_EQ(none.AStarFindPath(1, at(0, 0), at(1, 0)), AStarPathNode::kInvalid);
+    AStarPathNode huge;
+    huge.initWalkAbility2dArray(4000, 4000, Vec2());
+    EXPECT_FALSE(huge.hasGrid());
+    EXPECT_EQ(huge.AStarFindPath(1, at(0, 0), at(1, 0)), AStarPathNode::kInvalid);
+    AStarPathNode grid;
+    grid.initWalkAbility2dArray(2, 1, Vec2());
+    EXPECT_EQ(grid.AStarFindPath(3, at(0, 0), at(1, 0)), AStarPathNode::kInvalid);
+}

@@ -1,0 +1,443 @@
+// The battle world's build of the sample two-map stage in a recording battle host: maps,
+// edges and depth, walk grids against map bodies, decorations and their bodies, lookups,
+// the skeleton cache, failures, a headless frame and the teardown.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "battle/world/tests/BattleHostTestSupport.h"
+#include "data/GameSeams.h"
+#include "data/GameUtils.h"
+#include "data/SaveFiles.h"
+#include "data/IdLists.h"
+#include "engine/nodes/Label.h"
+
+using eng::Vec2;
+using world_test::BattleWorldTest;
+
+namespace {
+const char* kMapA = "stga0_0_a.tmx";
+const char* kMapB = "stga0_0_b.tmx";
+
+const MAP_OBJ_NODE* object(const TileMapCombineNode* world, const std::string& name) {
+    for (const MAP_OBJ_NODE& o : world->mapObjects())
+        if (o.name == name) return &o;
+    return nullptr;
+}
+
+// The walk grid cell under a battle-world point.
+bool cellBlocked(TileMapNode* map, Vec2 p) {
+    const Vec2 rel = p - map->getPathAreaOrigin();
+    return map->pathFinder().isBlocked(int(rel.x / 30), int(rel.y / 30));
+}
+
+// A TMX object point of the map in battle-world pixels.
+Vec2 onMap(TileMapNode* map, float x, float y) {
+    return map->getScreenPointIsometricTileMapObject(Vec2(x, y)) + map->getPosition();
+}
+}  // namespace
+
+TEST_F(BattleWorldTest, TwoMapStageBuildsMapsEdgesAndDepth) {
+    ASSERT_TRUE(buildStage("stga0_0"));
+    TileMapCombineNode* world = host_->world;
+    ASSERT_EQ(world->maps().size(), 2u);
+    EXPECT_EQ(world->maps().front()->getMapName(), kMapA);
+    EXPECT_EQ(map(kMapB)->getPosition(), Vec2(960, 0));
+    EXPECT_EQ(map(kMapB)->getLocalZOrder(), 1);
+    // Edges are the union of both maps' rectangles (the second is 12 x 18 tiles: 960 x 480).
+    EXPECT_FLOAT_EQ(world->getLeftEdge(), 0);
+    EXPECT_FLOAT_EQ(world->getRightEdge(), 1920);
+    EXPECT_FLOAT_EQ(world->getBottomEdge(), 0);
+    EXPECT_FLOAT_EQ(world->getTopEdge(), 480);
+    EXPECT_EQ(world->zOrderForY(480), 0);
+    EXPECT_EQ(world->zOrderForY(471), 0);
+    EXPECT_EQ(world->zOrderForY(470), 2);
+    EXPECT_EQ(world->zOrderForY(455), 4);
+    // The scene was told what the build found; a black background shows no colour layer.
+    EXPECT_EQ(host_->calls, std::vector<std::string>{"delCombineMapBg"});
+    EXPECT_EQ(host_->luckyCatsPlaced, int(world->stageRecord()->luckyCatFlags.size()));
+    EXPECT_NE(host_->statistic, nullptr);
+    EXPECT_EQ(world->getStagePlayScenePoint(), host_);
+    // Physics world and its hidden debug layers.
+    ASSERT_NE(world->getPhysicsWorld(), nullptr);
+    EXPECT_FALSE(world->getPhysicsDebugLayer()->isVisible());
+    EXPECT_FALSE(world->getDebugOutlineNode()->isVisible());
+    EXPECT_EQ(world->getDebugOutlineNode()->getChildrenCount(), 2u);  // step and touch areas
+    world->setShowB2DebugDrawLayer(true);
+    EXPECT_TRUE(world->getPhysicsDebugLayer()->isVisible());
+}
+
+TEST_F(BattleWorldTest, PathAreasAndBoundaryPoints) {
+    ASSERT_TRUE(buildStage("stga0_0"));
+    TileMapNode* a = map(kMapA);
+    TileMapNode* b = map(kMapB);
+    // Four "astar_rect_point"s: their bounding box.
+    EXPECT_EQ(a->getPathAreaOrigin(), Vec2(32, 16));
+    EXPECT_EQ(a->getPathAreaSize(), eng::Size(896, 448));
+    EXPECT_EQ(a->getGridSize(), eng::Size(30, 15));
+    // Three: the whole map plus half its rows.
+    EXPECT_EQ(b->getPathAreaOrigin(), Vec2(960, 0));
+    EXPECT_EQ(b->getPathAreaSize(), eng::Size(960, 480 + 9));
+    // The boundary point without "boundary_map" is left out.
+    ASSERT_EQ(a->getBoundaryPoints().size(), 3u);
+    for (const BOUNDARY_POINT_INFO& p : a->getBoundaryPoints()) {
+        EXPECT_EQ(p.map, kMapB);
+        EXPECT_TRUE(a->isTileMapPoint(Vec2(p.x, p.y)));
+    }
+    ASSERT_EQ(b->getBoundaryPoints().size(), 2u);
+    EXPECT_EQ(b->getBoundaryPoints()[1].map, "west_field");
+    for (const BOUNDARY_POINT_INFO& p : b->getBoundaryPoints()) EXPECT_TRUE(b->isTileMapPoint(Vec2(p.x, p.y)));
+    // Off the diamond of tiles is off the map, and cells there are blocked.
+    EXPECT_FALSE(a->isTileMapPoint(Vec2(40, 40)));
+    EXPECT_TRUE(cellBlocked(a, Vec2(40, 40)));
+    EXPECT_TRUE(a->isTileMapPoint(Vec2(480, 240)));
+    // The hidden grid display: a cell image per cell (blue when blocked), then a red mark per
+    // boundary point.
+    eng::LayerColor* display = a->getGridDisplay();
+    ASSERT_NE(display, nullptr);
+    EXPECT_FALSE(display->isVisible());
+    ASSERT_EQ(display->getChildrenCount(), size_t(30 * 15 + 3));
+    const eng::Node* corner = display->getChildren()[0];  // cell (0, 0): off the tiles
+    EXPECT_EQ(corner->getColor(), eng::Color3B(0, 0, 255));
+    EXPECT_EQ(corner->getPosition(), Vec2(32 + 15, 16 + 15));
+    EXPECT_EQ(display->getChildren().back()->getColor(), eng::Color3B(255, 0, 0));
+}
+
+TEST_F(BattleWorldTest, WalkGridAgainstMapBodiesAndTheDeferredGateBody) {
+    ASSERT_TRUE(buildStage("stga0_0"));
+    TileMapCombineNode* world = host_->world;
+    TileMapNode* a = map(kMapA);
+    TileMapNode* b = map(kMapB);
+    // Cells under the rectangles are blocked (the second on the map that is not square).
+    EXPECT_TRUE(cellBlocked(a, onMap(a, 96, 240)));
+    EXPECT_TRUE(cellBlocked(b, onMap(b, 176, 176)));
+    EXPECT_FALSE(cellBlocked(b, onMap(b, 176, 300)));
+    // The 8-point pillar blocks; the 9-point one and the circle build nothing.
+    EXPECT_TRUE(cellBlocked(a, onMap(a, 160, 400)));
+    EXPECT_FALSE(cellBlocked(a, onMap(a, 400, 300)));
+    EXPECT_FALSE(cellBlocked(a, onMap(a, 310, 430)));
+    // The "astar" "false" gate: its cell stays free, yet its body exists after the build,
+    // belongs to the gate decoration and covers that place.
+    const Vec2 gate = onMap(a, 368, 176);
+    EXPECT_FALSE(cellBlocked(a, gate));
+    const MAP_OBJ_NODE* owner = object(world, "gate_stone");
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(owner->body, nullptr);
+    EXPECT_TRUE(owner->body->GetFixtureList()->TestPoint(b2Vec2(gate.x / 32, gate.y / 32)));
+    EXPECT_TRUE(world->bodyHandOver().noPathBodies.empty());
+    // The polyline fence decoration received the body made from its own object.
+    const MAP_OBJ_NODE* fence = object(world, "fence_a");
+    ASSERT_NE(fence, nullptr);
+    ASSERT_NE(fence->body, nullptr);
+    EXPECT_EQ(fence->body->GetFixtureList()->GetShape()->GetType(), b2Shape::e_edge);
+    EXPECT_TRUE(world->bodyHandOver().objectBodies.empty());
+    // The path check refuses a first leg through a wall: from beside the rectangle to the
+    // other side.
+    std::vector<Vec2> path;
+    EXPECT_EQ(a->tapWithPoint(path, 1, onMap(a, 96, 200), onMap(a, 96, 300)), 1);
+    EXPECT_FALSE(path.empty());
+    EXPECT_EQ(a->tapWithPoint(path, 0, onMap(a, 96, 200), onMap(a, 96, 300)), 0);
+    EXPECT_EQ(a->tapWithPoint(path, 1, onMap(a, 96, 200), Vec2(5000, 5000)), 0);
+}
+
+TEST_F(BattleWorldTest, WallBetweenStartAndFirstCellRefusesThePath) {
+    ASSERT_TRUE(buildStage("stga0_0"));
+    TileMapNode* a = map(kMapA);
+    b2World* physics = host_->world->getPhysicsWorld();
+    // A thin wall made after the grid: the grid does not know it, the straight-line check does.
+    const Vec2 start = onMap(a, 240, 240);
+    const Vec2 end = start + Vec2(150, 0);
+    b2BodyDef def;
+    b2Body* wall = physics->CreateBody(&def);
+    b2EdgeShape edge;
+    edge.SetTwoSided(b2Vec2((start.x + 10) / 32, (start.y - 40) / 32), b2Vec2((start.x + 10) / 32, (start.y + 40) / 32));
+    wall->CreateFixture(&edge, 0);
+    std::vector<Vec2> path;
+    EXPECT_EQ(a->tapWithPoint(path, 1, start, end), 0);
+    // A unit body (user data set) in the way does not refuse it.
+    wall->GetUserData().pointer = 1;
+    EXPECT_EQ(a->tapWithPoint(path, 1, start, end), 1);
+    EXPECT_FALSE(path.empty());
+    wall->GetUserData().pointer = 0;
+    physics->DestroyBody(wall);
+    // Start and end in one cell: routed, nothing appended.
+    path.clear();
+    EXPECT_EQ(a->tapWithPoint(path, 1, start, start + Vec2(1, 1)), 1);
+    EXPECT_TRUE(path.empty());
+}
+
+TEST_F(BattleWorldTest, DecorationsOfBothLayers) {
+    ASSERT_TRUE(buildStage("stga0_0"));
+    TileMapCombineNode* world = host_->world;
+    TileMapNode* a = map(kMapA);
+    std::multiset<std::string> ids;
+    for (const MAP_OBJ_NODE& o : world->mapObjects()) ids.insert(o.objectDataId);
+    // npc click point (no row), rock x3 (two on map a, one on b), torch, lamp, carpet, gate, fence;
+    // "obj_none" (no picture) and the object without "map_obj_id" are skipped.
+    EXPECT_EQ(world->mapObjects().size(), 9u);
+    EXPECT_EQ(ids.count("obj_rock"), 3u);
+    EXPECT_EQ(ids.count("obj_none"), 0u);
+    const MAP_OBJ_NODE* npc = object(world, "npc_sign");
+    ASSERT_NE(npc, nullptr);
+    EXPECT_EQ(npc->eventId, "evt_npc_0");
+    ASSERT_TRUE(npc->secondNode);
+    EXPECT_EQ(npc->secondNode->getPosition(), onMap(a, 150, 300));
+    EXPECT_FALSE(npc->sprite);
+    for (const MAP_OBJ_NODE& o : world->mapObjects()) {
+        if (o.objectDataId == "obj_torch" || o.objectDataId == "obj_lamp") {
+            // A row with a skeleton (and even an image) makes a looping skeleton.
+            ASSERT_TRUE(o.effectSkeleton);
+            EXPECT_FALSE(o.sprite);
+            ASSERT_NE(o.effectSkeleton->getCurrent(0), nullptr);
+        }
+        if (o.objectDataId == "obj_carpet") {
+            EXPECT_EQ(o.sprite->getLocalZOrder(), 0);
+        }
+        if (o.objectDataId == "obj_gate") {
+            EXPECT_EQ(o.sprite->getLocalZOrder(), world->zOrderForY(o.sprite->getPositionY()) + 1);
+        }
+    }
+    // Both skeleton decorations share one cached skeleton.
+    EXPECT_EQ(world->skeletonCacheSize(), 1u);
+    const MAP_OBJ_NODE* sign = object(world, "sign_a");
+    ASSERT_NE(sign, nullptr);
+    EXPECT_EQ(sign->eventId, "evt_sign_0");
+    ASSERT_EQ(sign->sprite->getChildrenCount(), 1u);
+    auto* tag = dynamic_cast<eng::Label*>(sign->sprite->getChildren()[0]);
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->getString(), "T1");
+    EXPECT_EQ(sign->sprite->getPosition(), onMap(a, 160, 160));
+}
+
+TEST_F(BattleWorldTest, NicknameDummyPointAndMapLookups) {
+    ASSERT_TRUE(buildStage("stga0_0"));
+    TileMapCombineNode* world = host_->world;
+    EXPECT_EQ(world->getOneTileMapNode("west_field"), nullptr);
+    world->addMapNameSetting(kMapA, "west_field");
+    EXPECT_EQ(world->getOneTileMapNode("west_field"), map(kMapA));
+    EXPECT_EQ(world->getOneTileMapNode("nowhere"), nullptr);
+    std::string real;
+    EXPECT_TRUE(world->getMapNameByMapNick("west_field", real));
+    EXPECT_EQ(real, kMapA);
+    EXPECT_EQ(world->getDummyObjectPosition(kMapA, "BCP"), onMap(map(kMapA), 240, 200));
+    EXPECT_EQ(world->getDummyObjectPosition(kMapB, "BCP"), onMap(map(kMapB), 192, 288));
+    EXPECT_EQ(world->getDummyObjectPosition(kMapB, "cam_a"), Vec2());
+    EXPECT_EQ(world->dummyPoints().size(), 4u);  // the unnamed dummy is left out
+    Vec2 spawn;
+    EXPECT_TRUE(map(kMapA)->isPossibleAddHeroCharacter());
+    EXPECT_FALSE(map(kMapB)->isPossibleAddHeroCharacter());
+    ASSERT_TRUE(map(kMapA)->getHeroSpawnPoint(&spawn));
+    EXPECT_EQ(spawn, Vec2(480, 240));
+    // The tile centre of the base layer.
+    EXPECT_EQ(map(kMapA)->getMapTilePosition(0, 0), Vec2(480, 464));
+    EXPECT_STREQ(world->getSkillElementalFeedbackFileName(1), "eff_feedback_fire.json");
+    EXPECT_EQ(world->getSkillElementalFeedbackFileName(9), nullptr);
+}
+
+TEST_F(BattleWorldTest, SkeletonCacheWithSkinsFromTheCompanionFile) {
+    TileMapCombineNode* world = makeWorld();
+    const std::string skeleton = "Res/map/mapobj_effect/json/obj_torch.json";
+    const std::string atlas = "Res/map/mapobj_effect/image/map_obj.txt";
+    auto blue = world->addSpineSkeletonRenderer(skeleton, atlas, "blue");
+    ASSERT_NE(blue, nullptr);
+    ASSERT_NE(blue->findSkin("blue"), nullptr);
+    EXPECT_NE(blue->findSkin("default"), nullptr);
+    // Without a skin any entry of the files matches; another skin does not.
+    EXPECT_EQ(world->getSpineSkeletonRenderer(skeleton, atlas, nullptr), blue);
+    EXPECT_EQ(world->getSpineSkeletonRenderer(skeleton, atlas, "red"), nullptr);
+    EXPECT_EQ(world->getSpineSkeletonRenderer(skeleton, atlas, "blue"), blue);
+    // Nothing is cached for what does not load.
+    EXPECT_EQ(world->addSpineSkeletonRenderer(skeleton, atlas, "red"), nullptr);
+    EXPECT_EQ(world->addSpineSkeletonRenderer("Res/map/mapobj_effect/json/missing.json", atlas, nullptr), nullptr);
+    EXPECT_EQ(world->addSpineSkeletonRenderer(skeleton, "Res/missing.txt", "blue"), nullptr);
+    EXPECT_EQ(world->skeletonCacheSize(), 1u);
+    auto plain = world->addSpineSkeletonRenderer(skeleton, atlas, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->findSkin("blue"), nullptr);
+    EXPECT_EQ(world->skeletonCacheSize(), 2u);
+}
+
+TEST_F(BattleWorldTest, RoutesAcrossMapsTakeARandomExitAndTheNearestEntry) {
+    ASSERT_TRUE(buildStage("stga0_0"));
+    TileMapCombineNode* world = host_->world;
+    TileMapNode* a = map(kMapA);
+    TileMapNode* b = map(kMapB);
+    world->addMapNameSetting(kMapA, "west_field");
+    Vec2 start;
+    ASSERT_TRUE(a->getHeroSpawnPoint(&start));
+    const Vec2 target = onMap(b, 200, 260);
+    ASSERT_EQ(world->getTileMapNodeOfPoint(target), b);
+    std::set<int> exitsTaken;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        game_seams::seedRandom(seed);
+        std::vector<MAP_MOVE_LEG> legs;
+        ASSERT_EQ(world->planRoute(a, start, target, legs), b);
+        ASSERT_EQ(legs.size(), 2u);
+        EXPECT_EQ(legs[0].map, a);
+        EXPECT_EQ(legs[1].map, b);
+        // The first leg ends in the cell of one of the three exits.
+        const Vec2 last = legs[0].points.back();
+        int exit = -1;
+        for (size_t k = 0; k < a->getBoundaryPoints().size(); ++k) {
+            const BOUNDARY_POINT_INFO& p = a->getBoundaryPoints()[k];
+            if (std::fabs(p.x - last.x) <= 15 && std::fabs(p.y - last.y) <= 15) exit = int(k);
+        }
+        ASSERT_GE(exit, 0);
+        exitsTaken.insert(exit);
+    }
+    EXPECT_EQ(exitsTaken.size(), 3u);
+    // Entering picks the nearest entry, the nickname counting as the map's name.
+    for (const BOUNDARY_POINT_INFO& exit : a->getBoundaryPoints()) {
+        Vec2 entry(exit.x, exit.y);
+        ASSERT_TRUE(world->getTileMapBounderPoint(b, entry, kMapA, 2));
+        const BOUNDARY_POINT_INFO* nearest = nullptr;
+        for (const BOUNDARY_POINT_INFO& p : b->getBoundaryPoints())
+            if (!nearest || distanceP1toP2(Vec2(exit.x, exit.y), Vec2(p.x, p.y)) <
+                                distanceP1toP2(Vec2(exit.x, exit.y), Vec2(nearest->x, nearest->y)))
+                nearest = &p;
+        EXPECT_EQ(entry, Vec2(nearest->x, nearest->y));
+    }
+    // Without the nickname only the entry named by its map counts.
+    world->removeMapNickNameArray();
+    Vec2 entry = onMap(b, 40, 500);
+    ASSERT_TRUE(world->getTileMapBounderPoint(b, entry, kMapA, 2));
+    EXPECT_EQ(entry, Vec2(b->getBoundaryPoints()[0].x, b->getBoundaryPoints()[0].y));
+    // A point on no map routes nothing.
+    std::vector<MAP_MOVE_LEG> legs(1);
+    EXPECT_EQ(world->planRoute(a, start, Vec2(-500, -500), legs), nullptr);
+    EXPECT_TRUE(legs.empty());
+    // Same map: one leg.
+    EXPECT_EQ(world->planRoute(a, start, start + Vec2(120, 0), legs), a);
+    EXPECT_EQ(legs.size(), 1u);
+}
+
+TEST_F(BattleWorldTest, StageWithoutRecordOrLoadableMapBuildsNothingMore) {
+    EXPECT_FALSE(buildStage("no_such_stage"));
+    EXPECT_TRUE(host_->world->maps().empty());
+    // Map names that are not plain relative names load nothing; a missing file is skipped.
+    _ST_STAGE_OBJECT* stage = getStageObjectP("stga0_1");
+    ASSERT_NE(stage, nullptr);
+    stage->map.maps = {{"../stga0_0_a.tmx", 0, 0, 0}, {"missing.tmx", 0, 0, 0}};
+    EXPECT_FALSE(buildStage("stga0_1"));
+    EXPECT_TRUE(host_->world->maps().empty());
+    stage->map.maps.push_back({"stga0_0_b.tmx", 100, 50, 0});
+    ASSERT_TRUE(buildStage("stga0_1"));
+    ASSERT_EQ(host_->world->maps().size(), 1u);
+    EXPECT_FLOAT_EQ(host_->world->getLeftEdge(), 100);
+    EXPECT_FLOAT_EQ(host_->world->getTopEdge(), 530);
+}
+
+TEST_F(BattleWorldTest, EveryStageAndDungeonOfTheSampleDocumentsBuilds) {
+    // Every play type finds its record: stages, act dungeons of the current act, weekly ones.
+    setCurrentAct("act_id_0");
+    struct Case {
+        const char* stage;
+        int type;
+    } cases[] = {{"stga0_1", PLAY_STAGE},         {"stga0_2", PLAY_STAGE},
+                 {"dun_bug_hunt_0", PLAY_ACT_DUNGEON}, {"dun_mastery_0", PLAY_ACT_DUNGEON},
+                 {"wd_forest_0", PLAY_WEEKLY},     {"wd_wave_0", PLAY_WEEKLY_WAVE}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(buildStage(c.stage, c.type)) << c.stage;
+        EXPECT_EQ(host_->world->maps().size(), 1u) << c.stage;
+    }
+    // And every map any sample document names loads with a party spawn (the second map of
+    // the two-map stage has none).
+    std::vector<const _ST_STAGE_OBJECT*> all;
+    for (const _ST_ACT_DATA& act : getGameProgressP()->acts)
+        for (const auto* pool : {&act.stages, &act.dungeons})
+            for (const auto& [id, stage] : *pool) all.push_back(&stage);
+    for (const auto& [id, stage] : getGameProgressP()->weeklyDungeons) all.push_back(&stage);
+    int maps = 0;
+    for (const _ST_STAGE_OBJECT* stage : all) {
+        for (const _ST_STAGE_MAP_INFO& m : stage->map.maps) {
+            auto* node = TileMapNode::create();
+            EXPECT_TRUE(node->loadIsolTileMap(nullptr, "Res/map/" + m.id, nullptr)) << m.id;
+            EXPECT_TRUE(node->isPossibleAddHeroCharacter() || m.id == kMapB) << m.id;
+            ++maps;
+        }
+    }
+    EXPECT_EQ(maps, 11);
+}
+
+TEST_F(BattleWorldTest, HeadlessFrameDrawsMapLayersAndDecorations) {
+    ASSERT_TRUE(buildStage("stga0_0"));
+    driver_->runScene(scene_.get());
+    driver_->step(2);
+    auto* renderer = dynamic_cast<eng::HeadlessRenderer*>(driver_->renderer());
+    ASSERT_NE(renderer, nullptr);
+    std::set<std::string> textures;
+    for (const eng::DrawRecord& d : renderer->lastFrame()) textures.insert(d.texturePath);
+    auto drawn = [&](const std::string& file) {
+        return std::any_of(textures.begin(), textures.end(),
+                           [&](const std::string& t) { return t.find(file) != std::string::npos; });
+    };
+    EXPECT_TRUE(drawn("map/sample_iso_tiles.png"));
+    EXPECT_TRUE(drawn("map/mapobj/obj_rock.png"));
+    EXPECT_TRUE(drawn("map/mapobj/obj_carpet.png"));
+    EXPECT_TRUE(drawn("map/mapobj_effect/image/map_obj.png"));
+    EXPECT_FALSE(drawn("box/popup_1.png"));  // the grid display stays hidden
+}
+
+TEST_F(BattleWorldTest, TeardownWithBodiesObjectsAndPendingEntries) {
+    ASSERT_TRUE(buildStage("stga0_0"));
+    TileMapCombineNode* world = host_->world;
+    // A pending entry whose object never appears, and an object holding a body.
+    b2BodyDef def;
+    PendingNoPathBody orphan;
+    orphan.name = "nobody";
+    auto shape = std::make_unique<b2CircleShape>();
+    shape->m_radius = 1;
+    orphan.fixture.setShape(std::move(shape));
+    world->bodyHandOver().noPathBodies.push_back(std::move(orphan));
+    world->checkNoAstarMapObjB2dBody();
+    EXPECT_EQ(world->bodyHandOver().noPathBodies.size(), 1u);
+    eng::RefPtr<TileMapNode> kept = map(kMapA);  // a map someone still holds
+    driver_->runScene(scene_.get());
+    driver_->step();
+    host_->holder->removeAllChildren();
+    scene_.reset();
+    driver_.reset();
+    eng::AutoreleasePool::instance().drain();
+    EXPECT_EQ(kept->getPhysicsWorld(), nullptr);
+    std::vector<Vec2> path;
+    EXPECT_EQ(kept->tapWithPoint(path, 1, Vec2(480, 240), Vec2(600, 240)), 1);  // no world: no ray
+}
+
+TEST_F(BattleWorldTest, FormationSaveKeptOrRepaired) {
+    std::vector<_ST_J_HERO_INFO> heroes(3);
+    for (auto& h : heroes) getPartyListP()->push_back(&h);
+    auto save = [](std::vector<std::array<int, 3>> entries, int leader) {
+        std::vector<FORMATION_HERO_NODE> nodes;
+        for (auto [p, x, y] : entries) {
+            FORMATION_HERO_NODE n;
+            n.partyIndex = p;
+            n.x = x;
+            n.y = y;
+            nodes.push_back(n);
+        }
+        saveHeroFormationInfo(nodes, leader);
+    };
+    // A valid save is kept as it is.
+    save({{0, 1, 1}, {1, 2, 1}, {2, 1, 2}}, 1);
+    TileMapCombineNode* world = makeWorld();
+    EXPECT_EQ(world->getFormationLeaderIndex(), 1);
+    EXPECT_EQ(world->formation()[2].x, 1);
+    EXPECT_EQ(world->formation()[2].y, 2);
+    EXPECT_EQ(world->formationOffset(0), Vec2(-100, 0));
+    EXPECT_EQ(world->formationOffset(2), Vec2(-100, 100));
+    EXPECT_EQ(world->formation()[3].partyIndex, -1);
+    // A leader beyond the party and a slot without entry: leader 0, a free place.
+    save({{0, 0, 0}, {5, 1, 0}, {2, 1, 0}}, 3);
+    world = makeWorld();
+    EXPECT_EQ(world->getFormationLeaderIndex(), 0);
+    EXPECT_EQ(world->formation()[1].partyIndex, 1);
+    EXPECT_EQ(world->formation()[1].x, 2);  // (0,0) and (1,0) are taken
+    EXPECT_EQ(world->formation()[1].y, 0);
+    // Not JSON at all: defaults for everyone.
+    ASSERT_TRUE(localDataFileSave(getSaveDataFullPath(SAVE_FORMATION), "{ not json"));
+    world = makeWorld();
+    EXPECT_EQ(world->getFormationLeaderIndex(), 0);
+    for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(world->formation()[size_t(slot)].partyIndex, slot);
+    getPartyListP()->clear();
+}
