@@ -237,28 +237,35 @@ ObjectDataRow parseObjectDataRow(const std::string& row) {
 }
 
 void parseEventAction(std::string_view text, _ST_EVENT_ACTION& action, const EventActionParseContext& ctx) {
-    const std::vector<std::string> t = splitEventText(text);
+    std::vector<std::string> t = splitEventText(text);
     if (t.empty()) return;
-    const EventActionKeyword* k = findEventActionKeyword(t[0]);
-    if (!k) return;
+    const std::string keyword = std::move(t[0]);
+    t.erase(t.begin());
+    makeEventAction(keyword, t, action, ctx);
+}
+
+bool makeEventAction(std::string_view keyword, const std::vector<std::string>& args, _ST_EVENT_ACTION& action,
+                     const EventActionParseContext& ctx) {
+    const EventActionKeyword* k = findEventActionKeyword(keyword);
+    if (!k) return false;
     if (k->tokens < 0) {  // any count, no argument read
         action.type = k->code;
-        return;
+        return true;
     }
-    if (int(t.size()) != k->tokens) return;
+    if (args.size() + 1 != size_t(k->tokens)) return false;
 
     EventLoadBudget ownBudget;
     EventLoadBudget& budget = ctx.budget ? *ctx.budget : ownBudget;
     const std::vector<std::string> slots = splitEventText(k->slots);
     _ST_EVENT_ACTION a = action;
     a.type = k->code;
-    for (size_t n = 0; n < slots.size() && n + 1 < t.size(); ++n) {
+    for (size_t n = 0; n < slots.size() && n < args.size(); ++n) {
         const std::string& slot = slots[n];
-        const std::string& arg = t[n + 1];
+        const std::string& arg = args[n];
         if (slot[0] == 'r') {
             const std::string* row = ctx.objectRow ? ctx.objectRow(arg) : gameObjectRow(arg);
             ObjectSlots os;
-            if (!row || !objectSlotsFor(k->code, &os)) return;  // no row: not accepted
+            if (!row || !objectSlotsFor(k->code, &os)) return false;  // no row: not accepted
             const ObjectDataRow r = parseObjectDataRow(*row);
             putAt(a.strArgs, size_t(os.image), r.image);
             putAt(a.strArgs, size_t(os.skeleton), r.skeleton);
@@ -279,4 +286,5 @@ void parseEventAction(std::string_view text, _ST_EVENT_ACTION& action, const Eve
     }
     if (k->code == EVENT_CHANGE_HERO_SPAWN && ctx.heroSpawnChanged) *ctx.heroSpawnChanged = 1;
     action = std::move(a);
+    return true;
 }

@@ -39,6 +39,8 @@ struct ObjectDataRow {
 };
 ObjectDataRow parseObjectDataRow(const std::string& row);
 
+using ObjectRowLookup = std::function<const std::string*(const std::string&)>;
+
 // What a parse needs besides the text.
 struct EventActionParseContext {
     // Set to 1 by EVENT_CHANGE_HERO_SPAWN (may be null).
@@ -46,7 +48,7 @@ struct EventActionParseContext {
     // The object in which named arrays are looked up (may be null: no arrays).
     const cJSON* root = nullptr;
     // The whole "object_data" row of an id, or null; empty: the game-data table.
-    std::function<const std::string*(const std::string&)> objectRow;
+    ObjectRowLookup objectRow;
     // The load's caps (may be null: a budget of its own for this one parse).
     EventLoadBudget* budget = nullptr;
 };
@@ -54,3 +56,8 @@ struct EventActionParseContext {
 // Parses one action text into action (a fresh record whose type is -1). On return type is
 // the keyword's code, or still -1 when the text was not accepted.
 void parseEventAction(std::string_view text, _ST_EVENT_ACTION& action, const EventActionParseContext& ctx);
+
+// The same from a keyword and its arguments (already split; an argument may hold anything),
+// as generated actions are built. False (action untouched) when not accepted.
+bool makeEventAction(std::string_view keyword, const std::vector<std::string>& args, _ST_EVENT_ACTION& action,
+                     const EventActionParseContext& ctx);
