@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "battle/world/event/GameMsgEvent.h"
-#include "data/JsonHelpers.h"
 #include "engine/base/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -21,13 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ev->loadEventScriptText(std::string_view(reinterpret_cast<const char*>(data), size), &heroSpawnChanged, "fuzz");
     for (auto& e : ev->events) {
         for (const auto& a : e.actions) {
-            for (const auto& w : a.waves) {
-                for (const auto& text : w.actionTexts) {
-                    CJsonPtr element(cJSON_Parse(text.c_str()));
-                    _ST_EVENT_ACTION wave;
-                    ev->setEventActionByFile(element.get(), wave, 2, &heroSpawnChanged, element.get());
-                }
-            }
+            for (const auto& w : a.waves) ev->parseWaveActions(w);
         }
     }
     ev->clearEventFileData();

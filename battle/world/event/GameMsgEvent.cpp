@@ -172,6 +172,18 @@ void GameMsgEvent::setEventActionByFile(const cJSON* item, _ST_EVENT_ACTION& act
     parseEventAction(text, action, ctx);
 }
 
+std::vector<_ST_EVENT_ACTION> GameMsgEvent::parseWaveActions(const _ST_WAVE_INFO& wave) {
+    std::vector<_ST_EVENT_ACTION> out;
+    EventLoadBudget budget;
+    for (const std::string& text : wave.actionTexts) {
+        CJsonPtr element(cJSON_ParseWithLength(text.data(), text.size()));
+        _ST_EVENT_ACTION a;
+        setEventActionByFile(element.get(), a, 2, nullptr, element.get(), &budget);
+        if (a.type != -1) out.push_back(std::move(a));
+    }
+    return out;
+}
+
 void GameMsgEvent::addListRunEvtAction(std::vector<_ST_EVENT_ACTION>& actions) {
     for (auto& a : actions) {
         stageQueue.push_back(a);

@@ -52,6 +52,10 @@ public:
     void setEventActionByFile(const cJSON* item, _ST_EVENT_ACTION& action, int mode, int* heroSpawnChanged,
                               const cJSON* root, EventLoadBudget* budget = nullptr);
 
+    // The actions of a wave as it starts: each text is one element of the wave's array, read
+    // in mode 2 with the element as its own root; texts not accepted are left out.
+    std::vector<_ST_EVENT_ACTION> parseWaveActions(const _ST_WAVE_INFO& wave);
+
     // Queues a copy of each action in order; each source is then marked started and its
     // run count incremented, so only the first copy of a source carries started false.
     void addListRunEvtAction(std::vector<_ST_EVENT_ACTION>& actions);

@@ -106,13 +106,9 @@ protected:
             case EVENT_WAVE_INIT:
                 EXPECT_FALSE(a.waves.empty()) << where;
                 for (const auto& w : a.waves) {
-                    for (const auto& text : w.actionTexts) {
-                        CJsonPtr element(cJSON_Parse(text.c_str()));
-                        _ST_EVENT_ACTION wa;
-                        GameMsgEvent::getInstance()->setEventActionByFile(element.get(), wa, 2, nullptr, element.get());
-                        EXPECT_NE(wa.type, -1) << where << " wave " << w.name << ": " << text;
-                        checkAction(wa, where + " wave " + w.name, wins);
-                    }
+                    const auto actions = GameMsgEvent::getInstance()->parseWaveActions(w);
+                    EXPECT_EQ(actions.size(), w.actionTexts.size()) << where << " wave " << w.name;
+                    for (const auto& wa : actions) checkAction(wa, where + " wave " + w.name, wins);
                 }
                 break;
             default: break;

@@ -113,6 +113,12 @@ TEST_F(EventScriptLoaderTest, WaveInitCopiesTheWaveArraysAtLoad) {
     CJsonPtr element(cJSON_Parse(w.waves[0].actionTexts[0].c_str()));
     ASSERT_TRUE(element);
     EXPECT_EQ(getJsonString(element.get(), "value"), "EVENT_SPAWN_MONSTER_L,chmon_slime,1,m,dummy_1,wave1");
+    const auto started = ev->parseWaveActions(w.waves[0]);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0].type, EVENT_SPAWN_MONSTER_L);
+    EXPECT_EQ(started[0].strArgs, (std::vector<std::string>{"chmon_slime", "m", "dummy_1", "wave1"}));
+    EXPECT_EQ(started[1].type, EVENT_RUN_TEXT);
+    EXPECT_TRUE(ev->parseWaveActions(_ST_WAVE_INFO{"bad", {"not json", "{\"value\":\"EVENT_NOPE\"}"}}).empty());
 
     const _ST_EVENT_ACTION& t = ev->getOneStageEventData("evt_target")->actions.at(0);
     EXPECT_EQ(t.type, EVENT_TARGET_INIT);
