@@ -11,6 +11,7 @@
 #include "app/DemoScene.h"
 #include "app/GameOptions.h"
 #include "app/services/GameSound.h"
+#include "battle/world/event/GameMsgEvent.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -111,6 +112,8 @@ int main(int argc, char** argv) {
         director->setAnimationInterval(1.0 / 60.0);
         director->runWithScene(DemoLayer::createScene());
     } else {
+        appHooks().createStageEventEngine = [] { GameMsgEvent::getInstance(); };
+        appHooks().destroyStageEventEngine = [] { GameMsgEvent::destroyInstance(); };
         app = std::make_unique<AppDelegate>();
         app->applicationDidFinishLaunching();
     }
