@@ -1,0 +1,64 @@
+// One table of named routes from a screen to a screen of a higher folder (or to one not built
+// yet): the results opening the act stage map, a popup opening the hero menu, the logo going
+// to the title. The folder that owns the target screen fills its routes at start-up; a lower
+// screen only knows the name. Tests install recording routes and check which were taken.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace routes {
+// Names in use. A screen that adds a route adds its name here.
+inline constexpr const char* kLogo = "logo";
+inline constexpr const char* kTitle = "title";
+inline constexpr const char* kHeroSlotSelect = "hero_slot_select";
+inline constexpr const char* kActWorld = "act_world";
+inline constexpr const char* kLobby = "lobby";            // the act stage map
+inline constexpr const char* kMainMenu = "main_menu";     // the in-game menu hub
+inline constexpr const char* kStageStart = "stage_start";
+inline constexpr const char* kStageLoading = "stage_loading";
+inline constexpr const char* kWeeklyDungeon = "weekly_dungeon";
+inline constexpr const char* kHeroMenu = "hero_menu";
+inline constexpr const char* kFormation = "formation";
+inline constexpr const char* kGemShop = "gem_shop";
+inline constexpr const char* kOption = "option";
+inline constexpr const char* kStoryReplay = "story_replay";
+inline constexpr const char* kMedalPopup = "medal_popup";
+}  // namespace routes
+
+// What a caller hands the target; each route documents which fields it reads.
+struct RouteArgs {
+    int number = 0;
+    int number2 = 0;
+    bool flag = false;
+    std::string text;
+};
+
+class ScreenRoutes {
+public:
+    using Route = std::function<void(const RouteArgs&)>;
+
+    static ScreenRoutes& get();
+
+    // Fills (or replaces) a route; an empty function removes it.
+    void set(const std::string& name, Route route);
+    bool has(const std::string& name) const;
+    // Takes the route: false, with a log line, when nobody filled it.
+    bool go(const std::string& name, const RouteArgs& args = {});
+
+    // Every route taken (also the unfilled ones), in order, for tests.
+    struct Taken {
+        std::string name;
+        RouteArgs args;
+    };
+    const std::vector<Taken>& taken() const { return taken_; }
+    void clearTaken() { taken_.clear(); }
+    // Removes every route and the record (tests start from nothing).
+    void reset();
+
+private:
+    std::map<std::string, Route> routes_;
+    std::vector<Taken> taken_;
+};
