@@ -64,6 +64,7 @@ T* findIn(std::vector<T>& list, Pred pred) {
 }
 
 void readSlot(const cJSON* o, _STATISTIC_HERO_SLOT_INFO& s) {
+    s.slot_index = getJsonIntZero(o, "slot_index");
     s.accrued_gold = getJsonIntZero(o, "accrued_gold");
     s.totla_neko = getJsonIntZero(o, "totla_neko");
     s.obtain_neko = getJsonIntZero(o, "obtain_neko");
@@ -298,13 +299,9 @@ void GameStatistic::readFile(const std::string& text) {
         if (!cJSON_IsObject(o)) continue;
         _STATISTIC_HERO_SLOT_INFO* s = getStaticHeroSlotInfo(getJsonString(o, "hero_id"));
         if (!s) continue;
-        // The slot takes the object's counts and appends its records: a second object of the
-        // same hero adds its records to the first one's instead of dropping them.
-        int index = s->slot_index;
-        std::string heroId = s->hero_id;
+        // The slot takes every slot key of the object and appends its records: a second object
+        // of the same hero adds its records to the first one's instead of dropping them.
         readSlot(o, *s);
-        s->slot_index = index;  // the slot's place in the table decides its number
-        s->hero_id = heroId;
         s->currentTime = now;
         if (s->firstTime == 0) s->firstTime = now;
     }
@@ -428,8 +425,7 @@ void GameStatistic::addStagePlayNumPlayList(const std::string& actId, const std:
         bump(con_play_day);
         common->checkAchievementPlayDay();
     } else {
-        // The slot's current time follows the clock, so a session across midnight counts the day.
-        s->currentTime = std::max(s->currentTime, now);
+        // Days are counted from the slot's current time, the time the statistics were loaded.
         long long d = dayNumber(s->currentTime) - dayNumber(s->lastPlayTime);
         if (d == 1) {
             bump(s->con_play_day);

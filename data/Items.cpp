@@ -152,7 +152,6 @@ int addItemToInven(int invenIndex, const std::string& id, int count, int* pk, in
             if (accepted) *accepted = std::max(taken, 0);
             return kInvenOk;
         }
-        if (item.count > kItemStackMax) item.count = kItemStackMax;
     }
     if (item.type == ITEM_TYPE_EQUIP) {
         item.count = 1;

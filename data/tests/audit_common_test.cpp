@@ -20,7 +20,7 @@ TEST_F(StatisticFileTest, RepeatedSlotObjectsAppendTheirRecords) {
         "{\"hero_id\": \"chhero_10\", \"mxlvSkNum\": 4, \"con_play_day\": 2,"
         " \"unit_info\": [{\"unit_id\": \"u1\", \"create_num\": 3}],"
         " \"box_info\": [{\"box_id\": \"b1\", \"obtain_num\": 1}]},"
-        "{\"hero_id\": \"chhero_10\", \"mxlvSkNum\": 7,"
+        "{\"hero_id\": \"chhero_10\", \"slot_index\": 5, \"mxlvSkNum\": 7,"
         " \"unit_info\": [{\"unit_id\": \"u2\", \"create_num\": 5}],"
         " \"play_info\": [{\"act_id\": \"act_id_0\", \"stage_id\": \"stga0_0\", \"play_num\": 2}]}]}"));
     st()->loadStatisticInfo();
@@ -28,8 +28,8 @@ TEST_F(StatisticFileTest, RepeatedSlotObjectsAppendTheirRecords) {
     const _STATISTIC_HERO_SLOT_INFO* s = st()->current();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->hero_id, "chhero_10");
-    EXPECT_EQ(s->slot_index, 1);
-    // Counts: the later object's (a missing key reads as 0).
+    // Every slot key, the slot index too: the later object's (a missing key reads as 0).
+    EXPECT_EQ(s->slot_index, 5);
     EXPECT_EQ(s->mxlvSkNum, 7);
     EXPECT_EQ(s->con_play_day, 0);
     // Records: both objects'.

@@ -1,5 +1,7 @@
 // Play statistics: the file "dev_stic_info.dat" with its exact keys, counting, play-day runs
 // and the progress ratio.
+#include <ctime>
+
 #include "data/Items.h"
 #include "data/tests/ProgressTestSupport.h"
 
@@ -167,25 +169,53 @@ TEST_F(StatisticTest, CountersAtTheTopOfIntStayThere) {
 }
 
 TEST_F(StatisticTest, RunsOfPlayDays) {
+    // Each play in a session of its own: saved, and loaded again at the time of the play.
     auto playAt = [&](int64_t t) {
+        st()->saveStatisticInfo();
+        GameStatistic::destroyInstance();
         game_seams::setNow(t);
+        st()->loadStatisticInfo();
+        st()->setPlaySlotInfo(1);
         st()->addStagePlayNumPlayList("act_id_0", "stga0_0", false);
+        return st()->current();
     };
-    _STATISTIC_HERO_SLOT_INFO* s = st()->current();
-    playAt(kDay0);  // the slot's first play
-    EXPECT_EQ(s->con_play_day, 1);
-    playAt(kDay0 + 3600);  // same day: no change
-    EXPECT_EQ(s->con_play_day, 1);
-    playAt(kDay0 + kDay);
-    EXPECT_EQ(s->con_play_day, 2);
-    playAt(kDay0 + 2 * kDay);
-    EXPECT_EQ(s->con_play_day, 3);
+    EXPECT_EQ(playAt(kDay0)->con_play_day, 1);         // the slot's first play
+    EXPECT_EQ(playAt(kDay0 + 3600)->con_play_day, 1);  // same day: no change
+    EXPECT_EQ(playAt(kDay0 + kDay)->con_play_day, 2);
+    EXPECT_EQ(playAt(kDay0 + 2 * kDay)->con_play_day, 3);
     EXPECT_EQ(st()->con_play_day, 3);
-    playAt(kDay0 + 5 * kDay);  // a gap: the run starts again
+    _STATISTIC_HERO_SLOT_INFO* s = playAt(kDay0 + 5 * kDay);  // a gap: the run starts again
     EXPECT_EQ(s->con_play_day, 1);
     EXPECT_EQ(s->max_play_day, 3);
     EXPECT_EQ(st()->max_play_day, 3);
     EXPECT_EQ(st()->getStagePlayInfo("act_id_0", "stga0_0")->play_num, 5);
+}
+
+// The days are counted from the load time, not from the clock: a session loaded on the day
+// after the last play continues the run, also when it plays past the next midnight.
+TEST_F(StatisticTest, PlayDaysCountFromTheLoadTime) {
+    auto localTime = [](int month, int day, int hour) {
+        std::tm tm{};
+        tm.tm_year = 2024 - 1900;
+        tm.tm_mon = month - 1;
+        tm.tm_mday = day;
+        tm.tm_hour = hour;
+        tm.tm_isdst = -1;
+        return int64_t(std::mktime(&tm));
+    };
+    _STATISTIC_HERO_SLOT_INFO* s = st()->current();
+    s->lastPlayTime = localTime(7, 2, 20);
+    s->con_play_day = 2;
+    st()->con_play_day = 2;
+    st()->saveStatisticInfo();
+    GameStatistic::destroyInstance();
+    game_seams::setNow(localTime(7, 3, 22));
+    st()->loadStatisticInfo();
+    st()->setPlaySlotInfo(1);
+    game_seams::setNow(localTime(7, 4, 1));
+    st()->addStagePlayNumPlayList("act_id_0", "stga0_0", false);
+    EXPECT_EQ(st()->current()->con_play_day, 3);
+    EXPECT_EQ(st()->con_play_day, 3);
 }
 
 TEST_F(StatisticTest, ProgressRatio) {

@@ -61,7 +61,7 @@ TEST_F(ItemsTest, AddingFollowsTheInventoryRules) {
     const std::vector<AddCase> cases = {
         {"stack of 500 plus 600 caps at 999", {{"it_potion_hp", 500}}, 0, "it_potion_hp", 600, kInvenOk, 999, 499, 1},
         {"stack below the cap takes all", {{"it_potion_hp", 5}}, 0, "it_potion_hp", 7, kInvenOk, 12, 7, 1},
-        {"new stack over the cap", {}, 0, "itstf_iron", 1500, kInvenOk, 999, 999, 1},
+        {"a new stack keeps its whole count", {}, 0, "it_potion_hp", 1500, kInvenOk, 1500, 1500, 1},
         {"equipment held unworn", {{"it_ring_01", 1}}, 0, "it_ring_01", 1, kInvenRefused, 1, 0, 1},
         {"equipment comes one by one", {}, 0, "it_ring_01", 5, kInvenOk, 1, 1, 1},
         {"boxes never stack", {{"itbox_pink", 1}}, 0, "itbox_pink", 2, kInvenOk, 1, 2, 2},
