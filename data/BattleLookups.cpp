@@ -61,6 +61,6 @@ void getDropItemInfo(const std::string& unitId, _ST_DROP_ITEM_INFO* drop) {
     if (candidates.empty()) return;
     const std::string& row = *candidates[size_t(getRandom(int(candidates.size())))];
     drop->itemId = table_text::field(row, 1);
-    drop->count = std::atoi(table_text::field(row, 2).c_str());
-    drop->rate = std::atoi(table_text::field(row, 3).c_str());
+    drop->count = table_text::toInt(table_text::field(row, 2));
+    drop->rate = table_text::toInt(table_text::field(row, 3));
 }

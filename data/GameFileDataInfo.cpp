@@ -19,23 +19,6 @@ std::mutex g_instanceMutex;
 
 std::string dataFile(const std::string& name) { return "Res/data/" + name + ".csv"; }
 
-// atoi-like: leading blanks, a sign, digits; anything else gives 0. Clamped to int.
-int parseInt(const std::string& s) {
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    bool neg = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
-    long long v = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        v = v * 10 + (s[i] - '0');
-        if (v > 2147483648LL) break;
-    }
-    if (neg) v = -v;
-    if (v > 2147483647LL) v = 2147483647LL;
-    if (v < -2147483648LL) v = -2147483648LL;
-    return int(v);
-}
-
 // First comma-separated token, empty runs of commas skipped (as a field split does).
 std::string firstToken(const std::string& line) { return table_text::field(line, 0); }
 
@@ -237,7 +220,7 @@ void loadDic() {
     for (const auto& [key, row] : *dic) {
         std::string name = table_text::field(row, 0);
         if (name == kNone && row.empty()) continue;
-        gameDic.emplace(name, parseInt(table_text::field(row, 1)));
+        gameDic.emplace(name, table_text::toInt(table_text::field(row, 1)));
     }
 }
 

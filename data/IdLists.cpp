@@ -190,7 +190,7 @@ std::vector<_HSS_HERO_SLOT_DATA> buildHeroSlotList() {
             if (id.empty()) continue;
             _HSS_HERO_SLOT_DATA s;
             s.heroId = id;
-            if (auto l = getKeyLineFromMemoryData(saved, id)) s.hstype = std::atoi(table_text::field(*l, 1).c_str());
+            if (auto l = getKeyLineFromMemoryData(saved, id)) s.hstype = table_text::toInt(table_text::field(*l, 1));
             slots.push_back(std::move(s));
         }
     }

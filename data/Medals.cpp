@@ -63,7 +63,7 @@ void GamePlayCommonInfo::setBasicMedalInfo() {
             m.image = table_text::field(line, 1);
             m.nameKey = table_text::field(line, 2);
             m.descKey = table_text::field(line, 3);
-            m.value = std::atoi(table_text::field(line, 4).c_str());
+            m.value = table_text::toInt(table_text::field(line, 4));
             medals.push_back(std::move(m));
         }
     }
@@ -71,7 +71,7 @@ void GamePlayCommonInfo::setBasicMedalInfo() {
         for (const auto& [key, row] : *rows) {
             if (_MEDAL_INFO* m = getOneMedalInfoByMedalId(table_text::field(row, 11))) {
                 m->actId = key;
-                m->starGoal = std::atoi(table_text::field(row, 12).c_str());
+                m->starGoal = table_text::toInt(table_text::field(row, 12));
             }
         }
     }

@@ -27,7 +27,7 @@ _ST_ACT_DATA* findAct(const std::string& id) {
     return nullptr;
 }
 
-int toInt(const std::string& s) { return std::atoi(s.c_str()); }
+using table_text::toInt;
 
 void readStrings(const cJSON* arr, std::vector<std::string>& out, bool skipNone) {
     const cJSON* e = nullptr;
@@ -316,14 +316,18 @@ std::map<std::string, _ST_STAGE_OBJECT>* getStagePoolP() {
     return a ? &a->stages : nullptr;
 }
 
-int getStageStar(const _ST_STAGE_OBJECT* stage) {
+int stageStarsForGold(const _ST_STAGE_OBJECT* stage, int gold) {
     if (!stage) return 0;
-    float b = float(stage->bestScore);
+    float g = float(gold);
+    if (g >= stage->reward.score.scr2) return 3;
+    if (g >= stage->reward.score.scr) return 2;
+    return gold > 0 ? 1 : 0;
+}
+
+int getStageStar(const _ST_STAGE_OBJECT* stage) {
     // A stage never won has no stars, also when it has no score block (thresholds 0).
-    if (b <= 0.f) return 0;
-    if (b >= stage->reward.score.scr2) return 3;
-    if (b >= stage->reward.score.scr) return 2;
-    return 1;
+    if (!stage || stage->bestScore <= 0) return 0;
+    return stageStarsForGold(stage, stage->bestScore);
 }
 
 int evaluateStage(const _ST_STAGE_OBJECT* stage) {

@@ -144,6 +144,9 @@ _ST_STAGE_OBJECT* getActDungeonObjectP(const std::string& actId, const std::stri
 std::map<std::string, _ST_STAGE_OBJECT> getStageMapList();
 std::map<std::string, _ST_STAGE_OBJECT> getActDungeonList();
 std::map<std::string, _ST_STAGE_OBJECT>* getStagePoolP();
+// Stars of a gold haul on the stage: at least "scr2" 3, at least "scr" 2, more than 0 1,
+// else 0 (null stage: 0). The one place the thresholds are compared.
+int stageStarsForGold(const _ST_STAGE_OBJECT* stage, int gold);
 // Stars of the best gold haul, 0 to 3 (0 for a stage never won).
 int getStageStar(const _ST_STAGE_OBJECT* stage);
 // The party against the stage level: 0 too easy, 1 normal, 2 hard, 3 impossible.

@@ -36,15 +36,8 @@ inline int fieldCount(const std::string& row) {
     return n;
 }
 
-inline int toInt(const std::string& s) {
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(s.c_str(), &end, 10);
-    if (end == s.c_str()) return 0;
-    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return int(v);
-}
+// The one integer reader of table fields.
+using table_text::toInt;
 
 inline double toDouble(const std::string& s) {
     char* end = nullptr;

@@ -279,7 +279,7 @@ void checkUpgradeByMasteryPoint(StageResultRecord* screen) {
     for (const auto& line : *lines) {
         if (line.size() <= 2) continue;
         std::string key = table_text::field(line, 0);
-        int need = std::atoi(table_text::field(line, 1).c_str());
+        int need = table_text::toInt(table_text::field(line, 1));
         const _ST_HERO_UPGRADE* up = getStHeroUpgrade(l, key);
         if (found < need || !up || up->value > 0) continue;
         if (setHeroUpgradeValue(l, key, 1) == 2) {
@@ -411,10 +411,7 @@ void winTempStagePlay() {
         newBest = stage->bestScore;
         stage->highestGold = std::max(stage->highestGold, battle.gold);
 
-        float gold = float(battle.gold);
-        if (gold >= stage->reward.score.scr2) res.stars = 3.f;
-        else if (gold >= stage->reward.score.scr) res.stars = 2.f;
-        else if (battle.gold > 0) res.stars = 1.f;
+        if (int stars = stageStarsForGold(stage, battle.gold)) res.stars = float(stars);
     }
 
     common->calcMedalInfoPlayGetStarNum(&battle.newMedals);

@@ -2,6 +2,22 @@
 
 namespace table_text {
 
+int toInt(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+    long long v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        v = v * 10 + (s[i] - '0');
+        if (v > 2147483648LL) break;
+    }
+    if (neg) v = -v;
+    if (v > 2147483647LL) v = 2147483647LL;
+    if (v < -2147483648LL) v = -2147483648LL;
+    return int(v);
+}
+
 void forEachDataLine(std::string_view text, size_t maxLen, const std::function<void(std::string&&)>& fn) {
     size_t pos = 0;
     bool header = true;

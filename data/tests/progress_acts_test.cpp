@@ -108,6 +108,7 @@ TEST_F(ActsTest, StarsCountOnlyWonStagesAndDifficultyFollowsThePartyLevel) {
     for (const auto& c : cases) {
         s->bestScore = c.best;
         EXPECT_EQ(getStageStar(s), c.stars) << c.best;
+        EXPECT_EQ(stageStarsForGold(s, c.best), c.stars) << c.best;
     }
     EXPECT_EQ(getStageStar(nullptr), 0);
     // A stage without a score block: no stars until won, then three.

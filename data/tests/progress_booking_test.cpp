@@ -53,6 +53,22 @@ protected:
     }
 };
 
+// The result screen's stars at the thresholds of stga0_0 (scr 500, scr2 900), without multipliers.
+TEST_F(BookingTest, ResultStarsAtTheThresholdsExactly) {
+    const struct {
+        int gold;
+        float stars;
+    } cases[] = {{1, 1.f}, {499, 1.f}, {500, 2.f}, {899, 2.f}, {900, 3.f}};
+    for (const auto& c : cases) {
+        screens.shown.clear();
+        play("act_id_0", "stga0_0", PLAY_STAGE, c.gold, true);
+        winTempStagePlay();
+        ASSERT_EQ(screens.shown.size(), 1u) << c.gold;
+        ASSERT_TRUE(screens.shown[0].stars.has_value()) << c.gold;
+        EXPECT_FLOAT_EQ(*screens.shown[0].stars, c.stars) << c.gold;
+    }
+}
+
 TEST_F(BookingTest, FirstWinRepeatWinAndLossOnTheSampleAct) {
     auto* common = GamePlayCommonInfo::getInstance();
     common->setSeverPlayEventInfo(serverDocumentText());  // stga0_0: experience x2, gold x1.5
