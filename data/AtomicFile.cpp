@@ -1,9 +1,7 @@
-// Whole-file writes through a temporary file in the same folder, then a rename.
-#include <fcntl.h>
+// The saves' atomic writes (the engine's writer), keeping a damaged file aside before it is replaced.
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,11 +11,9 @@
 
 #include "data/Container.h"
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 
 namespace {
-std::atomic<long> g_failAfter{-1};
-std::atomic<unsigned> g_tmpCounter{0};
-
 std::mutex g_unreadableMutex;
 std::set<std::string> g_unreadable;  // paths read as damaged and not rewritten since
 
@@ -38,48 +34,17 @@ void keepDamagedFile(const std::string& path) {
         ENG_WARN("save: cannot keep the damaged %s aside: %s", path.c_str(), std::strerror(errno));
 }
 
-bool writeAll(int fd, const uint8_t* p, size_t len) {
-    long failAfter = g_failAfter.load();
-    if (failAfter >= 0 && size_t(failAfter) < len) {
-        // Simulated crash or full disk: part of the data reaches the file, then it stops.
-        if (failAfter > 0 && ::write(fd, p, size_t(failAfter)) < 0) return false;
-        return false;
-    }
-    while (len > 0) {
-        ssize_t n = ::write(fd, p, len);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        len -= size_t(n);
-    }
-    return true;
-}
 }  // namespace
 
 namespace container_testing {
-void failWritesAfter(long bytes) { g_failAfter.store(bytes); }
+void failWritesAfter(long bytes) { eng::file_testing::failWritesAfter(bytes); }
 }  // namespace container_testing
 
 bool writeFileAtomically(const std::string& path, const void* data, size_t len) {
-    if (path.empty()) return false;
-    std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(g_tmpCounter++);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        ENG_WARN("save: cannot create %s: %s", tmp.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = writeAll(fd, static_cast<const uint8_t*>(data), len);
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && takeUnreadable(path)) keepDamagedFile(path);
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        ENG_WARN("save: writing %s failed; the previous file is kept", path.c_str());
-        ::unlink(tmp.c_str());
-    }
-    return ok;
+    // A damaged file moves aside only once its replacement is safe on disk.
+    return eng::writeFileAtomically(path, data, len, [&] {
+        if (takeUnreadable(path)) keepDamagedFile(path);
+    });
 }
 
 void noteUnreadableFile(const std::string& path) {

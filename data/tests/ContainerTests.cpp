@@ -245,6 +245,23 @@ TEST_F(ContainerTest, FailedWriteKeepsThePreviousFileReadable) {
     EXPECT_FALSE(localDataFileSave(path("no/such/dir/x.dt"), "x"));
 }
 
+// A save interrupted between its temporary file and the rename leaves the temporary file; the
+// next write of that save removes it, and only it.
+TEST_F(ContainerTest, WritingASaveRemovesItsStaleTemporaryFiles) {
+    ASSERT_TRUE(localDataFileSave(path("save.dt"), "{\"gem\": 10}"));
+    const char* stale[] = {"save.dt.tmp4242_0", "save.dt.tmpAbC123"};
+    const char* kept[] = {"save.dt.damaged", "other.dt.tmp4242_0", "save.dtx.tmp1", "save.dt.tm"};
+    for (const char* n : stale) writeBytes(path(n), "x", 1);
+    for (const char* n : kept) writeBytes(path(n), "y", 1);
+    ASSERT_TRUE(localDataFileSave(path("save.dt"), "{\"gem\": 11}"));
+    for (const char* n : stale) EXPECT_FALSE(std::filesystem::exists(path(n))) << n;
+    for (const char* n : kept) EXPECT_TRUE(std::filesystem::exists(path(n))) << n;
+    std::string text;
+    ASSERT_TRUE(getFileDataString(path("save.dt"), text));
+    EXPECT_EQ(text, "{\"gem\": 11}");
+    EXPECT_EQ(listDir().size(), 1u + std::size(kept));
+}
+
 TEST_F(ContainerTest, FileCopyCopiesBytesAndIgnoresMissingSource) {
     std::string bytes("font\0data\xff", 10);
     writeBytes(path("src.ttf"), bytes.data(), bytes.size());
