@@ -58,7 +58,10 @@ while time.time() < deadline:
 class DownloadTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // Both tools are installed with the build's dependencies; without them the tests fail.
+        setupError_ = "openssl or python3 is not available";
         if (!haveCommand("openssl") || !haveCommand("python3")) return;
+        setupError_ = "cannot make the test certificates";
         std::string tmpl = (fs::temp_directory_path() / "data_tls_XXXXXX").string();
         std::vector<char> buf(tmpl.begin(), tmpl.end());
         buf.push_back(0);
@@ -80,6 +83,7 @@ protected:
         for (auto& c : cmds)
             if (std::system((c + " >/dev/null 2>&1").c_str()) != 0) return;
         std::ofstream(certDir_ + "/server.py") << kServerScript;
+        setupError_.clear();
         ready_ = true;
     }
     static void TearDownTestSuite() {
@@ -90,7 +94,7 @@ protected:
     }
 
     void SetUp() override {
-        if (!ready_) GTEST_SKIP() << "openssl or python3 is not available";
+        ASSERT_TRUE(ready_) << setupError_;
         std::string portFile = certDir_ + "/port";
         fs::remove(portFile);
         pid_ = fork();
@@ -120,6 +124,7 @@ protected:
 
     static inline std::string certDir_;
     static inline bool ready_ = false;
+    static inline std::string setupError_;
     pid_t pid_ = -1;
     int port_ = 0;
 };
