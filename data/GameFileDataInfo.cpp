@@ -14,8 +14,6 @@ using table_text::kNone;
 
 namespace {
 
-GameFileDataInfo* g_instance = nullptr;
-std::mutex g_instanceMutex;
 
 std::string dataFile(const std::string& name) { return "Res/data/" + name + ".csv"; }
 
@@ -24,17 +22,9 @@ std::string firstToken(const std::string& line) { return table_text::field(line,
 
 }  // namespace
 
-GameFileDataInfo* GameFileDataInfo::getInstance() {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (!g_instance) g_instance = new GameFileDataInfo();
-    return g_instance;
-}
+GameFileDataInfo* GameFileDataInfo::getInstance() { return eng::Singleton<GameFileDataInfo>::get(); }
 
-void GameFileDataInfo::destroyInstance() {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
-}
+void GameFileDataInfo::destroyInstance() { eng::Singleton<GameFileDataInfo>::destroy(); }
 
 const std::vector<std::string>& GameFileDataInfo::tableNames() {
     static const std::vector<std::string> names = {

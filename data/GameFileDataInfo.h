@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Singleton.h"
+
 class GameFileDataInfo {
 public:
     static GameFileDataInfo* getInstance();
@@ -43,6 +45,7 @@ public:
     const std::string& loadedLanguage() const { return stringsLanguage_; }
 
 private:
+    friend class eng::Singleton<GameFileDataInfo>;
     GameFileDataInfo() = default;
     std::map<std::string, std::map<std::string, std::string>> tables_;
     std::map<std::string, std::vector<std::string>> lists_;

@@ -12,17 +12,10 @@
 #include "engine/base/Log.h"
 #include "host/GameGoogleApiClient.h"
 
-GamePlayCommonInfo* GamePlayCommonInfo::instance_ = nullptr;
 
-GamePlayCommonInfo* GamePlayCommonInfo::getInstance() {
-    if (!instance_) instance_ = new GamePlayCommonInfo();
-    return instance_;
-}
+GamePlayCommonInfo* GamePlayCommonInfo::getInstance() { return eng::Singleton<GamePlayCommonInfo>::get(); }
 
-void GamePlayCommonInfo::destroyInstance() {
-    delete instance_;
-    instance_ = nullptr;
-}
+void GamePlayCommonInfo::destroyInstance() { eng::Singleton<GamePlayCommonInfo>::destroy(); }
 
 GamePlayCommonInfo::GamePlayCommonInfo() { initPlayGemInfo(); }
 

@@ -12,6 +12,7 @@
 #include "data/Progress.h"
 #include "data/SaveFiles.h"
 #include "engine/base/Ref.h"
+#include "engine/base/Singleton.h"
 
 struct _ST_ITEM;
 namespace eng {
@@ -155,8 +156,8 @@ public:
     void checkPackagePurchased();
 
 private:
+    friend class eng::Singleton<GamePlayCommonInfo>;
     GamePlayCommonInfo();
     void markOwnedMembers(_SIDE_SHOP_ITEM_INFO& offer, const std::vector<std::string>& shopBought,
                           const std::vector<std::string>& packages);
-    static GamePlayCommonInfo* instance_;
 };

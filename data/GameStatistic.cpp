@@ -19,16 +19,14 @@
 #include "data/TableText.h"
 #include "engine/platform/FileUtils.h"
 
-GameStatistic* GameStatistic::_gmStatistic = nullptr;
+std::atomic<GameStatistic*>& GameStatistic::_gmStatistic = eng::Singleton<GameStatistic>::instance;
 
-GameStatistic* GameStatistic::getInstance() {
-    if (!_gmStatistic) _gmStatistic = new GameStatistic();
-    return _gmStatistic;
-}
+GameStatistic* GameStatistic::getInstance() { return eng::Singleton<GameStatistic>::get(); }
+
+GameStatistic* GameStatistic::peekInstance() { return eng::Singleton<GameStatistic>::peek(); }
 
 void GameStatistic::destroyInstance() {
-    delete _gmStatistic;
-    _gmStatistic = nullptr;
+    eng::Singleton<GameStatistic>::destroy();
 }
 
 namespace {

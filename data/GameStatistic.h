@@ -6,9 +6,12 @@
 
 #include <cjson/cJSON.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/base/Singleton.h"
 
 struct _ST_ITEM;
 
@@ -82,8 +85,10 @@ void getCommonPlaySlotInfo(_STATISTIC_HERO_SLOT_INFO* slot);
 
 class GameStatistic {
 public:
-    static GameStatistic* _gmStatistic;
+    // The one object (eng::Singleton); null until the first getInstance.
+    static std::atomic<GameStatistic*>& _gmStatistic;
     static GameStatistic* getInstance();
+    static GameStatistic* peekInstance();
     static void destroyInstance();
 
     std::vector<_STATISTIC_HERO_SLOT_INFO> slots;
@@ -134,6 +139,7 @@ public:
     int getLeaderMaxLevelSkillUpgradeCount(int slotIndex) const;
 
 private:
+    friend class eng::Singleton<GameStatistic>;
     GameStatistic() = default;
     void readFile(const std::string& text);
 };

@@ -197,7 +197,7 @@ TEST_F(AppTest, TeardownOrderAndSingletonsGone) {
     appHooks().destroyStageEventEngine = [&] {
         ran.push_back("event engine");
         EXPECT_NE(GameSound::peekInstance(), nullptr) << "the event engine goes first";
-        EXPECT_NE(GameStatistic::_gmStatistic, nullptr);
+        EXPECT_NE(GameStatistic::peekInstance(), nullptr);
     };
     {
         AppDelegate app;
@@ -206,7 +206,7 @@ TEST_F(AppTest, TeardownOrderAndSingletonsGone) {
         GameGoogleApiClient::getInstance();
     }
     EXPECT_THAT(ran, ElementsAre("event engine"));
-    EXPECT_EQ(GameStatistic::_gmStatistic, nullptr);
+    EXPECT_EQ(GameStatistic::peekInstance(), nullptr);
     EXPECT_EQ(GameGoogleApiClient::peekInstance(), nullptr);
     EXPECT_EQ(GameSound::peekInstance(), nullptr);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/base/Singleton.h"
 #include "engine/core/View.h"
 
 namespace eng {
@@ -90,6 +91,7 @@ public:
     void mainLoop(float dt);
 
 private:
+    friend class Singleton<Director>;
     Director();
     ~Director();
     void setNextScene();

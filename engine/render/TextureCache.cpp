@@ -6,27 +6,20 @@
 
 namespace eng {
 
-namespace {
-TextureCache* g_textureCache = nullptr;
-}
-
 TextureCache* TextureCache::getInstance() {
-    if (!g_textureCache) g_textureCache = new TextureCache();
-    g_textureCache->ensurePurgeHook();
-    return g_textureCache;
+    TextureCache* t = Singleton<TextureCache>::get();
+    t->ensurePurgeHook();
+    return t;
 }
 
-void TextureCache::destroyInstance() {
-    delete g_textureCache;
-    g_textureCache = nullptr;
-}
+void TextureCache::destroyInstance() { Singleton<TextureCache>::destroy(); }
 
 void TextureCache::ensurePurgeHook() {
     Director* d = Director::getInstance();
     if (d == hookDirector_) return;
     hookDirector_ = d;
     d->addPurgeHook("TextureCache", [] {
-        if (g_textureCache) g_textureCache->removeUnusedTextures();
+        if (TextureCache* t = Singleton<TextureCache>::peek()) t->removeUnusedTextures();
     });
 }
 
