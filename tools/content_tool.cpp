@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "data/Container.h"
+#include "data/store/Container.h"
 #include "tools/pack/ContentPack.h"
 
 namespace {

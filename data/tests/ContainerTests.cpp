@@ -2,9 +2,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "data/Container.h"
-#include "data/DataConfig.h"
-#include "data/Xxtea.h"
+#include "data/store/Container.h"
+#include "data/store/DataConfig.h"
+#include "data/store/Xxtea.h"
 #include "data/tests/DataTestSupport.h"
 
 using namespace data_test;

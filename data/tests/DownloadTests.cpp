@@ -12,7 +12,7 @@
 #include <fstream>
 #include <thread>
 
-#include "data/SaveFiles.h"
+#include "data/store/SaveFiles.h"
 #include "data/tests/DataTestSupport.h"
 
 namespace fs = std::filesystem;

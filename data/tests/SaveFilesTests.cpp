@@ -1,9 +1,9 @@
 // Save kinds, file names, the integer key-value stores, numbering, migration and wipe.
 #include <filesystem>
 
-#include "data/Container.h"
-#include "data/IdLists.h"
-#include "data/SaveFiles.h"
+#include "data/store/Container.h"
+#include "data/records/IdLists.h"
+#include "data/store/SaveFiles.h"
 #include "data/tests/DataTestSupport.h"
 
 using namespace data_test;

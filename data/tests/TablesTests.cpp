@@ -2,9 +2,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "data/Container.h"
-#include "data/GameFileDataInfo.h"
-#include "data/JsonHelpers.h"
+#include "data/store/Container.h"
+#include "data/store/GameFileDataInfo.h"
+#include "data/store/JsonHelpers.h"
 #include "data/tests/DataTestSupport.h"
 
 using namespace data_test;

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <set>
 
-#include "data/GameFileDataInfo.h"
-#include "data/GameUtils.h"
-#include "data/NodeUtils.h"
+#include "data/store/GameFileDataInfo.h"
+#include "data/util/GameUtils.h"
+#include "data/util/NodeUtils.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/testing/HeadlessDriver.h"

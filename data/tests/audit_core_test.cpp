@@ -3,9 +3,9 @@
 #include <limits>
 #include <list>
 
-#include "data/Container.h"
-#include "data/GameFileDataInfo.h"
-#include "data/SaveFiles.h"
+#include "data/store/Container.h"
+#include "data/store/GameFileDataInfo.h"
+#include "data/store/SaveFiles.h"
 #include "data/tests/DataTestSupport.h"
 
 using namespace data_test;

@@ -1,7 +1,7 @@
 // Act dungeons name the dungeons their win opens ("opendungeon") as stages do; weekly
 // dungeons read through the same element reader have none.
-#include "data/Rewards.h"
-#include "data/SlotStart.h"
+#include "data/progress/Rewards.h"
+#include "data/progress/SlotStart.h"
 #include "data/tests/ProgressTestSupport.h"
 
 using progress_test::ProgressTest;

@@ -1,7 +1,7 @@
 // Values the screens read from the game data: the gem price of a gold amount.
 #include <gtest/gtest.h>
 
-#include "data/GameUtils.h"
+#include "data/util/GameUtils.h"
 
 // A gold amount of 0 or less costs no gems, however far below 0 it is (a negative price
 // would hand gems to the player through a subtraction).

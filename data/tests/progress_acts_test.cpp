@@ -1,6 +1,6 @@
 // Acts, stages and dungeons from the sample act documents; lookups, stars, difficulty and
 // the "gameprogress" object of the main save.
-#include "data/EventFlags.h"
+#include "data/progress/EventFlags.h"
 #include "data/tests/ProgressTestSupport.h"
 
 using progress_test::ProgressTest;

@@ -2,7 +2,7 @@
 // and the progress ratio.
 #include <ctime>
 
-#include "data/Items.h"
+#include "data/records/Items.h"
 #include "data/tests/ProgressTestSupport.h"
 
 using progress_test::ProgressTest;

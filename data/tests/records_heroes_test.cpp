@@ -1,7 +1,7 @@
 // Hero files, band and party, stats and attributes, levels and upgrades, monster records.
 #include <gmock/gmock.h>
 
-#include "data/SaveFiles.h"
+#include "data/store/SaveFiles.h"
 #include "data/tests/RecordsTestSupport.h"
 
 using namespace records_test;

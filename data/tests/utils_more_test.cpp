@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "data/GameFileDataInfo.h"
-#include "data/GameUtils.h"
-#include "data/NodeUtils.h"
-#include "data/PhysicsUtils.h"
-#include "data/SkeletonUtils.h"
+#include "data/store/GameFileDataInfo.h"
+#include "data/util/GameUtils.h"
+#include "data/util/NodeUtils.h"
+#include "data/util/PhysicsUtils.h"
+#include "data/util/SkeletonUtils.h"
 #include "data/tests/DataTestSupport.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Director.h"
