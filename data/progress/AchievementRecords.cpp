@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "data/store/Container.h"
+#include "data/store/FileContainer.h"
 #include "data/store/GameFileDataInfo.h"
 #include "data/store/JsonHelpers.h"
 #include "data/progress/GamePlayCommonInfo.h"

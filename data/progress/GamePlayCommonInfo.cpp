@@ -8,6 +8,7 @@
 #include "data/progress/GameStatistic.h"
 #include "data/util/GameUtils.h"
 #include "data/records/Items.h"
+#include "data/records/RecordsLink.h"
 #include "data/store/JsonHelpers.h"
 #include "engine/base/Log.h"
 #include "host/GameGoogleApiClient.h"
@@ -17,7 +18,15 @@ GamePlayCommonInfo* GamePlayCommonInfo::getInstance() { return eng::Singleton<Ga
 
 void GamePlayCommonInfo::destroyInstance() { eng::Singleton<GamePlayCommonInfo>::destroy(); }
 
-GamePlayCommonInfo::GamePlayCommonInfo() { initPlayGemInfo(); }
+GamePlayCommonInfo::GamePlayCommonInfo() {
+    initPlayGemInfo();
+    records_link::setMedalOwnedQuery(&isMedalOwned);
+}
+
+GamePlayCommonInfo::~GamePlayCommonInfo() {
+    records_link::setMedalOwnedQuery(nullptr);
+    pinkInfo = PINK_BOX_OPEN_INFO();
+}
 
 void initOneMedalInfo(_MEDAL_INFO* medal) {
     if (medal) *medal = _MEDAL_INFO();

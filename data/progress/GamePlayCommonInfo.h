@@ -10,6 +10,7 @@
 #include "data/progress/AchievementRecords.h"
 #include "data/records/IdLists.h"
 #include "data/progress/Progress.h"
+#include "data/store/Download.h"
 #include "data/store/SaveFiles.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Singleton.h"
@@ -83,7 +84,7 @@ public:
     html_context_data downloadBuffer;
     std::vector<GAME_ACHIEVEMENT_INFO> achievements;
     std::vector<_MEDAL_INFO> medals;
-    PINK_BOX_OPEN_INFO pinkInfo;
+    PINK_BOX_OPEN_INFO& pinkInfo = *getPinkBoxOpenInfoP();  // kept with the id lists
     bool severDataReceived = false;
     // Help shown once per run on the act menu and the hero menu (never saved).
     bool actMenuHelpShown = false;
@@ -158,6 +159,7 @@ public:
 private:
     friend class eng::Singleton<GamePlayCommonInfo>;
     GamePlayCommonInfo();
+    ~GamePlayCommonInfo();
     void markOwnedMembers(_SIDE_SHOP_ITEM_INFO& offer, const std::vector<std::string>& shopBought,
                           const std::vector<std::string>& packages);
 };

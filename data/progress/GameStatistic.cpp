@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <limits>
 
-#include "data/store/Container.h"
+#include "data/store/AtomicFile.h"
 #include "data/progress/EventFlags.h"
+#include "data/records/RecordsLink.h"
 #include "data/store/GameFileDataInfo.h"
 #include "data/progress/GamePlayCommonInfo.h"
 #include "data/util/GameSeams.h"
@@ -24,6 +25,10 @@ std::atomic<GameStatistic*>& GameStatistic::_gmStatistic = eng::Singleton<GameSt
 GameStatistic* GameStatistic::getInstance() { return eng::Singleton<GameStatistic>::get(); }
 
 GameStatistic* GameStatistic::peekInstance() { return eng::Singleton<GameStatistic>::peek(); }
+
+GameStatistic::GameStatistic() { records_link::setBoxObtainedSink(&statisticAddObtainBoxInfo); }
+
+GameStatistic::~GameStatistic() { records_link::setBoxObtainedSink(nullptr); }
 
 void GameStatistic::destroyInstance() {
     eng::Singleton<GameStatistic>::destroy();

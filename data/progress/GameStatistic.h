@@ -140,7 +140,8 @@ public:
 
 private:
     friend class eng::Singleton<GameStatistic>;
-    GameStatistic() = default;
+    GameStatistic();
+    ~GameStatistic();
     void readFile(const std::string& text);
 };
 

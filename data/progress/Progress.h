@@ -11,14 +11,9 @@
 #include <string>
 #include <vector>
 
-struct _ST_STAGE_PLAY;
+#include "data/records/RewardLine.h"
 
-// One reward line: an "rwt_" type or a message keyword, an item or skill id, a number.
-struct _ST_REWARD_DATA_INFO {
-    std::string type;
-    std::string item;
-    int num = 0;
-};
+struct _ST_STAGE_PLAY;
 
 struct _ST_STAGE_MAP_INFO {
     std::string id;

@@ -10,6 +10,7 @@
 #include "data/progress/GameStatistic.h"
 #include "data/util/GameUtils.h"
 #include "data/records/Guild.h"
+#include "data/progress/MainSave.h"
 #include "data/records/HeroStats.h"
 #include "data/records/IdLists.h"
 #include "data/records/Items.h"

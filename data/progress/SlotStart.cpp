@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "data/store/Container.h"
+#include "data/store/FileContainer.h"
 #include "data/progress/EventFlags.h"
 #include "data/store/GameFileDataInfo.h"
 #include "data/progress/GamePlayCommonInfo.h"
 #include "data/progress/GameStatistic.h"
 #include "data/records/Guild.h"
+#include "data/progress/MainSave.h"
 #include "data/records/HeroInfo.h"
 #include "data/records/HeroStats.h"
 #include "data/records/IdLists.h"
 #include "data/records/Items.h"
+#include "data/records/LeaderHeroes.h"
 #include "data/store/JsonHelpers.h"
 #include "data/store/PlayHeroSlot.h"
 #include "data/progress/Progress.h"
@@ -22,24 +24,6 @@
 #include "engine/platform/FileUtils.h"
 
 namespace {
-
-struct LeaderSetup {
-    const char* heroId;
-    const char* emblem;
-    const char* skill0;
-    const char* skill1;
-};
-constexpr LeaderSetup kLeaders[] = {
-    {"chhero_3", "emblem_band_28.png", "sk_sc_swd0", "sk_sc_swd1"},
-    {"chhero_10", "emblem_band_6.png", "sk_sf_pk0", "sk_sf_pk1"},
-    {"chhero_17", "emblem_band_16.png", "sk_ar_mg0", "sk_ar_mg1"},
-};
-
-const LeaderSetup* leaderSetup(const std::string& id) {
-    for (const auto& l : kLeaders)
-        if (id == l.heroId) return &l;
-    return nullptr;
-}
 
 // The main save text of a slot ("" when missing or empty).
 std::string mainSaveTextOfSlot(int slot) {
@@ -61,13 +45,6 @@ void addOpenedSoldiersToBand() {
 
 }  // namespace
 
-bool isLeaderHero(const std::string& heroId) { return leaderSetup(heroId) != nullptr; }
-
-std::string leaderHeroOfSlot(int slot) {
-    if (slot < 0 || slot > 2) return "";
-    return kLeaders[slot].heroId;
-}
-
 const std::vector<std::string>& sharedShopEquipmentIds() {
     static const std::vector<std::string> ids = [] {
         std::vector<std::string> v;
@@ -77,24 +54,6 @@ const std::vector<std::string>& sharedShopEquipmentIds() {
         return v;
     }();
     return ids;
-}
-
-void initHeroUpgradeData(_ST_J_HERO_INFO* hero) {
-    if (!hero || !isLeaderHero(hero->heroId)) return;
-    static const char* const kStart[] = {"upcomqs_0", "upcomes_wp", "upcompt_0", "upcompt_1",
-                                         "upcompt_2", "upcompt_3", "upcomqs_1", "upcomes_ar"};
-    for (const char* key : kStart) {
-        if (setHeroUpgradeValue(hero, key, 1) == 2) {
-            nextUpgradeLockOpen(hero, key);
-            changeHeroStateInfoByUpgrade(hero, key);
-        }
-    }
-}
-
-void initHeroEquipSlotData(_ST_J_HERO_INFO* hero) {
-    if (!hero || !isLeaderHero(hero->heroId)) return;
-    hero->equipSlot = {kEquipSlotEmpty, kEquipSlotEmpty, kEquipSlotEmpty, kEquipSlotLocked, kEquipSlotLocked,
-                       kEquipSlotEmpty};
 }
 
 void first_init_equip_slot(_ST_J_HERO_INFO* hero, int slot, const std::string& skillId) {

@@ -7,20 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "data/records/LeaderHeroes.h"
+
 struct _ST_J_HERO_INFO;
 
-bool isLeaderHero(const std::string& heroId);
-// The leader hero of slot 0, 1 or 2 ("" otherwise).
-std::string leaderHeroOfSlot(int slot);
 
 // Starts the active slot; true for a new game.
 bool startAct();
 // The reset startAct runs.
 void setCheatTestPlay(bool newGame);
 void first_init_Data();
-void initHeroUpgradeData(_ST_J_HERO_INFO* hero);
-// -1, -1, -1, -2, -2, -1 for the three leader heroes.
-void initHeroEquipSlotData(_ST_J_HERO_INFO* hero);
 // Puts a known skill (raised to level 1 at least) into quick slot 0 to 3.
 void first_init_equip_slot(_ST_J_HERO_INFO* hero, int slot, const std::string& skillId);
 void first_init_equip_item(_ST_J_HERO_INFO* hero, const std::string& itemId);

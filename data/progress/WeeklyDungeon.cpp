@@ -4,6 +4,7 @@
 
 #include "data/progress/GamePlayCommonInfo.h"
 #include "data/records/Guild.h"
+#include "data/progress/MainSave.h"
 #include "data/records/HeroStats.h"
 #include "data/records/Items.h"
 #include "data/store/JsonHelpers.h"

@@ -1,5 +1,5 @@
-// The player's band record, the three currencies with their save files, the main save of a
-// leader slot (band, heroes, progress, inventory) and the unlocking of the second episode.
+// The player's band record and the three currencies with their save files. The main save of
+// a leader slot, which holds the band, is data/progress/MainSave.h.
 #pragma once
 
 #include <string>
@@ -53,12 +53,6 @@ void readGuildCurrencyGem(const std::string& text);
 void readGuildCurrencyGold(const std::string& text);
 
 void initGuild();
-void saveGuild();
-void loadGuild();
-bool writeGuildInfo(const std::string& fullPath);
-int readGuildInfo(const std::string& text);
-bool checkLocalSaveFile(std::string& heroId, int& slot);
-void checkEpisodeUnlockAct();
 
 int getGuildRank();
 int getGuildFame();

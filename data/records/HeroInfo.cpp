@@ -6,7 +6,7 @@
 #include "data/records/HeroStats.h"
 #include "data/records/Items.h"
 #include "data/store/JsonHelpers.h"
-#include "data/progress/SlotStart.h"
+#include "data/records/LeaderHeroes.h"
 #include "data/records/RecordTables.h"
 #include "data/store/SaveFiles.h"
 #include "engine/base/Log.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "data/store/GameFileDataInfo.h"
-#include "data/progress/GamePlayCommonInfo.h"
 #include "data/records/Guild.h"
 #include "data/records/Items.h"
+#include "data/records/RecordsLink.h"
 #include "data/records/RecordTables.h"
 #include "data/store/SaveFiles.h"
 #include "data/store/TableText.h"
@@ -159,10 +159,10 @@ void caclUnitAttr(_ST_J_HERO_INFO* hero) {
             hero->finalAttr[ATTR_ATTACK_NORMAL] = 0.f;
         }
         if (i == ATTR_HITPOINT) {
-            if (isMedalOwned("emblem_id_1")) v += 0.1f * own;
-            if (isMedalOwned("emblem_id_9")) v += 0.1f * own;
+            if (records_link::medalOwned("emblem_id_1")) v += 0.1f * own;
+            if (records_link::medalOwned("emblem_id_9")) v += 0.1f * own;
         } else if (i == ATTR_DEFENCE_NORMAL) {
-            if (isMedalOwned("emblem_id_11")) v += 0.2f * own;
+            if (records_link::medalOwned("emblem_id_11")) v += 0.2f * own;
         }
         if (i == ATTR_MOVE_SPEED) {
             hero->finalAttr[size_t(i)] = v + hero->CharSpeed;

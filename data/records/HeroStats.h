@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "data/records/HeroInfo.h"
-#include "data/progress/Progress.h"
+#include "data/records/RewardLine.h"
 
 constexpr int kHeroLevelCap = 200;
 constexpr float kHeroExpCeiling = 2000000000.f;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "data/store/Container.h"
+#include "data/store/AtomicFile.h"
+#include "data/store/FileContainer.h"
 #include "data/store/GameFileDataInfo.h"
-#include "data/progress/GamePlayCommonInfo.h"
 #include "data/store/JsonHelpers.h"
 #include "data/store/PlayHeroSlot.h"
 #include "data/store/SaveFiles.h"
@@ -217,7 +217,10 @@ void getObatinRecipeInfo(int* total, int* opened) {
 
 // ---- pink box counters ----
 
-PINK_BOX_OPEN_INFO* getPinkBoxOpenInfoP() { return &GamePlayCommonInfo::getInstance()->pinkInfo; }
+PINK_BOX_OPEN_INFO* getPinkBoxOpenInfoP() {
+    static PINK_BOX_OPEN_INFO counters;
+    return &counters;
+}
 
 void savePinkBoxOpenData() {
     std::string path = getSaveDataFullPath(SAVE_PINK_BOX);

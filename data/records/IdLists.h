@@ -100,7 +100,8 @@ std::vector<_HSS_HERO_SLOT_DATA> buildHeroSlotList();
 // Opens leader slot n (saved when it changed); returns the slot list.
 std::vector<_HSS_HERO_SLOT_DATA> addOpenHeroSlotInfo(int n);
 
-// ---- pink box counters (fields of the common play info; save kind 24 under "pink_info") ----
+// ---- pink box counters (save kind 24 under "pink_info"; the common play info shows them as
+// pinkInfo, and a fresh common play info starts them afresh) ----
 struct PINK_BOX_OPEN_INFO {
     int tCount = 0;
     int bCount = 0;

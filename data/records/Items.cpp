@@ -5,8 +5,8 @@
 #include "data/store/GameFileDataInfo.h"
 #include "data/records/HeroStats.h"
 #include "data/store/JsonHelpers.h"
-#include "data/progress/GameStatistic.h"
 #include "data/records/RecordTables.h"
+#include "data/records/RecordsLink.h"
 #include "data/store/SaveFiles.h"
 #include "data/store/TableText.h"
 #include "engine/base/Log.h"
@@ -77,7 +77,7 @@ int setNewItem(_ST_ITEM* item, const std::string& id, int count, int /*grade*/, 
     item->count = count;
     item->name = table_text::field(*row, 1);
     item->type = getDicValue(table_text::field(*row, 3));
-    if (countObtained && item->type == ITEM_TYPE_BOX) statisticAddObtainBoxInfo(id);
+    if (countObtained && item->type == ITEM_TYPE_BOX) records_link::boxObtained(id);
     if (item->type != ITEM_TYPE_EQUIP) return 1;
 
     _ST_EQUIP_ITEM& eq = item->equip;

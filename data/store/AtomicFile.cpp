@@ -1,4 +1,6 @@
 // The saves' atomic writes (the engine's writer), keeping a damaged file aside before it is replaced.
+#include "data/store/AtomicFile.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include <set>
 #include <string>
 
-#include "data/store/Container.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 

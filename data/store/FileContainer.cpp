@@ -1,8 +1,11 @@
 // The container on disk: reads through the engine's file access, atomic writes.
+#include "data/store/FileContainer.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "data/store/AtomicFile.h"
 #include "data/store/Container.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "data/store/Container.h"
+#include "data/store/FileContainer.h"
 #include "data/store/TableText.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -13,7 +13,6 @@
 using table_text::kNone;
 
 namespace {
-
 
 std::string dataFile(const std::string& name) { return "Res/data/" + name + ".csv"; }
 
@@ -148,16 +147,6 @@ std::string GameFileDataInfo::getLocalString(const std::string& key) const {
 
 // ---- language ----
 
-std::string g_LocaleType = "en";
-
-const std::string& getLanguageType() { return g_LocaleType; }
-
-std::string languageCodeForEngineLanguage(int code) {
-    if (code == 8) return "ko";
-    if (code == 9) return "jp";
-    return "en";
-}
-
 void checkUseNanumGothicBoldFont() {
     auto* fu = eng::FileUtils::getInstance();
     const std::string writable = fu->getWritablePath();
@@ -191,13 +180,6 @@ void setLanguageType(int engineLanguageCode) {
 }
 
 std::string getLocalString(const std::string& key) { return GameFileDataInfo::getInstance()->getLocalString(key); }
-
-std::string getLocalImgFname(const std::string& name) {
-    const std::string& l = getLanguageType();
-    if (l == "ko") return "Res/korean/" + name;
-    if (l == "jp") return "Res/japanese/" + name;
-    return "Res/english/" + name;
-}
 
 // ---- dictionary ----
 

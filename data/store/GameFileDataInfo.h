@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "data/util/Language.h"
+
 #include "engine/base/Singleton.h"
 
 class GameFileDataInfo {
@@ -54,13 +56,8 @@ private:
     std::atomic<bool> loaded_{false};
 };
 
-// Current language code: "ko", "jp" or "en".
-extern std::string g_LocaleType;
-const std::string& getLanguageType();
 // The engine's language code: 8 "ko", 9 "jp", any other "en"; then the font file, then strings.
 void setLanguageType(int engineLanguageCode);
-// The language code an engine language code maps to.
-std::string languageCodeForEngineLanguage(int engineLanguageCode);
 // Deletes the writable font copy for "jp"; otherwise copies it in from the first place that
 // has the source file, when it is missing.
 void checkUseNanumGothicBoldFont();
@@ -68,8 +65,6 @@ constexpr const char* kFontTarget = "Res/font/NanumGothic_Bold.ttf";
 constexpr const char* kFontSource = "Res/font/row_NanumGothic_Bold.ttf";
 
 std::string getLocalString(const std::string& key);
-// "Res/korean/", "Res/japanese/" or "Res/english/" (ko, jp, anything else) + name.
-std::string getLocalImgFname(const std::string& name);
 
 // Name-to-number dictionary from the "dic" table.
 extern std::map<std::string, int> gameDic;

@@ -7,7 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "data/store/Container.h"
+#include "data/store/AtomicFile.h"
+#include "data/store/FileContainer.h"
 #include "engine/base/Log.h"
 
 std::string getJsonDataString(const std::string& file) {

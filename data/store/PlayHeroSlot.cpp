@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "data/store/Container.h"
+#include "data/store/FileContainer.h"
 #include "data/store/SaveFiles.h"
 #include "engine/base/Log.h"
 

@@ -2,7 +2,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "data/store/AtomicFile.h"
 #include "data/store/Container.h"
+#include "data/store/FileContainer.h"
 #include "data/store/DataConfig.h"
 #include "data/store/Xxtea.h"
 #include "data/tests/DataTestSupport.h"

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "data/store/Download.h"
 #include "data/store/SaveFiles.h"
 #include "data/tests/DataTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "data/progress/AchievementRecords.h"
-#include "data/store/Container.h"
+#include "data/store/FileContainer.h"
 #include "data/store/GameFileDataInfo.h"
 #include "data/records/Guild.h"
 #include "data/records/HeroInfo.h"

@@ -1,7 +1,8 @@
 // Save kinds, file names, the integer key-value stores, numbering, migration and wipe.
 #include <filesystem>
 
-#include "data/store/Container.h"
+#include "data/store/AtomicFile.h"
+#include "data/store/FileContainer.h"
 #include "data/records/IdLists.h"
 #include "data/store/SaveFiles.h"
 #include "data/tests/DataTestSupport.h"

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "data/store/Container.h"
+#include "data/store/FileContainer.h"
 #include "data/store/GameFileDataInfo.h"
 #include "data/store/JsonHelpers.h"
 #include "data/tests/DataTestSupport.h"

@@ -3,8 +3,9 @@
 #include <limits>
 #include <list>
 
-#include "data/store/Container.h"
+#include "data/store/FileContainer.h"
 #include "data/store/GameFileDataInfo.h"
+#include "data/store/Download.h"
 #include "data/store/SaveFiles.h"
 #include "data/tests/DataTestSupport.h"
 

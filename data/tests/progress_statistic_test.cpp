@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "data/records/Items.h"
+#include "data/store/AtomicFile.h"
 #include "data/tests/ProgressTestSupport.h"
 
 using progress_test::ProgressTest;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "data/store/GameFileDataInfo.h"
+#include "data/util/Language.h"
 #include "data/util/GameSeams.h"
 
 int uniformRand(int a, int b) {
