@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "data/store/AtomicFile.h"
 #include "data/store/Container.h"
 #include "tools/pack/ContentPack.h"
 

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "data/store/AtomicFile.h"
 #include "data/store/Container.h"
 #include "tools/pack/Placeholder.h"
 
