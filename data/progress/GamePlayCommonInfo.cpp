@@ -28,8 +28,8 @@ GamePlayCommonInfo::~GamePlayCommonInfo() {
     pinkInfo = PINK_BOX_OPEN_INFO();
 }
 
-void initOneMedalInfo(_MEDAL_INFO* medal) {
-    if (medal) *medal = _MEDAL_INFO();
+std::vector<GAME_ACHIEVEMENT_INFO>* getGameAchievementInfoListP() {
+    return &GamePlayCommonInfo::getInstance()->achievements;
 }
 
 // ---- play gems ----

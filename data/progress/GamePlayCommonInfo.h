@@ -9,6 +9,7 @@
 
 #include "data/progress/AchievementRecords.h"
 #include "data/records/IdLists.h"
+#include "data/progress/Medals.h"
 #include "data/progress/Progress.h"
 #include "data/store/Download.h"
 #include "data/store/SaveFiles.h"
@@ -38,25 +39,6 @@ struct _SEVER_PLAY_EVENT_INFO {
     std::string array;  // the stage id
 };
 
-// One medal.
-struct _MEDAL_INFO {
-    std::string id;
-    std::string image, nameKey, descKey;
-    int value = 0;
-    std::string actId;
-    int starSum = 0;
-    int starGoal = 0;
-    int starMax = 0;
-    bool owned = false;
-    int extra = 0;
-    // Its panel in an open medals popup; the record outlives the popup, so the link clears
-    // itself when the panel goes.
-    eng::WeakRef<eng::Node> panel;
-};
-void initOneMedalInfo(_MEDAL_INFO* medal);
-
-// Whether the medal is owned (the medal list of the common play info).
-bool isMedalOwned(const std::string& medalId);
 // The achievement progress list of the common play info.
 std::vector<GAME_ACHIEVEMENT_INFO>* getGameAchievementInfoListP();
 

@@ -1,4 +1,6 @@
 // Medals: per-act awards for stars, and the few granted by other rules.
+#include "data/progress/Medals.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -130,11 +132,13 @@ void GamePlayCommonInfo::checkSaveGetMedalInfo() {
     if (grew) saveGetMedalData(owned);
 }
 
+void initOneMedalInfo(_MEDAL_INFO* medal) {
+    if (medal) *medal = _MEDAL_INFO();
+}
+
 bool isMedalOwned(const std::string& medalId) {
     const _MEDAL_INFO* m = GamePlayCommonInfo::getInstance()->getOneMedalInfoByMedalId(medalId);
     return m && m->owned;
 }
 
-std::vector<GAME_ACHIEVEMENT_INFO>* getGameAchievementInfoListP() {
-    return &GamePlayCommonInfo::getInstance()->achievements;
-}
+
