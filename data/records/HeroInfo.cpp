@@ -5,11 +5,12 @@
 #include "data/records/Guild.h"
 #include "data/records/HeroStats.h"
 #include "data/records/Items.h"
-#include "data/store/JsonHelpers.h"
 #include "data/records/LeaderHeroes.h"
 #include "data/records/RecordTables.h"
+#include "data/store/JsonHelpers.h"
 #include "data/store/SaveFiles.h"
 #include "engine/base/Log.h"
+#include "engine/base/MissingLookup.h"
 
 using records::tableField;
 using records::toFloat;
@@ -75,7 +76,7 @@ int setHeroBasicData(_ST_J_HERO_INFO* hero, const std::string& heroId) {
     if (!hero) return 0;
     std::string file = getJHeroFilePathWithID(heroId);
     if (file == "-1" || file.empty()) {
-        ENG_WARN("hero: no hero file listed for %s", heroId.c_str());
+        eng::reportMissingLookup(eng::LookupKind::TableRow, heroId, "unit_data_list");
         return 0;
     }
     if (!loadJHeroInfo("Res/unitJson/" + file, hero)) return 0;

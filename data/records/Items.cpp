@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
-#include "data/store/GameFileDataInfo.h"
 #include "data/records/HeroStats.h"
-#include "data/store/JsonHelpers.h"
 #include "data/records/RecordTables.h"
 #include "data/records/RecordsLink.h"
+#include "data/store/GameFileDataInfo.h"
+#include "data/store/JsonHelpers.h"
 #include "data/store/SaveFiles.h"
 #include "data/store/TableText.h"
 #include "engine/base/Log.h"
+#include "engine/base/MissingLookup.h"
 
 using records::tableField;
 using records::tableRow;
@@ -69,7 +70,8 @@ int setNewItem(_ST_ITEM* item, const std::string& id, int count, int /*grade*/, 
     initItem(item);
     const std::string* row = tableRow("item_data", id);
     if (!row) {
-        ENG_WARN("items: no item_data row for %s", id.c_str());
+        // Item ids come from the tables, documents and saves the game wrote: the content lacks it.
+        eng::reportMissingLookup(eng::LookupKind::TableRow, id, "item_data");
         return 0;
     }
     item->levelFlag = level > 0;
