@@ -7,12 +7,12 @@
 
 #include "app/services/ScreenHooks.h"
 #include "app/tests/AppTestSupport.h"
-#include "data/store/GameFileDataInfo.h"
 #include "data/progress/GamePlayCommonInfo.h"
 #include "data/progress/GameStatistic.h"
-#include "data/util/NodeUtils.h"
-#include "data/store/SaveFiles.h"
 #include "data/progress/ScreenServices.h"
+#include "data/store/GameFileDataInfo.h"
+#include "data/store/SaveFiles.h"
+#include "data/util/NodeUtils.h"
 #include "engine/core/Scene.h"
 
 using app_test::AppTest;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "data/progress/GamePlayCommonInfo.h"
+#include "data/progress/Progress.h"
 #include "data/store/FileContainer.h"
 #include "data/store/GameFileDataInfo.h"
 #include "data/store/JsonHelpers.h"
-#include "data/progress/GamePlayCommonInfo.h"
-#include "data/progress/Progress.h"
 #include "data/store/SaveFiles.h"
 #include "data/store/TableText.h"
 #include "engine/base/Log.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "data/store/GameFileDataInfo.h"
-#include "data/util/GameUtils.h"
 #include "data/store/TableText.h"
+#include "data/util/GameUtils.h"
 
 namespace {
 

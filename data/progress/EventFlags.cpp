@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "data/store/GameFileDataInfo.h"
 #include "data/progress/GamePlayCommonInfo.h"
+#include "data/progress/ScreenServices.h"
+#include "data/store/GameFileDataInfo.h"
 #include "data/store/JsonHelpers.h"
 #include "data/store/SaveFiles.h"
-#include "data/progress/ScreenServices.h"
 #include "data/store/TableText.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "data/util/GameSeams.h"
 #include "data/progress/GameStatistic.h"
-#include "data/util/GameUtils.h"
 #include "data/records/Items.h"
 #include "data/records/RecordsLink.h"
 #include "data/store/JsonHelpers.h"
+#include "data/util/GameSeams.h"
+#include "data/util/GameUtils.h"
 #include "engine/base/Log.h"
 #include "host/GameGoogleApiClient.h"
 

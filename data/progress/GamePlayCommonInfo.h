@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "data/progress/AchievementRecords.h"
-#include "data/records/IdLists.h"
 #include "data/progress/Medals.h"
 #include "data/progress/Progress.h"
+#include "data/records/IdLists.h"
 #include "data/store/Download.h"
 #include "data/store/SaveFiles.h"
 #include "engine/base/Ref.h"

@@ -5,19 +5,19 @@
 #include <filesystem>
 #include <limits>
 
-#include "data/store/AtomicFile.h"
 #include "data/progress/EventFlags.h"
-#include "data/records/RecordsLink.h"
-#include "data/store/GameFileDataInfo.h"
 #include "data/progress/GamePlayCommonInfo.h"
-#include "data/util/GameSeams.h"
-#include "data/util/GameUtils.h"
+#include "data/progress/Progress.h"
 #include "data/records/IdLists.h"
 #include "data/records/Items.h"
+#include "data/records/RecordsLink.h"
+#include "data/store/AtomicFile.h"
+#include "data/store/GameFileDataInfo.h"
 #include "data/store/JsonHelpers.h"
-#include "data/progress/Progress.h"
 #include "data/store/SaveFiles.h"
 #include "data/store/TableText.h"
+#include "data/util/GameSeams.h"
+#include "data/util/GameUtils.h"
 #include "engine/platform/FileUtils.h"
 
 std::atomic<GameStatistic*>& GameStatistic::_gmStatistic = eng::Singleton<GameStatistic>::instance;

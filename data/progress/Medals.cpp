@@ -5,13 +5,13 @@
 #include <cstdlib>
 
 #include "data/progress/EventFlags.h"
-#include "data/store/GameFileDataInfo.h"
 #include "data/progress/GamePlayCommonInfo.h"
+#include "data/progress/Progress.h"
 #include "data/records/HeroInfo.h"
 #include "data/records/HeroStats.h"
 #include "data/records/IdLists.h"
 #include "data/records/Items.h"
-#include "data/progress/Progress.h"
+#include "data/store/GameFileDataInfo.h"
 #include "data/store/TableText.h"
 
 namespace {

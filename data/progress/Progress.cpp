@@ -6,12 +6,12 @@
 #include <cstdlib>
 
 #include "data/progress/EventFlags.h"
-#include "data/store/GameFileDataInfo.h"
-#include "data/records/HeroInfo.h"
-#include "data/store/JsonHelpers.h"
 #include "data/progress/StagePlay.h"
-#include "data/store/TableText.h"
 #include "data/progress/WeeklyDungeon.h"
+#include "data/records/HeroInfo.h"
+#include "data/store/GameFileDataInfo.h"
+#include "data/store/JsonHelpers.h"
+#include "data/store/TableText.h"
 #include "engine/base/Log.h"
 
 namespace {

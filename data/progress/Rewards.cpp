@@ -5,17 +5,17 @@
 #include <cstdlib>
 #include <vector>
 
-#include "data/store/GameFileDataInfo.h"
 #include "data/progress/GamePlayCommonInfo.h"
 #include "data/progress/GameStatistic.h"
-#include "data/util/GameUtils.h"
-#include "data/records/Guild.h"
 #include "data/progress/MainSave.h"
+#include "data/progress/Progress.h"
+#include "data/records/Guild.h"
 #include "data/records/HeroStats.h"
 #include "data/records/IdLists.h"
 #include "data/records/Items.h"
-#include "data/progress/Progress.h"
+#include "data/store/GameFileDataInfo.h"
 #include "data/store/TableText.h"
+#include "data/util/GameUtils.h"
 #include "engine/base/Log.h"
 #include "host/GameGoogleApiClient.h"
 #include "host/HostBridge.h"

@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "data/records/Boxes.h"
-#include "data/records/HeroInfo.h"
 #include "data/progress/Progress.h"
 #include "data/progress/ScreenServices.h"
 #include "data/progress/StagePlay.h"
+#include "data/records/Boxes.h"
+#include "data/records/HeroInfo.h"
 
 // Bounds of amounts taken from documents and the server before they grant anything.
 constexpr int kRewardMaxRepeat = 999;       // pieces of one item reward

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "data/records/Boxes.h"
 #include "data/progress/EventFlags.h"
 #include "data/progress/Progress.h"
+#include "data/records/Boxes.h"
 
 struct _ST_STAGE_PLAY;
 

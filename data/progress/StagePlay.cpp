@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "data/util/GameUtils.h"
-#include "data/records/HeroInfo.h"
-#include "data/records/HeroStats.h"
 #include "data/progress/Progress.h"
 #include "data/progress/WeeklyDungeon.h"
+#include "data/records/HeroInfo.h"
+#include "data/records/HeroStats.h"
+#include "data/util/GameUtils.h"
 
 namespace {
 _ST_STAGE_PLAY m_stagePlay;

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "data/progress/GamePlayCommonInfo.h"
-#include "data/records/Guild.h"
 #include "data/progress/MainSave.h"
+#include "data/progress/Rewards.h"
+#include "data/progress/StagePlay.h"
+#include "data/records/Guild.h"
 #include "data/records/HeroStats.h"
 #include "data/records/Items.h"
 #include "data/store/JsonHelpers.h"
-#include "data/progress/Rewards.h"
 #include "data/store/SaveFiles.h"
-#include "data/progress/StagePlay.h"
 #include "engine/base/Log.h"
 #include "host/GameGoogleApiClient.h"
 #include "host/HostBridge.h"

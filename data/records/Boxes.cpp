@@ -2,12 +2,12 @@
 
 #include "engine/base/PathName.h"
 
-#include "data/store/GameFileDataInfo.h"
-#include "data/util/GameUtils.h"
-#include "data/records/Items.h"
 #include "data/records/IdLists.h"
+#include "data/records/Items.h"
 #include "data/records/RecordTables.h"
+#include "data/store/GameFileDataInfo.h"
 #include "data/store/TableText.h"
+#include "data/util/GameUtils.h"
 #include "engine/base/Log.h"
 #include "engine/core/Node.h"
 #include "engine/nodes/Label.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "data/store/AtomicFile.h"
-#include "data/store/FileContainer.h"
 #include "data/records/HeroInfo.h"
 #include "data/records/HeroStats.h"
 #include "data/records/Items.h"
+#include "data/store/AtomicFile.h"
+#include "data/store/FileContainer.h"
 #include "data/store/JsonHelpers.h"
 #include "data/store/PlayHeroSlot.h"
 #include "data/store/SaveFiles.h"

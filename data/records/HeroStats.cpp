@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "data/store/GameFileDataInfo.h"
 #include "data/records/Guild.h"
 #include "data/records/Items.h"
-#include "data/records/RecordsLink.h"
 #include "data/records/RecordTables.h"
+#include "data/records/RecordsLink.h"
+#include "data/store/GameFileDataInfo.h"
 #include "data/store/SaveFiles.h"
 #include "data/store/TableText.h"
 #include "engine/base/Log.h"

@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "data/store/JsonHelpers.h"
 #include "data/records/RecordTables.h"
+#include "data/store/JsonHelpers.h"
 #include "engine/base/Log.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "data/store/AtomicFile.h"
 #include "data/store/FileContainer.h"
-#include "data/util/GameSeams.h"
 #include "data/store/JsonHelpers.h"
 #include "data/store/PlayHeroSlot.h"
+#include "data/util/GameSeams.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"

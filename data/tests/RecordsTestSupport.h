@@ -8,17 +8,17 @@
 #include <string>
 
 #include "data/progress/AchievementRecords.h"
-#include "data/store/FileContainer.h"
-#include "data/store/GameFileDataInfo.h"
+#include "data/progress/GamePlayCommonInfo.h"
+#include "data/progress/Progress.h"
 #include "data/records/Guild.h"
 #include "data/records/HeroInfo.h"
 #include "data/records/HeroStats.h"
+#include "data/records/IdLists.h"
 #include "data/records/Items.h"
 #include "data/records/Materials.h"
+#include "data/store/FileContainer.h"
+#include "data/store/GameFileDataInfo.h"
 #include "data/store/JsonHelpers.h"
-#include "data/progress/GamePlayCommonInfo.h"
-#include "data/records/IdLists.h"
-#include "data/progress/Progress.h"
 #include "data/tests/DataTestSupport.h"
 
 namespace records_test {

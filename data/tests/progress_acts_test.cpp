@@ -1,9 +1,9 @@
 // Acts, stages and dungeons from the sample act documents; lookups, stars, difficulty and
 // the "gameprogress" object of the main save.
 #include "data/progress/EventFlags.h"
-#include "data/tests/ProgressTestSupport.h"
 #include "data/progress/Rewards.h"
 #include "data/progress/SlotStart.h"
+#include "data/tests/ProgressTestSupport.h"
 
 using progress_test::ProgressTest;
 

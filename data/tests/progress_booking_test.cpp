@@ -2,12 +2,12 @@
 // the records and save files they leave; rewards of every kind; the clear random box.
 #include <limits>
 
+#include "data/progress/Rewards.h"
+#include "data/progress/SlotStart.h"
 #include "data/records/Guild.h"
 #include "data/records/HeroStats.h"
 #include "data/records/IdLists.h"
 #include "data/records/Items.h"
-#include "data/progress/Rewards.h"
-#include "data/progress/SlotStart.h"
 #include "data/tests/ProgressTestSupport.h"
 
 using progress_test::ProgressTest;

@@ -3,12 +3,12 @@
 #include <map>
 
 #include "data/records/Boxes.h"
+#include "data/records/RecordTables.h"
+#include "data/store/SaveFiles.h"
+#include "data/store/TableText.h"
+#include "data/tests/RecordsTestSupport.h"
 #include "data/util/GameSeams.h"
 #include "data/util/GameUtils.h"
-#include "data/records/RecordTables.h"
-#include "data/store/TableText.h"
-#include "data/store/SaveFiles.h"
-#include "data/tests/RecordsTestSupport.h"
 
 using namespace records_test;
 

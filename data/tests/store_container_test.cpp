@@ -4,8 +4,8 @@
 
 #include "data/store/AtomicFile.h"
 #include "data/store/Container.h"
-#include "data/store/FileContainer.h"
 #include "data/store/DataConfig.h"
+#include "data/store/FileContainer.h"
 #include "data/store/Xxtea.h"
 #include "data/tests/DataTestSupport.h"
 

@@ -1,9 +1,9 @@
 // Save kinds, file names, the integer key-value stores, numbering, migration and wipe.
 #include <filesystem>
 
+#include "data/records/IdLists.h"
 #include "data/store/AtomicFile.h"
 #include "data/store/FileContainer.h"
-#include "data/records/IdLists.h"
 #include "data/store/SaveFiles.h"
 #include "data/tests/DataTestSupport.h"
 #include <limits>

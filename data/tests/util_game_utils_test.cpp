@@ -4,12 +4,12 @@
 #include <set>
 
 #include "data/store/GameFileDataInfo.h"
+#include "data/tests/DataTestSupport.h"
 #include "data/util/GameUtils.h"
 #include "data/util/NodeUtils.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/testing/HeadlessDriver.h"
-#include "data/tests/DataTestSupport.h"
 
 using eng::Vec2;
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "data/store/GameFileDataInfo.h"
+#include "data/tests/DataTestSupport.h"
 #include "data/util/GameUtils.h"
 #include "data/util/NodeUtils.h"
 #include "data/util/PhysicsUtils.h"
 #include "data/util/SkeletonUtils.h"
-#include "data/tests/DataTestSupport.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"

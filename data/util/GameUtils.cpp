@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "data/util/Language.h"
 #include "data/util/GameSeams.h"
+#include "data/util/Language.h"
 
 int uniformRand(int a, int b) {
     if (b < a) return a;
