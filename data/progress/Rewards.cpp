@@ -1,7 +1,6 @@
 #include "data/progress/Rewards.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -23,15 +22,6 @@
 namespace {
 
 _ST_J_HERO_INFO* leader() { return getBandHeroAt(0); }
-
-long long parseLong(const std::string& text) {
-    const char* s = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(s, &end, 10);
-    if (end == s) return 0;
-    return v;
-}
 
 // The played stage or act dungeon (play types 0 and 1), or null.
 _ST_STAGE_OBJECT* playedStage(const _ST_STAGE_PLAY* play) {
@@ -148,7 +138,7 @@ void leaveBattle(BattleSceneLink* scene, const StageResultRecord& res) {
 }  // namespace
 
 int boundedAmount(const std::string& text, int cap) {
-    return int(std::clamp<long long>(parseLong(text), 0, cap));
+    return std::clamp(table_text::toInt(text), 0, std::max(cap, 0));
 }
 
 _MMSDI_REWARD_NFO makeRewardRecord(int type, const std::string& id, int count) {
