@@ -141,10 +141,6 @@ int checkExistEventShopId(const std::vector<std::string>& ids, const std::string
     return std::find(ids.begin(), ids.end(), id) != ids.end() ? 0 : 1;
 }
 
-void initSideShopItemInfo(_SIDE_SHOP_ITEM_INFO* offer) {
-    if (offer) *offer = _SIDE_SHOP_ITEM_INFO();
-}
-
 void initBasicCostumeInfo(std::vector<BASIC_COSTUME_INFO>& list) {
     static const char* const kSlots[kBasicCostumeCount] = {
         "greatsword1", "sword1", "knuckle1", "dagger1", "gun1",     "staff1", "knuckle2", "dagger2",  "bow2",

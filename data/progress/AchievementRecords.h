@@ -1,6 +1,6 @@
 // Achievement progress records (save kind 10, shared by all leader slots) with their fixed
-// and computed step targets, the shop-offer and side-shop offer records, and the fixed list
-// of basic costume slots.
+// and computed step targets, the shop-offer records, and the fixed list of basic costume
+// slots. The side-shop offers are data/progress/SideShop.h.
 #pragma once
 
 #include <string>
@@ -51,20 +51,6 @@ void addArrayShowItemBySort(std::vector<_GEM_SHOP_ITEM_INFO>& list, const _GEM_S
 // 0 when the id is in the list, 1 when not.
 int checkExistEventShopId(const std::vector<std::string>& ids, const std::string& id);
 
-struct _SIDE_SHOP_MEMBER {
-    std::string id;
-    bool open = true;
-};
-
-struct _SIDE_SHOP_ITEM_INFO {
-    std::string viewTier;
-    std::string priceType;
-    float priceEn = 0.f, priceJa = 0.f, priceKo = 0.f;
-    std::string name;
-    std::vector<_SIDE_SHOP_MEMBER> members;
-    bool buyable = true;
-};
-void initSideShopItemInfo(_SIDE_SHOP_ITEM_INFO* offer);
 
 struct BASIC_COSTUME_INFO {
     std::string slotName;

@@ -10,6 +10,7 @@
 #include "data/progress/AchievementRecords.h"
 #include "data/progress/Medals.h"
 #include "data/progress/Progress.h"
+#include "data/progress/SideShop.h"
 #include "data/records/IdLists.h"
 #include "data/store/Download.h"
 #include "data/store/SaveFiles.h"

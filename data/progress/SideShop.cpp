@@ -1,5 +1,7 @@
 // Side-shop offers: built from the server document's "SHOP_SIDE" events at every slot start,
 // with the members the player already owns closed.
+#include "data/progress/SideShop.h"
+
 #include <algorithm>
 
 #include "data/progress/AchievementRecords.h"
@@ -23,6 +25,10 @@ float priceOf(const cJSON* o, const char* key) {
 }
 
 }  // namespace
+
+void initSideShopItemInfo(_SIDE_SHOP_ITEM_INFO* offer) {
+    if (offer) *offer = _SIDE_SHOP_ITEM_INFO();
+}
 
 void GamePlayCommonInfo::markOwnedMembers(_SIDE_SHOP_ITEM_INFO& offer, const std::vector<std::string>& shopBought,
                                           const std::vector<std::string>& packages) {
