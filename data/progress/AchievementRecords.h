@@ -51,7 +51,6 @@ void addArrayShowItemBySort(std::vector<_GEM_SHOP_ITEM_INFO>& list, const _GEM_S
 // 0 when the id is in the list, 1 when not.
 int checkExistEventShopId(const std::vector<std::string>& ids, const std::string& id);
 
-
 struct BASIC_COSTUME_INFO {
     std::string slotName;
     std::string imageName;

@@ -13,7 +13,6 @@
 #include "engine/base/Log.h"
 #include "host/GameGoogleApiClient.h"
 
-
 GamePlayCommonInfo* GamePlayCommonInfo::getInstance() { return eng::Singleton<GamePlayCommonInfo>::get(); }
 
 void GamePlayCommonInfo::destroyInstance() { eng::Singleton<GamePlayCommonInfo>::destroy(); }

@@ -141,4 +141,3 @@ bool isMedalOwned(const std::string& medalId) {
     return m && m->owned;
 }
 
-

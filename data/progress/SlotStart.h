@@ -11,7 +11,6 @@
 
 struct _ST_J_HERO_INFO;
 
-
 // Starts the active slot; true for a new game.
 bool startAct();
 // The reset startAct runs.

@@ -16,7 +16,6 @@ std::string g_serverUrl = data_config::kEventServer;
 std::string g_caFile = data_config::kCaFile;
 }  // namespace
 
-
 size_t callback_write_memory(void* ptr, size_t size, size_t nmemb, void* userdata) {
     auto* buf = static_cast<html_context_data*>(userdata);
     if (!buf || (nmemb != 0 && size > SIZE_MAX / nmemb)) return 0;
