@@ -6,7 +6,6 @@
 #include "host/HostBridge.h"
 
 namespace {
-GameGoogleApiClient* g_instance = nullptr;
 GameGoogleApiClient::LineSource& lineSource() {
     static GameGoogleApiClient::LineSource source;
     return source;
@@ -33,17 +32,11 @@ std::string fieldOf(const std::string& line, int n) {
 }
 }  // namespace
 
-GameGoogleApiClient* GameGoogleApiClient::getInstance() {
-    if (!g_instance) g_instance = new GameGoogleApiClient();
-    return g_instance;
-}
+GameGoogleApiClient* GameGoogleApiClient::getInstance() { return eng::Singleton<GameGoogleApiClient>::get(); }
 
-GameGoogleApiClient* GameGoogleApiClient::peekInstance() { return g_instance; }
+GameGoogleApiClient* GameGoogleApiClient::peekInstance() { return eng::Singleton<GameGoogleApiClient>::peek(); }
 
-void GameGoogleApiClient::destroyInstance() {
-    delete g_instance;
-    g_instance = nullptr;
-}
+void GameGoogleApiClient::destroyInstance() { eng::Singleton<GameGoogleApiClient>::destroy(); }
 
 void GameGoogleApiClient::setAchievementDataSource(LineSource source) { lineSource() = std::move(source); }
 

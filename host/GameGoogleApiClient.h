@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Singleton.h"
+
 struct _ACHIEVEMENT_INFO {
     std::string googleId;  // Play Games achievement id
     std::string gameId;    // the game's achievement id, filled by linking ("" until then)
@@ -54,5 +56,6 @@ public:
     static void setAchievementDataSource(LineSource source);
 
 private:
+    friend class eng::Singleton<GameGoogleApiClient>;
     GameGoogleApiClient() = default;
 };

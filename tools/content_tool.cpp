@@ -23,7 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "data/Container.h"
+#include "data/store/AtomicFile.h"
+#include "data/store/Container.h"
 #include "tools/pack/ContentPack.h"
 
 namespace {

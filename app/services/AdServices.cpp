@@ -5,7 +5,7 @@
 #include "app/services/EmptyScene.h"
 #include "app/services/EngineAnimation.h"
 #include "app/services/ScreenHooks.h"
-#include "data/GameFileDataInfo.h"
+#include "data/store/GameFileDataInfo.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 

@@ -3,7 +3,6 @@
 #include "engine/platform/AudioEngine.h"
 
 namespace {
-GameSound* g_sound = nullptr;
 
 struct Row {
     const char* key;
@@ -37,20 +36,16 @@ const Row kRows[] = {
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == 42, "the sound key table has 42 rows");
 }  // namespace
 
-GameSound* GameSound::getInstance() {
-    if (!g_sound) g_sound = new GameSound();
-    return g_sound;
-}
+GameSound* GameSound::getInstance() { return eng::Singleton<GameSound>::get(); }
 
-GameSound* GameSound::peekInstance() { return g_sound; }
+GameSound* GameSound::peekInstance() { return eng::Singleton<GameSound>::peek(); }
 
 void GameSound::destroyInstance() {
-    if (g_sound) {
-        g_sound->gameStopBackgroundMusic(true);
-        g_sound->gameUnloadAllEffect();
-        delete g_sound;
+    if (GameSound* s = peekInstance()) {
+        s->gameStopBackgroundMusic(true);
+        s->gameUnloadAllEffect();
     }
-    g_sound = nullptr;
+    eng::Singleton<GameSound>::destroy();
     eng::AudioEngine::destroyInstance();
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Singleton.h"
+
 struct _KEY_SOUND_INFO {
     std::string key;
     std::string file;  // "" for a silent key
@@ -50,6 +52,7 @@ public:
     int loopFlag() const { return loop_; }
 
 private:
+    friend class eng::Singleton<GameSound>;
     GameSound();
     std::string pathForKey(const std::string& key) const;
     std::vector<_KEY_SOUND_INFO> table_;

@@ -7,12 +7,12 @@
 
 #include "app/services/ScreenHooks.h"
 #include "app/tests/AppTestSupport.h"
-#include "data/GameFileDataInfo.h"
-#include "data/GamePlayCommonInfo.h"
-#include "data/GameStatistic.h"
-#include "data/NodeUtils.h"
-#include "data/SaveFiles.h"
-#include "data/ScreenServices.h"
+#include "data/progress/GamePlayCommonInfo.h"
+#include "data/progress/GameStatistic.h"
+#include "data/progress/ScreenServices.h"
+#include "data/store/GameFileDataInfo.h"
+#include "data/store/SaveFiles.h"
+#include "data/util/NodeUtils.h"
 #include "engine/core/Scene.h"
 
 using app_test::AppTest;
@@ -197,7 +197,7 @@ TEST_F(AppTest, TeardownOrderAndSingletonsGone) {
     appHooks().destroyStageEventEngine = [&] {
         ran.push_back("event engine");
         EXPECT_NE(GameSound::peekInstance(), nullptr) << "the event engine goes first";
-        EXPECT_NE(GameStatistic::_gmStatistic, nullptr);
+        EXPECT_NE(GameStatistic::peekInstance(), nullptr);
     };
     {
         AppDelegate app;
@@ -206,7 +206,7 @@ TEST_F(AppTest, TeardownOrderAndSingletonsGone) {
         GameGoogleApiClient::getInstance();
     }
     EXPECT_THAT(ran, ElementsAre("event engine"));
-    EXPECT_EQ(GameStatistic::_gmStatistic, nullptr);
+    EXPECT_EQ(GameStatistic::peekInstance(), nullptr);
     EXPECT_EQ(GameGoogleApiClient::peekInstance(), nullptr);
     EXPECT_EQ(GameSound::peekInstance(), nullptr);
 }

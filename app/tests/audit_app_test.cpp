@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "app/tests/AppTestSupport.h"
-#include "data/GameFileDataInfo.h"
-#include "data/GamePlayCommonInfo.h"
-#include "data/NodeUtils.h"
-#include "data/SaveFiles.h"
+#include "data/progress/GamePlayCommonInfo.h"
+#include "data/store/GameFileDataInfo.h"
+#include "data/store/SaveFiles.h"
+#include "data/util/NodeUtils.h"
 
 using app_test::AppTest;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "data/PhysicsUtils.h"
+#include "data/util/PhysicsUtils.h"
 #include "engine/base/Log.h"
 #include "engine/tmx/TmxMapNode.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "data/Container.h"
-#include "data/TableText.h"
+#include "data/store/Container.h"
+#include "data/store/TableText.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "data/GameSeams.h"
-#include "data/PlayHeroSlot.h"
+#include "data/store/PlayHeroSlot.h"
+#include "data/util/GameSeams.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "data/EventFlags.h"
-#include "data/GamePlayCommonInfo.h"
-#include "data/GameStatistic.h"
-#include "data/JsonHelpers.h"
-#include "data/Progress.h"
-#include "data/ScreenServices.h"
-#include "data/StagePlay.h"
+#include "data/progress/EventFlags.h"
+#include "data/progress/GamePlayCommonInfo.h"
+#include "data/progress/GameStatistic.h"
+#include "data/progress/Progress.h"
+#include "data/progress/ScreenServices.h"
+#include "data/progress/StagePlay.h"
+#include "data/store/JsonHelpers.h"
 #include "data/tests/RecordsTestSupport.h"
 #include "host/GameGoogleApiClient.h"
 #include "host/HostActivity.h"

@@ -7,18 +7,18 @@
 #include <filesystem>
 #include <string>
 
-#include "data/AchievementRecords.h"
-#include "data/Container.h"
-#include "data/GameFileDataInfo.h"
-#include "data/Guild.h"
-#include "data/HeroInfo.h"
-#include "data/HeroStats.h"
-#include "data/Items.h"
-#include "data/Materials.h"
-#include "data/JsonHelpers.h"
-#include "data/GamePlayCommonInfo.h"
-#include "data/IdLists.h"
-#include "data/Progress.h"
+#include "data/progress/AchievementRecords.h"
+#include "data/progress/GamePlayCommonInfo.h"
+#include "data/progress/Progress.h"
+#include "data/records/Guild.h"
+#include "data/records/HeroInfo.h"
+#include "data/records/HeroStats.h"
+#include "data/records/IdLists.h"
+#include "data/records/Items.h"
+#include "data/records/Materials.h"
+#include "data/store/FileContainer.h"
+#include "data/store/GameFileDataInfo.h"
+#include "data/store/JsonHelpers.h"
 #include "data/tests/DataTestSupport.h"
 
 namespace records_test {

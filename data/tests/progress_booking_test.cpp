@@ -2,12 +2,12 @@
 // the records and save files they leave; rewards of every kind; the clear random box.
 #include <limits>
 
-#include "data/Guild.h"
-#include "data/HeroStats.h"
-#include "data/IdLists.h"
-#include "data/Items.h"
-#include "data/Rewards.h"
-#include "data/SlotStart.h"
+#include "data/progress/Rewards.h"
+#include "data/progress/SlotStart.h"
+#include "data/records/Guild.h"
+#include "data/records/HeroStats.h"
+#include "data/records/IdLists.h"
+#include "data/records/Items.h"
 #include "data/tests/ProgressTestSupport.h"
 
 using progress_test::ProgressTest;
@@ -52,6 +52,22 @@ protected:
         return n;
     }
 };
+
+// The result screen's stars at the thresholds of stga0_0 (scr 500, scr2 900), without multipliers.
+TEST_F(BookingTest, ResultStarsAtTheThresholdsExactly) {
+    const struct {
+        int gold;
+        float stars;
+    } cases[] = {{1, 1.f}, {499, 1.f}, {500, 2.f}, {899, 2.f}, {900, 3.f}};
+    for (const auto& c : cases) {
+        screens.shown.clear();
+        play("act_id_0", "stga0_0", PLAY_STAGE, c.gold, true);
+        winTempStagePlay();
+        ASSERT_EQ(screens.shown.size(), 1u) << c.gold;
+        ASSERT_TRUE(screens.shown[0].stars.has_value()) << c.gold;
+        EXPECT_FLOAT_EQ(*screens.shown[0].stars, c.stars) << c.gold;
+    }
+}
 
 TEST_F(BookingTest, FirstWinRepeatWinAndLossOnTheSampleAct) {
     auto* common = GamePlayCommonInfo::getInstance();

@@ -2,10 +2,10 @@
 // offers), achievements and medals, event flags and lucky cats, and the battle lookups.
 #include <set>
 
-#include "data/BattleLookups.h"
-#include "data/HeroInfo.h"
-#include "data/IdLists.h"
-#include "data/Items.h"
+#include "data/progress/BattleLookups.h"
+#include "data/records/HeroInfo.h"
+#include "data/records/IdLists.h"
+#include "data/records/Items.h"
 #include "data/tests/ProgressTestSupport.h"
 
 using progress_test::ProgressTest;

@@ -1,10 +1,11 @@
 // Entering play with a leader slot (new game for each leader, restart with a save), the
 // active-slot file, the id lists, options, formation and leader-slot types.
-#include "data/Guild.h"
-#include "data/IdLists.h"
-#include "data/Items.h"
-#include "data/PlayHeroSlot.h"
-#include "data/SlotStart.h"
+#include "data/progress/MainSave.h"
+#include "data/progress/SlotStart.h"
+#include "data/records/Guild.h"
+#include "data/records/IdLists.h"
+#include "data/records/Items.h"
+#include "data/store/PlayHeroSlot.h"
 #include "data/tests/ProgressTestSupport.h"
 
 using progress_test::ProgressTest;

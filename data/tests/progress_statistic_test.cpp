@@ -1,6 +1,9 @@
 // Play statistics: the file "dev_stic_info.dat" with its exact keys, counting, play-day runs
 // and the progress ratio.
-#include "data/Items.h"
+#include <ctime>
+
+#include "data/records/Items.h"
+#include "data/store/AtomicFile.h"
 #include "data/tests/ProgressTestSupport.h"
 
 using progress_test::ProgressTest;
@@ -167,25 +170,53 @@ TEST_F(StatisticTest, CountersAtTheTopOfIntStayThere) {
 }
 
 TEST_F(StatisticTest, RunsOfPlayDays) {
+    // Each play in a session of its own: saved, and loaded again at the time of the play.
     auto playAt = [&](int64_t t) {
+        st()->saveStatisticInfo();
+        GameStatistic::destroyInstance();
         game_seams::setNow(t);
+        st()->loadStatisticInfo();
+        st()->setPlaySlotInfo(1);
         st()->addStagePlayNumPlayList("act_id_0", "stga0_0", false);
+        return st()->current();
     };
-    _STATISTIC_HERO_SLOT_INFO* s = st()->current();
-    playAt(kDay0);  // the slot's first play
-    EXPECT_EQ(s->con_play_day, 1);
-    playAt(kDay0 + 3600);  // same day: no change
-    EXPECT_EQ(s->con_play_day, 1);
-    playAt(kDay0 + kDay);
-    EXPECT_EQ(s->con_play_day, 2);
-    playAt(kDay0 + 2 * kDay);
-    EXPECT_EQ(s->con_play_day, 3);
+    EXPECT_EQ(playAt(kDay0)->con_play_day, 1);         // the slot's first play
+    EXPECT_EQ(playAt(kDay0 + 3600)->con_play_day, 1);  // same day: no change
+    EXPECT_EQ(playAt(kDay0 + kDay)->con_play_day, 2);
+    EXPECT_EQ(playAt(kDay0 + 2 * kDay)->con_play_day, 3);
     EXPECT_EQ(st()->con_play_day, 3);
-    playAt(kDay0 + 5 * kDay);  // a gap: the run starts again
+    _STATISTIC_HERO_SLOT_INFO* s = playAt(kDay0 + 5 * kDay);  // a gap: the run starts again
     EXPECT_EQ(s->con_play_day, 1);
     EXPECT_EQ(s->max_play_day, 3);
     EXPECT_EQ(st()->max_play_day, 3);
     EXPECT_EQ(st()->getStagePlayInfo("act_id_0", "stga0_0")->play_num, 5);
+}
+
+// The days are counted from the load time, not from the clock: a session loaded on the day
+// after the last play continues the run, also when it plays past the next midnight.
+TEST_F(StatisticTest, PlayDaysCountFromTheLoadTime) {
+    auto localTime = [](int month, int day, int hour) {
+        std::tm tm{};
+        tm.tm_year = 2024 - 1900;
+        tm.tm_mon = month - 1;
+        tm.tm_mday = day;
+        tm.tm_hour = hour;
+        tm.tm_isdst = -1;
+        return int64_t(std::mktime(&tm));
+    };
+    _STATISTIC_HERO_SLOT_INFO* s = st()->current();
+    s->lastPlayTime = localTime(7, 2, 20);
+    s->con_play_day = 2;
+    st()->con_play_day = 2;
+    st()->saveStatisticInfo();
+    GameStatistic::destroyInstance();
+    game_seams::setNow(localTime(7, 3, 22));
+    st()->loadStatisticInfo();
+    st()->setPlaySlotInfo(1);
+    game_seams::setNow(localTime(7, 4, 1));
+    st()->addStagePlayNumPlayList("act_id_0", "stga0_0", false);
+    EXPECT_EQ(st()->current()->con_play_day, 3);
+    EXPECT_EQ(st()->con_play_day, 3);
 }
 
 TEST_F(StatisticTest, ProgressRatio) {
@@ -200,6 +231,44 @@ TEST_F(StatisticTest, ProgressRatio) {
     s.obtain_recipe = 3;  // no recipes in total: that part counts 0
     EXPECT_NEAR(st()->getGameProgressRatio(2), 0.4f, 1e-6);
     EXPECT_FLOAT_EQ(st()->getGameProgressRatio(0), 0.f);
+}
+
+class StatisticFileTest : public ProgressTest {
+protected:
+    static GameStatistic* st() { return GameStatistic::getInstance(); }
+};
+
+// The slot takes the counts of each of its objects in turn and appends the records of all of
+// them: nothing recorded under the first object is lost.
+TEST_F(StatisticFileTest, RepeatedSlotObjectsAppendTheirRecords) {
+    game_seams::setNow(1720000000);
+    ASSERT_TRUE(localDataFileSave(
+        path("dev_stic_info.dat"),
+        "{\"combine_info\": {\"max_play_day\": 2}, \"slot_info\": ["
+        "{\"hero_id\": \"chhero_10\", \"mxlvSkNum\": 4, \"con_play_day\": 2,"
+        " \"unit_info\": [{\"unit_id\": \"u1\", \"create_num\": 3}],"
+        " \"box_info\": [{\"box_id\": \"b1\", \"obtain_num\": 1}]},"
+        "{\"hero_id\": \"chhero_10\", \"slot_index\": 5, \"mxlvSkNum\": 7,"
+        " \"unit_info\": [{\"unit_id\": \"u2\", \"create_num\": 5}],"
+        " \"play_info\": [{\"act_id\": \"act_id_0\", \"stage_id\": \"stga0_0\", \"play_num\": 2}]}]}"));
+    st()->loadStatisticInfo();
+    st()->setPlaySlotInfo(1);
+    const _STATISTIC_HERO_SLOT_INFO* s = st()->current();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->hero_id, "chhero_10");
+    // Every slot key, the slot index too: the later object's (a missing key reads as 0).
+    EXPECT_EQ(s->slot_index, 5);
+    EXPECT_EQ(s->mxlvSkNum, 7);
+    EXPECT_EQ(s->con_play_day, 0);
+    // Records: both objects'.
+    ASSERT_EQ(s->unit_info.size(), 2u);
+    EXPECT_EQ(st()->getUnitInfo("u1")->create_num, 3);
+    EXPECT_EQ(st()->getUnitInfo("u2")->create_num, 5);
+    ASSERT_NE(st()->getBoxInfo("b1"), nullptr);
+    EXPECT_EQ(st()->getStagePlayInfo("act_id_0", "stga0_0")->play_num, 2);
+    // The other slots stay fresh.
+    EXPECT_TRUE(st()->slots[0].unit_info.empty());
+    EXPECT_TRUE(st()->slots[2].unit_info.empty());
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The weekly dungeon: the shipped document, the server's lists and rewards, the clear record
 // (save kind 21) and the booking of a weekly win.
-#include "data/Guild.h"
-#include "data/Items.h"
-#include "data/Rewards.h"
-#include "data/SlotStart.h"
-#include "data/WeeklyDungeon.h"
+#include "data/progress/Rewards.h"
+#include "data/progress/SlotStart.h"
+#include "data/progress/WeeklyDungeon.h"
+#include "data/records/Guild.h"
+#include "data/records/Items.h"
 #include "data/tests/ProgressTestSupport.h"
 
 using progress_test::ProgressTest;

@@ -2,13 +2,13 @@
 // achievement and shop-offer records.
 #include <map>
 
-#include "data/Boxes.h"
-#include "data/GameSeams.h"
-#include "data/GameUtils.h"
-#include "data/RecordTables.h"
-#include "data/TableText.h"
-#include "data/SaveFiles.h"
+#include "data/records/Boxes.h"
+#include "data/records/RecordTables.h"
+#include "data/store/SaveFiles.h"
+#include "data/store/TableText.h"
 #include "data/tests/RecordsTestSupport.h"
+#include "data/util/GameSeams.h"
+#include "data/util/GameUtils.h"
 
 using namespace records_test;
 

@@ -1,6 +1,8 @@
 // The band record, currencies and their files, the main save and its repairs, the episode unlock.
-#include "data/PlayHeroSlot.h"
-#include "data/SaveFiles.h"
+#include "data/progress/MainSave.h"
+#include "data/store/AtomicFile.h"
+#include "data/store/PlayHeroSlot.h"
+#include "data/store/SaveFiles.h"
 #include "data/tests/RecordsTestSupport.h"
 
 using namespace records_test;

@@ -1,5 +1,6 @@
 // Items and the inventory: adding, stacking, refusing, removing, wearing, documents, sets.
 #include "data/tests/RecordsTestSupport.h"
+#include "engine/base/MissingLookup.h"
 
 using namespace records_test;
 
@@ -37,8 +38,15 @@ TEST_F(ItemsTest, BuildsItemsFromTheTables) {
     EXPECT_EQ(item.equip.upgradeOptions[3].attribute, "-1");
     EXPECT_FLOAT_EQ(item_upgrade_option_up_add_value(&item, 3), 10.f);
     EXPECT_FLOAT_EQ(item_upgrade_option_up_add_value(&item, 0), 0.f);
-    // An id without a row makes no item.
+    // An id without a row makes no item, and the content's missing row is reported.
+    std::vector<eng::MissingLookup> missing;
+    auto previous = eng::setMissingLookupSink([&](const eng::MissingLookup& m) { missing.push_back(m); });
     EXPECT_EQ(setNewItem(&item, "no_such_item", 1, -1, -1, false), 0);
+    eng::setMissingLookupSink(previous);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].kind, eng::LookupKind::TableRow);
+    EXPECT_EQ(missing[0].name, "no_such_item");
+    EXPECT_EQ(missing[0].where, "item_data");
     EXPECT_EQ(item.id, "-1");
     EXPECT_EQ(add("no_such_item", 1), kInvenRefused);
     EXPECT_EQ(lastPk, -1);
@@ -61,7 +69,7 @@ TEST_F(ItemsTest, AddingFollowsTheInventoryRules) {
     const std::vector<AddCase> cases = {
         {"stack of 500 plus 600 caps at 999", {{"it_potion_hp", 500}}, 0, "it_potion_hp", 600, kInvenOk, 999, 499, 1},
         {"stack below the cap takes all", {{"it_potion_hp", 5}}, 0, "it_potion_hp", 7, kInvenOk, 12, 7, 1},
-        {"new stack over the cap", {}, 0, "itstf_iron", 1500, kInvenOk, 999, 999, 1},
+        {"a new stack keeps its whole count", {}, 0, "it_potion_hp", 1500, kInvenOk, 1500, 1500, 1},
         {"equipment held unworn", {{"it_ring_01", 1}}, 0, "it_ring_01", 1, kInvenRefused, 1, 0, 1},
         {"equipment comes one by one", {}, 0, "it_ring_01", 5, kInvenOk, 1, 1, 1},
         {"boxes never stack", {{"itbox_pink", 1}}, 0, "itbox_pink", 2, kInvenOk, 1, 2, 2},

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "data/Boxes.h"
+#include "data/records/Boxes.h"
 #include "data/tests/RecordsTestSupport.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Scene.h"

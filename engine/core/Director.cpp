@@ -14,21 +14,12 @@
 #include "engine/render/TextureCache.h"
 
 namespace eng {
-namespace {
-Director* g_director = nullptr;
-}
 
-Director* Director::getInstance() {
-    if (!g_director) g_director = new Director();
-    return g_director;
-}
+Director* Director::getInstance() { return Singleton<Director>::get(); }
 
-Director* Director::peekInstance() { return g_director; }
+Director* Director::peekInstance() { return Singleton<Director>::peek(); }
 
-void Director::destroyInstance() {
-    delete g_director;
-    g_director = nullptr;
-}
+void Director::destroyInstance() { Singleton<Director>::destroy(); }
 
 Director::Director()
     : scheduler_(std::make_unique<Scheduler>()),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/base/Singleton.h"
 #include "engine/core/View.h"
 
 namespace eng {
@@ -91,6 +92,7 @@ public:
     void mainLoop(float dt);
 
 private:
+    friend class Singleton<Director>;
     Director();
     ~Director();
     void setNextScene();

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "engine/base/Log.h"
 
@@ -46,7 +48,17 @@ std::string makeAbsolute(const std::string& p) {
 }
 
 // Writes all of `data` to fd; false on any short write.
+std::atomic<long> g_failAfter{-1};
+std::mutex g_writingMutex;
+std::set<std::string> g_writing;  // temporary files this process is writing now
+
 bool writeAll(int fd, const uint8_t* data, size_t size) {
+    long failAfter = g_failAfter.load();
+    if (failAfter >= 0 && size_t(failAfter) < size) {
+        // Simulated crash or full disk: part of the data reaches the file, then it stops.
+        if (failAfter > 0 && ::write(fd, data, size_t(failAfter)) < 0) return false;
+        return false;
+    }
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
         if (n < 0) {
@@ -59,7 +71,65 @@ bool writeAll(int fd, const uint8_t* data, size_t size) {
     return true;
 }
 
+// Removes "<fullPath>.tmp*" files of the same folder that no write of this process holds.
+void removeStaleTemporaries(const std::string& fullPath) {
+    size_t slash = fullPath.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : fullPath.substr(0, slash == 0 ? 1 : slash);
+    std::string prefix = (slash == std::string::npos ? fullPath : fullPath.substr(slash + 1)) + ".tmp";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    std::vector<std::string> stale;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) stale.push_back(name);
+    }
+    ::closedir(d);
+    std::lock_guard<std::mutex> lock(g_writingMutex);
+    for (const auto& name : stale) {
+        std::string p = (slash == std::string::npos ? name : fullPath.substr(0, slash + 1) + name);
+        struct stat st{};
+        if (g_writing.count(p) || ::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(p.c_str()) == 0) ENG_LOG("FileUtils: removed %s, left by an interrupted write", p.c_str());
+    }
+}
+
 }  // namespace
+
+namespace file_testing {
+void failWritesAfter(long bytes) { g_failAfter.store(bytes); }
+}  // namespace file_testing
+
+bool writeFileAtomically(const std::string& fullPath, const void* data, size_t len,
+                         const std::function<void()>& beforeRename) {
+    if (fullPath.empty() || fullPath.back() == '/') return false;
+    removeStaleTemporaries(fullPath);
+    std::string tmpl = fullPath + ".tmpXXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    int fd;
+    {
+        std::lock_guard<std::mutex> lock(g_writingMutex);
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) g_writing.insert(name.data());
+    }
+    if (fd < 0) {
+        ENG_WARN("FileUtils: cannot write %s: %s", fullPath.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool ok = writeAll(fd, static_cast<const uint8_t*>(data), len);
+    ok = ok && ::fchmod(fd, 0644) == 0;
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && beforeRename) beforeRename();
+    if (ok && std::rename(name.data(), fullPath.c_str()) != 0) ok = false;
+    if (!ok) {
+        ENG_WARN("FileUtils: writing %s failed; the previous file is kept", fullPath.c_str());
+        ::unlink(name.data());
+    }
+    std::lock_guard<std::mutex> lock(g_writingMutex);
+    g_writing.erase(name.data());
+    return ok;
+}
 
 FileUtils* FileUtils::getInstance() {
     std::lock_guard<std::mutex> lock(g_instanceMutex);
@@ -220,24 +290,7 @@ std::string FileUtils::getStringFromFile(const std::string& name) const {
 }
 
 bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const {
-    if (fullPath.empty() || fullPath.back() == '/') return false;
-    std::string tmpl = fullPath + ".tmpXXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        ENG_WARN("FileUtils: cannot write %s: %s", fullPath.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = writeAll(fd, data.data(), data.size());
-    ok = ok && ::fchmod(fd, 0644) == 0;
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && std::rename(name.data(), fullPath.c_str()) != 0) ok = false;
-    if (!ok) {
-        ENG_WARN("FileUtils: writing %s failed: %s", fullPath.c_str(), std::strerror(errno));
-        ::unlink(name.data());
-    }
+    bool ok = writeFileAtomically(fullPath, data.data(), data.size());
     forgetCache();
     return ok;
 }

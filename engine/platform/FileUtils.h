@@ -8,13 +8,30 @@
 // Lookups that found a file are cached; purgeCachedEntries forgets them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace eng {
+
+// The one atomic whole-file writer: the bytes go to a new temporary file "<fullPath>.tmpXXXXXX"
+// in the same folder, are flushed to disk and renamed over fullPath, so a failed or interrupted
+// write leaves the previous file as it was. Temporary files of fullPath that an interrupted
+// write left behind ("<fullPath>.tmp*", not those this process is writing now) are removed
+// first; fullPath itself and other names are never touched. beforeRename (optional) runs once
+// the new bytes are safe, just before the rename. Returns whether fullPath was replaced.
+bool writeFileAtomically(const std::string& fullPath, const void* data, size_t len,
+                         const std::function<void()>& beforeRename = {});
+
+namespace file_testing {
+// Makes the next atomic writes fail after `bytes` bytes (as a crash or a full disk would);
+// -1 turns it off. For tests only.
+void failWritesAfter(long bytes);
+}  // namespace file_testing
 
 class FileUtils {
 public:

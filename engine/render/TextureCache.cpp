@@ -5,21 +5,13 @@
 
 namespace eng {
 
-namespace {
-TextureCache* g_textureCache = nullptr;
-}
-
 TextureCache* TextureCache::getInstance() {
-    if (!g_textureCache) g_textureCache = new TextureCache();
-    return g_textureCache;
+    return Singleton<TextureCache>::get();
 }
 
-TextureCache* TextureCache::peekInstance() { return g_textureCache; }
+TextureCache* TextureCache::peekInstance() { return Singleton<TextureCache>::peek(); }
 
-void TextureCache::destroyInstance() {
-    delete g_textureCache;
-    g_textureCache = nullptr;
-}
+void TextureCache::destroyInstance() { Singleton<TextureCache>::destroy(); }
 
 Texture* TextureCache::addImage(const std::string& path) {
     if (path.empty()) return nullptr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/Singleton.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
@@ -35,6 +36,7 @@ public:
     size_t textureCount() const;
 
 private:
+    friend class Singleton<TextureCache>;
     TextureCache() = default;
     std::map<std::string, RefPtr<Texture>> byKey_;  // full path or in-memory key
     std::map<std::string, std::string> alias_;      // name as asked -> key

@@ -11,7 +11,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "data/Container.h"
+#include "data/store/AtomicFile.h"
+#include "data/store/Container.h"
 #include "tools/pack/Placeholder.h"
 
 namespace pack {

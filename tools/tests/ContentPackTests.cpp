@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "data/Container.h"
+#include "data/store/FileContainer.h"
 #include "engine/platform/ImageInfo.h"
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/tmx/TmxMap.h"

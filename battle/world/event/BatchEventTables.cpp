@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "data/GameUtils.h"
+#include "data/util/GameUtils.h"
 
 namespace {
 constexpr KeyGateLetter kLetters[kKeyGateLetterCount] = {

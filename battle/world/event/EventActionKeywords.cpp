@@ -5,9 +5,9 @@
 
 #include "battle/world/event/EventCodes.h"
 #include "battle/world/event/EventText.h"
-#include "data/GameFileDataInfo.h"
-#include "data/JsonHelpers.h"
-#include "data/TableText.h"
+#include "data/store/GameFileDataInfo.h"
+#include "data/store/JsonHelpers.h"
+#include "data/store/TableText.h"
 #include "engine/base/Log.h"
 #include "engine/base/MissingLookup.h"
 

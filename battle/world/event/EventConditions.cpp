@@ -4,7 +4,7 @@
 
 #include "battle/world/event/EventCodes.h"
 #include "battle/world/event/EventText.h"
-#include "data/EventFlags.h"
+#include "data/progress/EventFlags.h"
 
 int setConditionOperator(std::string_view text) {
     static constexpr std::string_view kOps[] = {"STATUS_EQUAL",   "STATUS_NOT_EQUAL",     "STATUS_GREATER_EQUAL",

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "battle/world/event/EventCodes.h"
-#include "data/GameUtils.h"
+#include "data/util/GameUtils.h"
 
 namespace {
 template <size_t N>

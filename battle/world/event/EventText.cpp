@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "data/JsonHelpers.h"
+#include "data/store/JsonHelpers.h"
 
 std::vector<std::string> splitEventText(std::string_view text) {
     if (text.size() > kEventTextMax) text = text.substr(0, kEventTextMax);

@@ -13,8 +13,8 @@
 
 #include "battle/world/BattleWorldScene.h"
 #include "battle/world/TileMapCombineNode.h"
-#include "data/GameStatistic.h"
-#include "data/StagePlay.h"
+#include "data/progress/GameStatistic.h"
+#include "data/progress/StagePlay.h"
 #include "data/tests/RecordsTestSupport.h"
 #include "engine/core/Scene.h"
 #include "engine/render/HeadlessRenderer.h"

@@ -11,7 +11,7 @@
 #include "battle/world/event/EventConditions.h"
 #include "battle/world/event/EventTriggers.h"
 #include "battle/world/event/GameMsgEvent.h"
-#include "data/GameSeams.h"
+#include "data/util/GameSeams.h"
 
 namespace {
 

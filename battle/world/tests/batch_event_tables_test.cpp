@@ -6,7 +6,7 @@
 #include <string>
 
 #include "battle/world/event/BatchEventTables.h"
-#include "data/GameSeams.h"
+#include "data/util/GameSeams.h"
 
 namespace {
 

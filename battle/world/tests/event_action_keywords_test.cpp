@@ -8,7 +8,7 @@
 #include "battle/world/event/EventActionKeywords.h"
 #include "battle/world/event/EventCodes.h"
 #include "battle/world/event/EventText.h"
-#include "data/JsonHelpers.h"
+#include "data/store/JsonHelpers.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "battle/world/event/EventCodes.h"
 #include "battle/world/event/EventConditions.h"
-#include "data/EventFlags.h"
+#include "data/progress/EventFlags.h"
 
 namespace {
 

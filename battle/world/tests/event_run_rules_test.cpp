@@ -6,7 +6,7 @@
 
 #include "battle/world/event/EventCodes.h"
 #include "battle/world/event/EventRunRules.h"
-#include "data/GameSeams.h"
+#include "data/util/GameSeams.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "battle/world/event/EventText.h"
 #include "battle/world/event/EventTriggers.h"
 #include "battle/world/event/GameMsgEvent.h"
-#include "data/TableText.h"
+#include "data/store/TableText.h"
 #include "data/tests/RecordsTestSupport.h"
 
 namespace {

@@ -6,8 +6,9 @@
 #include "battle/world/event/EventCodes.h"
 #include "battle/world/event/EventTriggers.h"
 #include "battle/world/event/GameMsgEvent.h"
-#include "data/Container.h"
-#include "data/JsonHelpers.h"
+#include "data/store/Container.h"
+#include "data/store/FileContainer.h"
+#include "data/store/JsonHelpers.h"
 #include "data/tests/DataTestSupport.h"
 #include "engine/base/MissingLookup.h"
 

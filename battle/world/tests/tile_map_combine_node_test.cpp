@@ -7,10 +7,10 @@
 #include <set>
 
 #include "battle/world/tests/BattleHostTestSupport.h"
-#include "data/GameSeams.h"
-#include "data/GameUtils.h"
-#include "data/SaveFiles.h"
-#include "data/IdLists.h"
+#include "data/util/GameSeams.h"
+#include "data/util/GameUtils.h"
+#include "data/store/SaveFiles.h"
+#include "data/records/IdLists.h"
 #include "engine/nodes/Label.h"
 
 using eng::Vec2;

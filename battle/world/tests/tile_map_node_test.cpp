@@ -9,7 +9,7 @@
 #include "battle/world/TileMapNode.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Scene.h"
-#include "data/GameUtils.h"
+#include "data/util/GameUtils.h"
 #include "engine/tmx/TmxMapNode.h"
 
 using eng::Vec2;

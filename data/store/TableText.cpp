@@ -1,0 +1,65 @@
+#include "data/store/TableText.h"
+
+namespace table_text {
+
+int toInt(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+    long long v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        v = v * 10 + (s[i] - '0');
+        if (v > 2147483648LL) break;
+    }
+    if (neg) v = -v;
+    if (v > 2147483647LL) v = 2147483647LL;
+    if (v < -2147483648LL) v = -2147483648LL;
+    return int(v);
+}
+
+void forEachDataLine(std::string_view text, size_t maxLen, const std::function<void(std::string&&)>& fn) {
+    size_t pos = 0;
+    bool header = true;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        size_t end = nl == std::string_view::npos ? text.size() : nl;
+        std::string_view line = text.substr(pos, std::min(end - pos, maxLen));
+        pos = nl == std::string_view::npos ? text.size() : nl + 1;
+        if (header) {
+            header = false;
+            continue;
+        }
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        std::string s(line);
+        for (char& c : s)
+            if (c == '\\') c = '\n';
+        fn(std::move(s));
+    }
+}
+
+std::string field(std::string_view row, int n) {
+    if (n < 0) return kNone;
+    row = row.substr(0, std::min(row.size(), kReaderLineMax));
+    int index = 0;
+    size_t i = 0;
+    while (i < row.size()) {
+        while (i < row.size() && row[i] == ',') ++i;
+        if (i >= row.size()) break;
+        size_t j = row.find(',', i);
+        if (j == std::string_view::npos) j = row.size();
+        if (index == n) return std::string(row.substr(i, j - i));
+        ++index;
+        i = j;
+    }
+    return kNone;
+}
+
+std::string_view rowKey(std::string_view row) {
+    size_t comma = row.find(',');
+    if (comma == std::string_view::npos || comma == 0) return row;
+    return row.substr(0, comma);
+}
+
+}  // namespace table_text

@@ -1,0 +1,71 @@
+#include "data/util/GameSeams.h"
+
+#include <atomic>
+#include <ctime>
+#include <mutex>
+#include <random>
+
+namespace game_seams {
+
+namespace {
+std::mutex g_randMutex;
+std::atomic<bool> g_seeded{false};
+std::mt19937 g_seededEngine;
+std::atomic<bool> g_clockSet{false};
+std::atomic<int64_t> g_clockValue{0};
+}  // namespace
+
+namespace {
+uint32_t drawOffset(std::mt19937& gen, uint64_t range) {
+    if (range >= (uint64_t(1) << 32)) return uint32_t(gen());
+    if (range <= 1) return 0;
+    const uint64_t scale = 0xFFFFFFFFull / range;
+    const uint64_t limit = range * scale;
+    uint64_t out;
+    do {
+        out = uint32_t(gen());
+    } while (out >= limit);
+    return uint32_t(out / scale);
+}
+}  // namespace
+
+uint32_t uniformOffset(uint64_t range) {
+    if (g_seeded.load()) {
+        std::lock_guard<std::mutex> lock(g_randMutex);
+        if (g_seeded.load()) return drawOffset(g_seededEngine, range);
+    }
+    // A fresh generator for every call, seeded with one word from the random device.
+    std::random_device dev;
+    std::mt19937 gen(dev());
+    return drawOffset(gen, range);
+}
+
+void seedRandom(std::optional<uint32_t> seed) {
+    std::lock_guard<std::mutex> lock(g_randMutex);
+    if (seed) g_seededEngine.seed(*seed);
+    g_seeded.store(seed.has_value());
+}
+
+int64_t nowSeconds() {
+    if (g_clockSet.load()) return g_clockValue.load();
+    return int64_t(std::time(nullptr));
+}
+
+LocalDate localDate() {
+    std::time_t t = std::time_t(nowSeconds());
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+int localDateYmd() {
+    LocalDate d = localDate();
+    return d.year * 10000 + d.month * 100 + d.day;
+}
+
+void setNow(std::optional<int64_t> epochSeconds) {
+    if (epochSeconds) g_clockValue.store(*epochSeconds);
+    g_clockSet.store(epochSeconds.has_value());
+}
+
+}  // namespace game_seams
