@@ -364,7 +364,9 @@ int GameAINode::vanishGold(int killCombo, int stageGrade, int goldGrade, bool go
     case 99: product = base * 1500; break;
     default: product = 0; break;
     }
-    long long gold = std::min<long long>(INT_MAX, (long long)killCombo * product);
+    // Saturating: a combo and a grade from data never wrap the total around.
+    long long gold = product > 0 && killCombo > INT_MAX / product ? INT_MAX : killCombo * product;
+    gold = std::min<long long>(INT_MAX, gold);
     if (goldMedal) gold = std::min<long long>(INT_MAX, gold + (long long)(double(gold) * 0.1));
     if (gold < 1) gold = 1;
     return int(gold);
