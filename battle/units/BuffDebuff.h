@@ -6,6 +6,8 @@
 #include <list>
 #include <string>
 
+#include "engine/core/Node.h"
+
 namespace eng {
 class Node;
 class SkeletonNode;
@@ -20,7 +22,7 @@ struct _BUFF_DEBUFF_INFO {
     float baseValue = 0.f;
     float duration = 0.f;
     int stackCount = 1;
-    eng::Node* icon = nullptr;          // a child of the runner's icon bar, or null
+    eng::WeakRef<eng::Node> icon;       // in the icon bar, which a HUD box may take with it
     eng::SkeletonNode* aura = nullptr;  // a child of the unit, or null
     int blink = 0;
 };

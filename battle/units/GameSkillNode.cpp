@@ -188,9 +188,9 @@ void GameSkillNode::checkShowAruaAni(int entryId) {
 }
 
 void GameSkillNode::check_icon_time_animation(_BUFF_DEBUFF_INFO& entry) {
-    if (entry.blink && entry.icon) {
+    if (entry.blink && entry.icon.get()) {
         entry.blink = 0;
-        entry.icon->stopAllActions();
+        entry.icon.get()->stopAllActions();
     }
 }
 
@@ -202,7 +202,7 @@ void GameSkillNode::layoutList(BuffDebuffList& list, eng::Node* bar) {
     int placed = 0;
     for (auto it = list.begin(); it != list.end();) {
         if (it->remainingTime <= 0.f) {
-            if (it->icon) it->icon->removeFromParent();
+            if (eng::Node* icon = it->icon.get()) icon->removeFromParent();
             eng::SkeletonNode* aura = it->aura;
             it = list.erase(it);
             if (aura) {
@@ -212,8 +212,8 @@ void GameSkillNode::layoutList(BuffDebuffList& list, eng::Node* bar) {
             }
             continue;
         }
-        if (it->icon) {
-            it->icon->setPosition(float(placed) * step, 0.f);
+        if (eng::Node* icon = it->icon.get()) {
+            icon->setPosition(float(placed) * step, 0.f);
             ++placed;
             check_icon_time_animation(*it);
         }
