@@ -480,6 +480,7 @@ void B2DBodyNode::makeHpProgressBar() {
     }
     checkShowHpBarByAtkAvailable();
     changeHpBarGauge();
+    makeDebugCircles();
 }
 
 void B2DBodyNode::changeHpBarGauge() {

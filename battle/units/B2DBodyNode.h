@@ -122,6 +122,15 @@ public:
     float mpRatio() const;
 
     void checkIsMonBoss(const std::string& unitId);
+    // Writes 100 and returns 0 (units keep no attack value of their own).
+    int calculateAttackValue(eng::Node* bullet, float* out) const;
+
+    // ---- debug views (only while the scene's developer switches are on)
+    void debugShowStatTTF();
+    void debugShowInfoBoxNode();
+    void debugShowAtkBoxNode(const std::string& attachmentName);
+    void debugShowHitBoxNode();
+    void makeDebugCircles();
     eng::Vec2 centre() const { return {getContentSize().width * 0.5f, getContentSize().height * 0.5f}; }
     // z-order on the map for a y: 2 * int((top - y) / 10).
     static int zOrderForY(float topEdge, float y);
@@ -230,6 +239,8 @@ public:
     eng::Node* reviveParticleNode = nullptr;
     float reviveParticleTime = 0.f;
     eng::DrawNode* debugCircles = nullptr;
+    eng::DrawNode* debugAttackBox = nullptr;
+    eng::DrawNode* debugHitBox = nullptr;
     eng::Node* infoBox = nullptr;
     eng::Label* infoLabel = nullptr;
     eng::Label* hpLabel = nullptr;

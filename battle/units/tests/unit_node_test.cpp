@@ -8,6 +8,7 @@
 #include "battle/units/GameAINode.h"
 #include "battle/units/testing/UnitTestContent.h"
 #include "data/Items.h"
+#include "engine/nodes/DrawNode.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/HeadlessRenderer.h"
@@ -190,6 +191,44 @@ TEST_F(UnitNodeTest, AUnitWithoutTablesHasNoSkeletonsAndStillWorks) {
     u->ai()->changeAiStat(world.get(), u, AI_STAT_HIT);
     EXPECT_EQ(u->ai()->state, AI_STAT_HIT);
     frames(1);
+}
+
+TEST_F(UnitNodeTest, HitFlashTogglesTheDestinationFactorAndEnds) {
+    B2DBodyNode* m = world->spawnMonster("chmon_test", 5, {200, 200});
+    eng::SkeletonNode* sk = m->shownSkeleton();
+    ASSERT_NE(sk, nullptr);
+    m->hitWhiteFlashActionRun();
+    frames(1);
+    ASSERT_TRUE(sk->hasBlendFuncOverride());
+    EXPECT_EQ(sk->getBlendFuncOverride().dst, eng::BlendFactor::One);
+    frames(12);  // 0.15 s later: back to one-minus-source-alpha
+    EXPECT_EQ(sk->getBlendFuncOverride().dst, eng::BlendFactor::OneMinusSrcAlpha);
+    frames(40);
+    EXPECT_FALSE(sk->hasBlendFuncOverride());
+}
+
+TEST_F(UnitNodeTest, FileNamesFromTablesMustBePlainRelativeNames) {
+    std::string row = "skin_key,skin";
+    for (int d = 0; d < 8; ++d) row += ",j,f,a";
+    row += "\nskin_monster,default";
+    for (int d = 0; d < 8; ++d) row += ",../../etc/passwd.json,0,sample_hero.atlas";
+    putTable("direction_data", row + "\n");
+    B2DBodyNode* m = world->spawnMonster("chmon_test", 5, {200, 200});
+    EXPECT_TRUE(m->skeletons.empty());
+    EXPECT_EQ(world->skeletonLoads, 0);
+    m->changeSlotImage("sword1", "../../secret");  // refused, nothing happens
+}
+
+TEST_F(UnitNodeTest, RangeCirclesShowWhileChasingWithTheSwitchOn) {
+    B2DBodyNode* m = world->spawnMonster("chmon_test", 5, {200, 200});
+    ASSERT_NE(m->debugCircles, nullptr);
+    m->ai()->changeAiStat(world.get(), m, AI_STAT_MOVE_TARGET);
+    EXPECT_FALSE(m->debugCircles->isVisible());
+    world->scene.debug.rangeCircles = true;
+    m->ai()->changeAiStat(world.get(), m, AI_STAT_MOVE_TARGET);
+    EXPECT_TRUE(m->debugCircles->isVisible());
+    m->ai()->changeAiStat(world.get(), m, AI_STAT_IDLE);
+    EXPECT_FALSE(m->debugCircles->isVisible());
 }
 
 }  // namespace
