@@ -54,6 +54,10 @@ void GameSkillNode::resetRunSkillInfo() {
     debuffs.clear();
 }
 
+bool GameSkillNode::isAvailableMonSpawn(const _COMBAT_SKILL_INFO* skill) {
+    return skill && skill->maySummon != 0 && skill->liveCount < std::max(1, skill->maxAlive);
+}
+
 bool GameSkillNode::iconsInHudBox() const { return barsInHud_; }
 
 float GameSkillNode::iconSize() const {

@@ -30,6 +30,8 @@ public:
     void clearRunQueue() { runQueue.clear(); }
     bool checkRunSkillList(const std::string& skillId) const;
     void resetRunSkillInfo();
+    // A summon skill that may summon and has room for another of its units.
+    static bool isAvailableMonSpawn(const _COMBAT_SKILL_INFO* skill);
 
     // ---- buffs and debuffs
     void addBuffOrDeBuffSkill(const _COMBAT_SKILL_INFO& skill, int damageRow, int attribute, float value, int kind);
