@@ -171,6 +171,17 @@ TEST_F(UnitNodeTest, CostumesKeepTheFirstImageOfASlotAndAreDrawn) {
     (void)h;
 }
 
+TEST_F(UnitNodeTest, ABodySkinInSlotFiveReplacesTheSkinKey) {
+    int pk = -1;
+    ASSERT_EQ(addItemToInven(0, "it_bodyskin_red", 1, &pk), 0);
+    hero3.equipSlot[5] = pk;
+    B2DBodyNode* h = world->spawnHero(&hero3, 0, {300, 300});
+    ASSERT_EQ(h->skeletons.size(), 1u);  // the red skin's directions all use one skeleton
+    EXPECT_EQ(h->skeletons[0].jsonName, "sample_hero_ne.json");
+    h->changeMoveDirectionAnimation(DIRECTION_SOUTH_WEST);
+    EXPECT_LT(h->directions[1].skeleton->getScaleX(), 0.f);  // south-west is a flip
+}
+
 TEST_F(UnitNodeTest, MapBodiesAreAdoptedByCheckIdOnly) {
     b2Body* pre = world->addMapBody("gate_1", {500, 500}, 20.f);
     world->addMapBody("-1", {600, 500}, 20.f);
