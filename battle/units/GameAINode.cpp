@@ -429,6 +429,19 @@ void GameAINode::endAttackAction(UnitWorld* world, B2DBodyNode* u) {
     if (next < int(steps.size())) {
         s->casting.step = next;
         bool last = next == int(steps.size()) - 1;
+        // Before their last step a few skills jump the unit next to its target.
+        if (last && (s->id == "skboss_dum_5" || s->id == "skdeassassin_drop" || s->id == "skgolem_boss_5")) {
+            if (B2DBodyNode* t = target.get()) {
+                float angle = 0.f;
+                getAngleTwoPoint(u->getPosition(), t->getPosition(), &angle);
+                const float r = angle * 3.14159265f / 180.f;
+                const float d = u->bodyScale * 0.5f + 10.f;
+                eng::Vec2 p = t->getPosition() + eng::Vec2{std::cos(r) * d, std::sin(r) * d};
+                u->setPosition(p);
+                u->spawnPoint = p;
+                if (u->body) b2BodySetTransform(u->body, u);
+            }
+        }
         std::string anim = steps[size_t(next)].unitAnimation();
         if (last && !runner->fireAnimation.empty()) anim = runner->fireAnimation;
         u->changeUnitAnimation(anim, false);
