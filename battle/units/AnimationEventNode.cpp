@@ -26,6 +26,12 @@ void AnimationEventNode::listenTo(eng::SkeletonNode* skeleton) {
     skeleton->setEndListener([self, skeleton](eng::skel::TrackEntry&) {
         if (auto* l = self.get()) l->spAnimationEndCallBack(skeleton);
     });
+    skeleton->setCompleteListener([self, skeleton](eng::skel::TrackEntry&, int loops) {
+        if (auto* l = self.get()) l->spAnimationCompleteCallBack(skeleton, loops);
+    });
+    skeleton->setEventListener([self, skeleton](eng::skel::TrackEntry&, const eng::skel::Event& e) {
+        if (auto* l = self.get()) l->spAnimationEventCallBack(skeleton, e.data ? e.name() : std::string(), e.stringValue);
+    });
 }
 
 void AnimationEventNode::spAnimationStartCallBack(eng::SkeletonNode* skeleton) {
@@ -59,4 +65,13 @@ void AnimationEventNode::spAnimationEndCallBack(eng::SkeletonNode* skeleton) {
     default:
         break;
     }
+}
+
+void AnimationEventNode::spAnimationCompleteCallBack(eng::SkeletonNode*, int) {}
+
+void AnimationEventNode::spAnimationEventCallBack(eng::SkeletonNode* skeleton, const std::string& name,
+                                                  const std::string& text) {
+    B2DBodyNode* u = unit();
+    if (!u || skeleton != u->shownSkeleton() || !eventHandler) return;
+    eventHandler(u, name, text);
 }

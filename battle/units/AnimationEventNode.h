@@ -5,6 +5,7 @@
 // direction skeletons are ignored. The animation events themselves are handled elsewhere.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/core/Node.h"
@@ -24,6 +25,12 @@ public:
 
     void spAnimationStartCallBack(eng::SkeletonNode* skeleton);
     void spAnimationEndCallBack(eng::SkeletonNode* skeleton);
+    void spAnimationCompleteCallBack(eng::SkeletonNode* skeleton, int loops);
+    // An event of the shown skeleton goes to the event handler (the unit's animation events).
+    void spAnimationEventCallBack(eng::SkeletonNode* skeleton, const std::string& name, const std::string& text);
+
+    using EventHandler = std::function<void(B2DBodyNode* unit, const std::string& name, const std::string& text)>;
+    EventHandler eventHandler;
 
     bool actionFinished = false;
 

@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "battle/units/AnimationEventNode.h"
 #include "battle/units/GameAINode.h"
 #include "battle/units/GameSkillNode.h"
 #include "battle/units/testing/UnitTestContent.h"
@@ -222,6 +223,43 @@ TEST_F(AiStateTest, TimersRunUnlessTheSceneHoldsTheBattle) {
     m->lifeTime = 0.4f;
     ai->gameAiUpdate(0.5f, world.get(), m);
     EXPECT_EQ(ai->state, AI_STAT_DEAD);
+}
+
+TEST_F(AiStateTest, DelayedAppearanceAndDrop) {
+    B2DBodyNode* m = world->spawnMonster("chmon_weak", 1, {300, 400});
+    GameAINode* ai = m->ai();
+    m->setVisible(false);
+    ai->appearancePending = true;
+    ai->wanderTimer = 0.5f;
+    EXPECT_FALSE(ai->gameAiUpdate(0.3f, world.get(), m));
+    EXPECT_FALSE(m->isVisible());
+    ai->gameAiUpdate(0.3f, world.get(), m);
+    EXPECT_TRUE(m->isVisible());
+    EXPECT_FALSE(ai->appearancePending);
+    EXPECT_NE(world->scene.cameraMoveNode(), nullptr);
+    EXPECT_TRUE(world->scene.called("soldier-cam"));
+    EXPECT_TRUE(world->scene.called("shake:40,8,0.07"));
+    // A drop of 100 px at 800 px a second, then the body comes back.
+    m->destroyBody();
+    world->scene.calls.clear();
+    ai->dropPoint.y = 100.f;
+    for (int i = 0; i < 8; ++i) ai->gameAiUpdate(1.f / 60.f, world.get(), m);
+    EXPECT_NE(m->body, nullptr);
+    EXPECT_FLOAT_EQ(m->getPositionY(), 300.f);
+    EXPECT_TRUE(world->scene.called("shake:40,8,0.07"));
+}
+
+TEST_F(AiStateTest, EventsOfTheShownSkeletonReachTheHandler) {
+    putTable("animation_data", "unit_id,stand\n");
+    B2DBodyNode* m = world->spawnMonster("chmon_weak", 1, {300, 300});
+    std::vector<std::string> seen;
+    m->listener()->eventHandler = [&seen](B2DBodyNode*, const std::string& name, const std::string& text) {
+        seen.push_back(name + ":" + text);
+    };
+    m->listener()->spAnimationEventCallBack(m->shownSkeleton(), "summon", "x");
+    m->listener()->spAnimationEventCallBack(nullptr, "hidden", "");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], "summon:x");
 }
 
 }  // namespace
