@@ -73,7 +73,11 @@ bool B2DBodyNode::init() {
 B2DBodyNode::~B2DBodyNode() {
     // The physics world outlives its units: a body left behind forgets its unit.
     if (body) body->GetUserData().pointer = 0;
+}
+
+void B2DBodyNode::removeMapEffectHolder() {
     if (eng::Node* under = effectsUnder.get()) under->removeFromParent();
+    effectsUnder.reset();
 }
 
 // ---- combat values

@@ -10,7 +10,8 @@
 // combat values (setHeroCombatValues / setMonsterCombatValues); name and species keys and
 // the HP upgrades (applySpawnHpUpgrades); party slot, anchor, position, content size, map,
 // placement on the map's object layer, index (the world's serial number), unit id;
-// setB2DBody; the positions; setDirectionAnimation; makeHpProgressBar.
+// setB2DBody; the positions; setDirectionAnimation; makeHpProgressBar. On removal the world
+// marks the unit removed, destroys its body and calls removeMapEffectHolder.
 #pragma once
 
 #include <array>
@@ -109,6 +110,9 @@ public:
     bool checkNoAstarB2dBody();
     // Destroys the body in the world's physics world and forgets it.
     void destroyBody();
+    // The under-unit effect holder lives on the map: the world removes it with the unit
+    // (never from a destructor, which may run while the map frees its children).
+    void removeMapEffectHolder();
     eng::Vec2 physicsPixelPosition() const override { return getPosition(); }
     b2Body* physicsOwnBody() const override { return body; }
 

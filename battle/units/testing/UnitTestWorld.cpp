@@ -89,6 +89,7 @@ void UnitTestWorld::removeUnit(B2DBodyNode* u) {
     monsters_.erase(std::remove(monsters_.begin(), monsters_.end(), u), monsters_.end());
     u->removed = true;
     u->destroyBody();
+    u->removeMapEffectHolder();
     u->removeFromParent();
 }
 
