@@ -177,6 +177,8 @@ bool GameAINode::gameAiUpdate(float dt, UnitWorld* world, B2DBodyNode* u) {
             u->reviveParticleNode = nullptr;
         }
     }
+    // 11. the leader's aim display
+    if (u->leader && world) leaderAimDisplay(world, u);
     // 12. pause
     if (scene && (scene->screenEffectRunning() || scene->anyRunCheck())) return false;
     // 13. timers
@@ -209,6 +211,40 @@ bool GameAINode::gameAiUpdate(float dt, UnitWorld* world, B2DBodyNode* u) {
     }
     if (state == AI_STAT_IDLE && u->boss && idleStay > 0.f) return false;
     return true;
+}
+
+void GameAINode::leaderAimDisplay(UnitWorld* world, B2DBodyNode* u) {
+    if (state == AI_STAT_DEAD || state == AI_STAT_VANISH) {
+        world->hideAniDistBase();
+        return;
+    }
+    UnitAimMarkers* aim = world->aimMarkers();
+    if (state == AI_STAT_ATTACK) {
+        const _COMBAT_SKILL_INFO* s = u->skillNode() ? u->skillNode()->currentSkill : nullptr;
+        const bool dash = s && s->pattern == pattern_dash;
+        if (aim && aim->ball && !(aim->ball->getPosition() == u->getPosition()) && !dash) {
+            aim->ball->setPosition(u->getPosition());
+            if (aim->wayLine) aim->wayLine->removeAllChildren();
+        }
+        if (!s || (s->slot != slot_combat_ai && !dash)) {
+            world->hideAniDistBase();
+        } else {
+            world->showAniDistBase();
+            if (aim && aim->dragging) u->skMoveDistance = 0.f;
+        }
+    } else {
+        if (aim && aim->ball && aim->base && aim->wayMarker && aim->ball->isVisible() &&
+            aim->ball->getPosition() == aim->base->getPosition() && aim->wayMarker->isVisible()) {
+            aim->wayMarker->setVisible(false);
+            if (aim->wayLine) aim->wayLine->removeAllChildren();
+        }
+        world->showAniDistBase();
+    }
+    if (aim && aim->targetMarker && aim->targetMarker->isVisible()) {
+        B2DBodyNode* t = target.get();
+        const int ts = t && t->ai() ? t->ai()->state : AI_STAT_DEAD;
+        if (!t || ts == AI_STAT_DEAD || ts == AI_STAT_VANISH) world->showAniDistWay(u->getPosition());
+    }
 }
 
 // ---- state change

@@ -99,6 +99,7 @@ private:
     void enterDead(UnitWorld* world, B2DBodyNode* unit, int oldState);
     void enterVanish(UnitWorld* world, B2DBodyNode* unit);
     void endAttackAction(UnitWorld* world, B2DBodyNode* unit);
+    void leaderAimDisplay(UnitWorld* world, B2DBodyNode* leader);
     void vasharnSkillEnd(UnitWorld* world, B2DBodyNode* leader, const _COMBAT_SKILL_INFO* finished);
     static void spawnCopies(UnitWorld* world, B2DBodyNode* unit, int count);
 };

@@ -39,6 +39,16 @@ struct UnitSpawnRequest {
     int summonerIndex = -1;      // the summoner's serial number, -1 for none
 };
 
+// The world's aim markers of the party leader (nodes owned by the world; null when absent).
+struct UnitAimMarkers {
+    eng::Node* ball = nullptr;          // the drag ball
+    eng::Node* base = nullptr;          // the aim base
+    eng::Node* wayMarker = nullptr;     // the way marker
+    eng::Node* wayLine = nullptr;       // holder of the way line's dots
+    eng::Node* targetMarker = nullptr;  // the leader's target marker
+    bool dragging = false;              // the player drags the ball
+};
+
 class UnitWorld {
 public:
     virtual ~UnitWorld() = default;
@@ -100,4 +110,6 @@ public:
     virtual void hideAniDistBase() = 0;
     virtual void showAniDistBase() = 0;
     virtual void showAniDistWay(eng::Vec2 position) = 0;
+    // The leader's aim markers, or null when the world shows none.
+    virtual UnitAimMarkers* aimMarkers() { return nullptr; }
 };

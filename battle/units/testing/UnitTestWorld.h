@@ -69,6 +69,9 @@ public:
     void hideAniDistBase() override { calls.push_back("hide-aim"); }
     void showAniDistBase() override { calls.push_back("show-aim"); }
     void showAniDistWay(eng::Vec2) override { calls.push_back("aim-way"); }
+    UnitAimMarkers* aimMarkers() override { return aim.ball ? &aim : nullptr; }
+    // Markers a test sets up (nodes it owns), none by default.
+    UnitAimMarkers aim;
 
     eng::Node* mapNode() const { return map_.get(); }
     // A pre-built map body named by a check id (a static box of the size at the position).

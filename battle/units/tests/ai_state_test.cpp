@@ -262,4 +262,26 @@ TEST_F(AiStateTest, EventsOfTheShownSkeletonReachTheHandler) {
     EXPECT_EQ(seen[0], "summon:x");
 }
 
+TEST_F(AiStateTest, LeaderAimDisplayFollowsItsState) {
+    eng::RefPtr<eng::Node> ball(eng::Node::create()), base(eng::Node::create()), way(eng::Node::create()),
+        line(eng::Node::create()), marker(eng::Node::create());
+    line->addChild(eng::Node::create());
+    world->aim = {ball.get(), base.get(), way.get(), line.get(), marker.get(), true};
+    _ST_J_HERO_INFO h = makeHero("chhero_3");
+    B2DBodyNode* l = world->spawnHero(&h, 0, {300, 300}, true);
+    l->skillNode()->currentSkill = l->getSelectedSkillInfo("sk_batk_swd");  // "slot_combat_ai"
+    change(l, AI_STAT_ATTACK);
+    l->skMoveDistance = 20.f;
+    l->ai()->gameAiUpdate(0.f, world.get(), l);
+    EXPECT_TRUE(world->called("show-aim"));
+    EXPECT_EQ(ball->getPosition(), l->getPosition());
+    EXPECT_EQ(line->getChildrenCount(), 0u);
+    EXPECT_FLOAT_EQ(l->skMoveDistance, 0.f);  // dragging
+    EXPECT_TRUE(world->called("aim-way"));    // marker shown, no target
+    world->calls.clear();
+    change(l, AI_STAT_DEAD);
+    l->ai()->gameAiUpdate(0.f, world.get(), l);
+    EXPECT_TRUE(world->called("hide-aim"));
+}
+
 }  // namespace
