@@ -330,7 +330,7 @@ void B2DBodyNode::childUnitSummonRun() {
         if (spawned->body) b2BodySetTransform(spawned->body, spawned);
     }
     // 3.
-    if (full || s->liveCount >= s->maxAlive) s->maySummon = 0;
+    if (full) s->maySummon = 0;
 }
 
 // ---- reset
