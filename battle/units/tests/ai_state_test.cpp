@@ -218,6 +218,15 @@ TEST_F(AiStateTest, TimersRunUnlessTheSceneHoldsTheBattle) {
     EXPECT_FLOAT_EQ(ai->idleStay, 0.5f);
     EXPECT_FLOAT_EQ(ai->attackTimer, 0.5f);
     EXPECT_EQ(ai->comboCountdown, 99999);
+    // The first attack waits for nothing; later ones for the two delays of the table.
+    EXPECT_FLOAT_EQ(ai->getAttackDelayTime(m), 0.f);
+    change(m, AI_STAT_ATTACK);
+    EXPECT_FLOAT_EQ(ai->attackTimer, 0.f);
+    EXPECT_FLOAT_EQ(ai->getAttackDelayTime(m), 1.5f);
+    change(m, AI_STAT_MOVE);
+    EXPECT_GE(ai->autoMoveTime, 1.f);
+    EXPECT_LE(ai->autoMoveTime, 5.f);
+    change(m, AI_STAT_IDLE);
     // A summon's life time runs out: dead.
     m->lifeTimerOn = true;
     m->lifeTime = 0.4f;
