@@ -1,5 +1,7 @@
 #include "engine/core/Node.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -272,11 +274,23 @@ bool Node::isVisibleInTree() const {
     return true;
 }
 
+void Node::setSkewX(float degrees) {
+    skewX_ = degrees;
+    onTransformChanged();
+}
+
+void Node::setSkewY(float degrees) {
+    skewY_ = degrees;
+    onTransformChanged();
+}
+
 AffineTransform Node::getNodeToParentTransform() const {
     Vec2 ap = getAnchorPointInPoints();
     Vec2 origin = ignoreAnchor_ ? position_ + ap : position_;
     AffineTransform t = AffineTransform::translation(origin.x, origin.y);
     if (rotation_ != 0.f) t = t * AffineTransform::rotation(-degToRad(rotation_));
+    if (skewX_ != 0.f || skewY_ != 0.f)
+        t = t * AffineTransform{1, std::tan(degToRad(skewY_)), std::tan(degToRad(skewX_)), 1, 0, 0};
     if (scaleX_ != 1.f || scaleY_ != 1.f) t = t * AffineTransform::scaling(scaleX_, scaleY_);
     if (ap.x != 0.f || ap.y != 0.f) t = t * AffineTransform::translation(-ap.x, -ap.y);
     return t;

@@ -118,6 +118,12 @@ public:
     float getScaleY() const { return scaleY_; }
     virtual void setRotation(float degrees);
     float getRotation() const { return rotation_; }
+    // Skew in degrees, applied after rotation and before scale (x shifted by tan(skewX) * y,
+    // y by tan(skewY) * x).
+    void setSkewX(float degrees);
+    void setSkewY(float degrees);
+    float getSkewX() const { return skewX_; }
+    float getSkewY() const { return skewY_; }
     virtual void setVisible(bool visible) { visible_ = visible; }
     bool isVisible() const { return visible_; }
     // Visible and every ancestor visible.
@@ -221,6 +227,7 @@ protected:
     Size contentSize_;
     float scaleX_ = 1.f, scaleY_ = 1.f;
     float rotation_ = 0.f;
+    float skewX_ = 0.f, skewY_ = 0.f;
     bool visible_ = true;
 
     uint8_t realOpacity_ = 255, displayedOpacity_ = 255;

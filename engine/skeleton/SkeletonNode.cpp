@@ -157,7 +157,7 @@ void SkeletonNode::draw(Renderer& renderer, const AffineTransform& nodeToWorld) 
             b *= a;
         }
         Color4B color{toByte(r), toByte(g), toByte(b), toByte(a)};
-        BlendFunc blend = blendFor(slot->data().blend, pma);
+        BlendFunc blend = hasBlendOverride_ ? blendOverride_ : blendFor(slot->data().blend, pma);
 
         if (tex != batchTexture || !(blend == batchBlend) || verts.size() + n > 65535) {
             flush();

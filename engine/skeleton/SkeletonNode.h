@@ -75,6 +75,12 @@ public:
     // Texture colours already multiplied by alpha (chooses the blend functions).
     void setPremultipliedAlpha(bool on) { premultipliedAlpha_ = on; }
     bool isPremultipliedAlpha() const { return premultipliedAlpha_; }
+    // One blend function for every slot in place of the slots' own (hit flashes); cleared by
+    // clearBlendFuncOverride.
+    void setBlendFuncOverride(BlendFunc blend) { blendOverride_ = blend; hasBlendOverride_ = true; }
+    void clearBlendFuncOverride() { hasBlendOverride_ = false; }
+    bool hasBlendFuncOverride() const { return hasBlendOverride_; }
+    BlendFunc getBlendFuncOverride() const { return blendOverride_; }
 
     void update(float dt) override;
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
@@ -88,6 +94,8 @@ private:
     std::unique_ptr<skel::AnimationState> state_;
     float timeScale_ = 1.0f;
     bool premultipliedAlpha_ = false;
+    bool hasBlendOverride_ = false;
+    BlendFunc blendOverride_;
     std::unordered_map<std::string, RefPtr<Texture>> textures_;  // null entries: known missing
 };
 

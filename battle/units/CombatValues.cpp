@@ -1,0 +1,446 @@
+#include "battle/units/CombatValues.h"
+
+#include <algorithm>
+
+#include "battle/units/SkillKeywords.h"
+#include "data/progress/GamePlayCommonInfo.h"
+#include "data/records/HeroStats.h"
+#include "data/records/RecordTables.h"
+
+using records::fieldCount;
+using records::tableField;
+using records::tableRow;
+using records::toFloat;
+using records::toInt;
+
+namespace {
+
+constexpr const char* kNone = "-1";
+
+bool isNone(const std::string& s) { return s.empty() || s == kNone; }
+
+std::string fieldOf(const std::string* row, int n) { return row ? table_text::field(*row, n) : std::string(kNone); }
+// A number field of a row, or the fallback when the row has no such field.
+float numberOf(const std::string* row, int n, float fallback) {
+    std::string s = fieldOf(row, n);
+    return (row && fieldCount(*row) > n) ? toFloat(s) : fallback;
+}
+
+_COMBAT_SKILL_INFO newSkill(const std::string& id, int level, bool basicAttack) {
+    _COMBAT_SKILL_INFO s;
+    s.id = id;
+    s.level = level;
+    s.basicAttack = basicAttack;
+    s.range = -1;
+    return s;
+}
+
+// "char_data" columns shared by heroes and monsters (words 143 to 169), and column 12.
+void readCharData(_ST_COMBAT_INFO* info, const std::string& unitId, CombatUnitFields* fields) {
+    const std::string* row = tableRow("char_data", unitId);
+    info->statTypeKey = fieldOf(row, 4);
+    info->equipOptionKey = fieldOf(row, 6);
+    info->aiType = setIntAiType(fieldOf(row, 8));
+    info->attackType = setIntAttackType(fieldOf(row, 7));
+    info->sight = numberOf(row, 10, 0.f);
+    if (fields) fields->slowWander = int(numberOf(row, 12, 0.f));
+    info->attackDelay1 = numberOf(row, 16, 0.f);
+    info->column17 = numberOf(row, 17, 0.f);
+    info->attackDelay2 = numberOf(row, 18, 0.f);
+    info->column19 = numberOf(row, 19, 0.f);
+    info->column20 = numberOf(row, 20, 0.f);
+    info->column21 = fieldOf(row, 21);
+    if (info->column21 == kNone) info->column21.clear();
+    info->transformCount = int(numberOf(row, 23, 0.f));
+    info->splitMax = int(numberOf(row, 24, 0.f));
+    info->transformUnitId = fieldOf(row, 25);
+    info->attackRange = numberOf(row, 26, 0.f);
+    info->hpBarHeight = numberOf(row, 28, 0.f);
+    info->elite = int(numberOf(row, 29, 0.f));
+    info->goldGrade = int(numberOf(row, 31, 0.f));
+    std::string dropKey = fieldOf(row, 30);
+    if (!isNone(dropKey)) {
+        _ST_DROP_ITEM_INFO drop;
+        getDropItemInfo(dropKey, &drop);
+        info->dropItemId = drop.itemId;
+        if (!drop.itemId.empty()) {
+            info->dropItemName = tableField("item_data", drop.itemId, 1);
+            info->dropItemIcon = tableField("item_data", drop.itemId, 4);
+        }
+    }
+    std::string aiText = fieldOf(row, 8);
+    info->aiTypeColumn1 = toInt(tableField("char_ai_type_data", aiText, 1));
+    info->aiTypeStatic = toInt(tableField("char_ai_type_data", aiText, 2));
+}
+
+void copyRecordValues(_ST_COMBAT_INFO* info, const _ST_J_HERO_INFO* hero) {
+    info->level = hero->level;
+    info->hp = info->maxHp = getAttrFromUnit(hero, "hitpoint");
+    info->mp = info->maxMp = getAttrFromUnit(hero, "manapoint");
+    for (size_t i = 0; i < info->attr.size(); ++i) info->loadedAttr[i] = info->attr[i] = hero->finalAttr[i];
+    for (size_t i = 0; i < info->stat.size(); ++i) info->stat[i] = hero->stat[i];
+}
+
+float workingAttr(const _ST_COMBAT_INFO* info, const char* key) {
+    int i = getAttrNameKeyDbIndex(key);
+    return i >= 0 ? info->attr[size_t(i)] : 0.f;
+}
+void addWorkingAttr(_ST_COMBAT_INFO* info, const char* key, float v, bool replace) {
+    int i = getAttrNameKeyDbIndex(key);
+    if (i < 0) return;
+    info->attr[size_t(i)] = replace ? v : info->attr[size_t(i)] + v;
+}
+
+}  // namespace
+
+bool isMonBossId(const std::string& unitId) {
+    static const char* const kBosses[] = {"chmon_hmb1", "chmon_deboss", "chmon_dfboss1", "chmon_oc23", "chmon_sk26",
+                                          "chmon_dem20", "chmon_dem21", "chmon_moraks2", "chmon_bgglm_b"};
+    for (const char* b : kBosses)
+        if (unitId == b) return true;
+    return false;
+}
+
+void getHeroCombatValue(_ST_COMBAT_INFO* info, _ST_J_HERO_INFO* hero, CombatUnitFields* fields) {
+    if (!info || !hero) return;
+    *info = _ST_COMBAT_INFO();
+    if (fields) fields->partyHero = true;
+    // 1..3: level, EXP, HP and MP full, attributes and stats.
+    info->exp = hero->exp;
+    info->maxExp = hero->maxExp;
+    if (hero->opslotcount < 1) hero->opslotcount = 1;
+    copyRecordValues(info, hero);
+    // 4: "char_data", its two skills, drop, AI type.
+    readCharData(info, hero->heroId, fields);
+    std::string col22 = tableField("char_data", hero->heroId, 22);
+    if (!isNone(col22)) info->skills.push_back(newSkill(col22, 1, false));
+    std::string col27 = tableField("char_data", hero->heroId, 27);
+    if (!isNone(col27)) info->skills.push_back(newSkill(col27, 1, true));
+    // 5: last-stand skills.
+    for (const auto& v : hero->vasharnSkills)
+        info->vasharnSkills.push_back(newSkill(v.id, std::max(1, v.level + v.bonusLevel), true));
+    // 6: quick slots.
+    int open = std::min(hero->opslotcount, kQuickSlotCount);
+    for (int q = 0; q < open; ++q) {
+        int idx = hero->quickSlot[size_t(q)];
+        if (idx < 0 || size_t(idx) >= hero->skills.size()) continue;
+        const _ST_HERO_SKILL& s = hero->skills[size_t(idx)];
+        if (s.level <= 0) continue;
+        info->skills.push_back(newSkill(s.id, std::max(1, s.level + s.bonusLevel), false));
+    }
+    // 7: basic attacks.
+    for (const auto& b : hero->batSkills) {
+        if (_COMBAT_SKILL_INFO* known = findSkill(info->skills, b.id)) {
+            known->basicAttack = true;
+            known->level = b.level + b.bonusLevel;
+        } else {
+            info->skills.push_back(newSkill(b.id, std::max(1, b.level + b.bonusLevel), true));
+        }
+    }
+    // 8: dashes.
+    const int maxCharges = isMedalOwned("emblem_id_6") ? kMaxDashChargesWithMedal : kMaxDashCharges;
+    for (const auto& d : hero->dashSkills) {
+        _COMBAT_SKILL_INFO* s = findSkill(info->skills, d.id);
+        if (s) {
+            s->level = d.level + d.bonusLevel;
+        } else {
+            info->skills.push_back(newSkill(d.id, std::max(1, d.level + d.bonusLevel), false));
+            s = &info->skills.back();
+        }
+        s->dashValue = d.value;
+        s->dashValue2 = 0.f;
+        s->dashCharges = 0;
+        s->dashMaxCharges = maxCharges;
+        s->dashRecharging = 0;
+    }
+    // 9: bombs of listed skills.
+    for (const auto& s : info->skills) {
+        const _ST_HERO_SKILL* bomb = nullptr;
+        for (const auto& hs : hero->skills)
+            if (hs.id == s.id + "_bomb") { bomb = &hs; break; }
+        if (bomb && bomb->level >= 1)
+            info->bombSkills.push_back(newSkill(bomb->id, std::max(1, bomb->level + bomb->bonusLevel), false));
+    }
+    // 10: novas.
+    static const char* const kNovas[][3] = {{"sk_nova_water", "acc_nova_water", "hit_nova_water"},
+                                            {"sk_nova_fire", "acc_nova_fire", "hit_nova_fire"},
+                                            {"sk_nova_earth", "acc_nova_earth", "hit_nova_earth"},
+                                            {"sk_nova_magic", "acc_nova_magic", "hit_nova_magic"}};
+    for (const auto& n : kNovas) {
+        int lv = records::truncInt(std::max(workingAttr(info, n[1]), workingAttr(info, n[2])));
+        info->bombSkills.push_back(newSkill(n[0], std::max(1, lv), false));
+    }
+    // 11: the nova medal.
+    if (isMedalOwned("emblem_id_7")) {
+        addWorkingAttr(info, "hit_nova_rate", 10.f, true);
+        addWorkingAttr(info, "hit_nova_fire", 10.f, false);
+    }
+    // 12.
+    getCombatSkillInfo(info, fields);
+    checkAtkDistBySkill(info);
+    info->upgradeRatio.fill(0.f);
+    getCombatUpgradeInfo(info, hero);
+}
+
+void getMonsterCombatValue(_ST_COMBAT_INFO* info, const std::string& monsterId, int level, CombatUnitFields* fields) {
+    if (!info) return;
+    *info = _ST_COMBAT_INFO();
+    _ST_J_HERO_INFO record;
+    resetJHeroInfo(&record);
+    record.heroId = monsterId;
+    record.level = level;
+    record.party = 0;
+    record.basicAttr.fill(0.f);
+    setMonsterBasicAttrData(&record, monsterId);
+    setMonsterBasicStatData(&record, monsterId);
+    calcMonUnitStatAndAttribute(&record);
+    copyRecordValues(info, &record);
+    readCharData(info, monsterId, fields);
+    std::string col22 = tableField("char_data", monsterId, 22);
+    if (!isNone(col22)) info->skills.push_back(newSkill(col22, getFinalMonSkillLevel(col22, &record), false));
+    std::string col27 = tableField("char_data", monsterId, 27);
+    if (!isNone(col27)) info->skills.push_back(newSkill(col27, getFinalMonSkillLevel(col27, &record), true));
+    bool boss = isMonBossId(monsterId);
+    if (fields) {
+        fields->boss = boss;
+        fields->partyHero = false;
+    }
+    addMonsterCombatSkill(info, monsterId, level, boss);
+    getCombatSkillInfo(info, fields);
+    checkAtkDistBySkill(info);
+    info->upgradeRatio.fill(0.f);
+}
+
+void addMonsterCombatSkill(_ST_COMBAT_INFO* info, const std::string& monsterId, int level, bool boss) {
+    const std::string* row = tableRow("monster_skill_data", monsterId);
+    if (!row) return;
+    int lv = 1;
+    if (!boss) {
+        lv = std::min(10, level / 10 + 1);
+        if (lv < 0) lv = 1;
+    }
+    int n = fieldCount(*row);
+    for (int c = 1; c < n; ++c) {
+        std::string id = table_text::field(*row, c);
+        if (!isNone(id)) info->skills.push_back(newSkill(id, lv, false));
+    }
+}
+
+int getFinalMonSkillLevel(const std::string& skillId, const _ST_J_HERO_INFO* record) {
+    if (!record) return 0;
+    float sum = 0.f;
+    auto range = record->equipSkillBonus.equal_range(skillId);
+    for (auto it = range.first; it != range.second; ++it) sum += it->second;
+    return records::truncInt(sum);
+}
+
+void getCombatSkillInfo(_ST_COMBAT_INFO* info, CombatUnitFields* fields) {
+    if (!info) return;
+    bool party = fields && fields->partyHero;
+    for (auto* list : {&info->skills, &info->vasharnSkills, &info->bombSkills}) {
+        for (auto& s : *list) {
+            getCombatSkillInfoBySkillData(&s, s.id);
+            getCombatSkillInfoBySkillEffectData(&s, s.id, info, party);
+            getCombatSkillInfoBySkillHitData(&s, s.id);
+            getCombatSkillInfoBySkillDamageData(&s, s.id);
+            getCombatSkillInfoBySkillcastingData(&s, s.id);
+            s.castCount = -1;
+            s.maxAlive = -1;
+            s.summonColumn1 = -1;
+            s.summonUnitId.clear();
+            s.liveCount = 0;
+            s.maySummon = 1;
+            s.summonTime = 0.f;
+            s.currentSummonTime = 0.f;
+            if (s.pattern == pattern_summon) getCombatSkillInfoBySkillSummonData(&s, s.id);
+        }
+    }
+    if (fields) getImmuneInfoByImmuneData(info, fields);
+}
+
+void getCombatSkillInfoBySkillData(_COMBAT_SKILL_INFO* skill, const std::string& skillId) {
+    const std::string* row = tableRow("skill_data", skillId);
+    if (!skill || !row) return;
+    skill->text1 = fieldOf(row, 1);
+    skill->text3 = fieldOf(row, 3);
+    skill->consumeType = getSkillConsumeType(fieldOf(row, 4));
+    skill->costBase = numberOf(row, 5, 0.f);
+    skill->costPerLevel = numberOf(row, 6, 0.f);
+    skill->column7 = numberOf(row, 7, 0.f);
+    skill->column7Timer = 0.f;
+    skill->pattern = getSkillPatternType(fieldOf(row, 8));
+    skill->control = getSkillControlType(fieldOf(row, 9));
+    skill->slot = getSkillSlotType(fieldOf(row, 10));
+    skill->areaScale = numberOf(row, 12, 1.f);
+    skill->fireSound = fieldOf(row, 14);
+    skill->range = int(numberOf(row, 18, -1.f));
+}
+
+void getCombatSkillInfoBySkillEffectData(_COMBAT_SKILL_INFO* skill, const std::string& skillId,
+                                         const _ST_COMBAT_INFO* info, bool partyHero) {
+    const std::string* row = tableRow("skill_effect_data", skillId);
+    if (!skill || !row) return;
+    skill->shots = int(numberOf(row, 1, -1.f));
+    skill->passThrough = numberOf(row, 2, 0.f);
+    skill->travelExtra = numberOf(row, 3, -1.f);
+    skill->speed = numberOf(row, 4, 0.f);
+    skill->effects.clear();
+    int n = fieldCount(*row);
+    for (int c = 5; c < n; c += 3) {
+        _COMBAT_SKILL_EFFECT_INFO e;
+        e.name = table_text::field(*row, c);
+        e.value1 = int(numberOf(row, c + 1, 0.f));
+        e.value2 = int(numberOf(row, c + 2, 0.f));
+        skill->effects.push_back(e);
+    }
+    if (!partyHero || !info) return;
+    const std::string* variants = tableRow("skill_bullet_data", skillId);
+    if (!variants || fieldCount(*variants) - 1 <= 4) return;
+    // Exactly one positive loaded elemental attack picks its variant (columns 2..5).
+    static const char* const kElements[] = {"attack_water", "attack_fire", "attack_earth", "attack_wind"};
+    int chosen = -1, positives = 0;
+    for (int e = 0; e < 4; ++e) {
+        int i = getAttrNameKeyDbIndex(kElements[e]);
+        if (i >= 0 && info->loadedAttr[size_t(i)] > 0.f) {
+            ++positives;
+            chosen = e;
+        }
+    }
+    if (positives != 1) return;
+    std::string variant = table_text::field(*variants, chosen + 2);
+    if (isNone(variant)) return;
+    for (auto& e : skill->effects) e.name = variant;
+}
+
+void getCombatSkillInfoBySkillHitData(_COMBAT_SKILL_INFO* skill, const std::string& skillId) {
+    const std::string* row = tableRow("skill_hit_data", skillId);
+    if (!skill || !row) return;
+    skill->knockback = numberOf(row, 1, 0.f);
+    skill->hitEffect1 = fieldOf(row, 2);
+    skill->hitEffect2 = fieldOf(row, 3);
+    skill->hitText = fieldOf(row, 4);
+}
+
+void getCombatSkillInfoBySkillDamageData(_COMBAT_SKILL_INFO* skill, const std::string& skillId) {
+    const std::string* row = tableRow("skill_damage_data", skillId);
+    if (!skill || !row) return;
+    skill->percentFlag = int(numberOf(row, 1, 0.f));
+    skill->damages.clear();
+    int n = fieldCount(*row);
+    // Whole groups of seven only: a short last group is skipped.
+    for (int c = 2; c + 6 < n; c += 7) {
+        _COMBAT_SKILL_DAMAGE_INFO d;
+        d.kind = table_text::field(*row, c);
+        d.attribute = table_text::field(*row, c + 1);
+        d.icon = table_text::field(*row, c + 2);
+        d.base = toInt(table_text::field(*row, c + 3));
+        d.perLevel = toInt(table_text::field(*row, c + 4));
+        d.timeBase = toFloat(table_text::field(*row, c + 5));
+        d.timePerLevel = toFloat(table_text::field(*row, c + 6));
+        skill->damages.push_back(d);
+    }
+}
+
+void getCombatSkillInfoBySkillcastingData(_COMBAT_SKILL_INFO* skill, const std::string& skillId) {
+    const std::string* row = tableRow("skill_casting_data", skillId);
+    if (!skill || !row) return;
+    skill->casting = _COMBAT_SKILL_CASTING_INFO();
+    skill->casting.kind = fieldOf(row, 1);
+    for (int step = 0; step < 3; ++step) {
+        _COMBAT_SKILL_ACTION_ANIMATION_INFO a;
+        for (int t = 0; t < 4; ++t) a.texts[size_t(t)] = fieldOf(row, 2 + step * 4 + t);
+        skill->casting.steps.push_back(a);
+    }
+    skill->casting.secondToLastTimeScale = numberOf(row, 14, 1.f);
+    skill->casting.lastTimeScale = numberOf(row, 15, 1.f);
+    skill->casting.step = 0;
+}
+
+void getCombatSkillInfoBySkillSummonData(_COMBAT_SKILL_INFO* skill, const std::string& skillId) {
+    const std::string* row = tableRow("skill_summon_data", skillId);
+    if (!skill || !row) return;
+    skill->summonColumn1 = int(numberOf(row, 1, -1.f));
+    skill->castCount = int(numberOf(row, 2, -1.f));
+    skill->maxAlive = int(numberOf(row, 3, -1.f));
+    skill->summonUnitId = fieldOf(row, 4);
+    skill->summonTime = numberOf(row, 5, 0.f);
+}
+
+void getCombatUpgradeInfo(_ST_COMBAT_INFO* info, const _ST_J_HERO_INFO* hero) {
+    if (!info || !hero) return;
+    for (const auto& u : hero->upgrades) {
+        if (u.value <= 0) continue;
+        int i = getCombatUpgradeInfoIndex(u.id);
+        if (i < 0 || i >= kCombatUpgradeCount) continue;
+        info->upgradeRatio[size_t(i)] = toFloat(tableField("upgrade_data", u.id, 8)) / 100.f;
+    }
+    addWorkingAttr(info, "criticalchance_ratio", info->upgradeRatio[6] * 100.f, false);
+    addWorkingAttr(info, "criticaldamage_ratio", info->upgradeRatio[7] * 100.f, false);
+}
+
+void checkAtkDistBySkill(_ST_COMBAT_INFO* info) {
+    if (!info) return;
+    int best = 0;
+    for (const auto& s : info->skills) best = std::max(best, s.range);
+    if (best > 0) info->attackRange = float(best);
+}
+
+void initImmuneInfo(CombatUnitFields* fields) {
+    if (!fields) return;
+    fields->knockbackAllowed = 1;
+    fields->pullAllowed = 1;
+}
+
+void getImmuneInfoByImmuneData(const _ST_COMBAT_INFO* info, CombatUnitFields* fields) {
+    if (!info || !fields) return;
+    if (info->aiType == 0) {
+        fields->knockbackAllowed = 0;
+        fields->pullAllowed = 0;
+        return;
+    }
+    const std::string* row = tableRow("monster_immune_data", info->statTypeKey);
+    if (!row) return;
+    fields->knockbackAllowed = toInt(fieldOf(row, 1));
+    fields->pullAllowed = toInt(fieldOf(row, 2));
+}
+
+_COMBAT_SKILL_INFO* findSkill(std::vector<_COMBAT_SKILL_INFO>& list, const std::string& id) {
+    for (auto& s : list)
+        if (s.id == id) return &s;
+    return nullptr;
+}
+
+_COMBAT_SKILL_INFO* getDashSkillInfo(_ST_COMBAT_INFO* info) {
+    if (!info) return nullptr;
+    for (auto& s : info->skills)
+        if (s.pattern == pattern_dash) return &s;
+    return nullptr;
+}
+
+float skillRunCost(const _COMBAT_SKILL_INFO& skill, const _ST_COMBAT_INFO& info, bool leader) {
+    float cost = float(std::min(skill.level, 10)) * skill.costPerLevel + skill.costBase;
+    if (leader && info.upgradeRatio[0] > 0.f) cost = std::max(0.f, cost - cost * info.upgradeRatio[0]);
+    return cost;
+}
+
+bool isSkillRunEnoughValue(const _COMBAT_SKILL_INFO& skill, const _ST_COMBAT_INFO& info, bool leader, bool noCost) {
+    if (skill.consumeType == consume_free || noCost) return true;
+    float cost = skillRunCost(skill, info, leader);
+    if (skill.consumeType == consume_manapoint) return cost <= info.mp;
+    if (skill.consumeType == consume_hitpoint) return cost <= info.hp;
+    return true;
+}
+
+bool applySkillRunValue(const _COMBAT_SKILL_INFO& skill, _ST_COMBAT_INFO* info, bool leader) {
+    if (!info) return false;
+    float cost = skillRunCost(skill, *info, leader);
+    if (skill.consumeType == consume_manapoint) {
+        info->mp = std::max(0.f, info->mp - cost);
+        return true;
+    }
+    if (skill.consumeType == consume_hitpoint) {
+        info->hp = std::max(0.f, info->hp - cost);
+        return true;
+    }
+    return false;
+}

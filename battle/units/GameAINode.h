@@ -1,0 +1,105 @@
+// The AI child of every unit: its state, its target and the timers that every unit keeps
+// whatever its state. changeAiStat is the only way a unit moves between states; death,
+// vanishing (with the gold of a kill), transformations and splits happen here. Targeting,
+// walking and the scripted bosses' choices are handled elsewhere and reach this node
+// through changeAiStat.
+#pragma once
+
+#include <list>
+#include <string>
+
+#include "battle/units/B2DBodyNode.h"
+#include "engine/base/Math.h"
+#include "engine/core/Node.h"
+
+class UnitWorld;
+
+enum AiState {
+    AI_STAT_IDLE = 0, AI_STAT_MOVE = 1, AI_STAT_MOVE_TARGET = 2, AI_STAT_ATTACK = 3, AI_STAT_HIT = 4,
+    AI_STAT_HIT_BLOWN = 5, AI_STAT_DEAD = 6, AI_STAT_CASTING = 7, AI_STAT_VANISH = 8,
+    AI_STAT_TRANSFORM_CASTING = 10, AI_STAT_TRANSFORM_CASTING_KEEP = 11, AI_STAT_FALLDOWN = 12,
+    AI_STAT_COERCIVE_MOVE = 13,
+};
+
+enum UNIT_DIRECTION_TYPE {
+    DIRECTION_SOUTH = 0, DIRECTION_SOUTH_WEST = 1, DIRECTION_WEST = 2, DIRECTION_NORTH_WEST = 3,
+    DIRECTION_NORTH = 4, DIRECTION_NORTH_EAST = 5, DIRECTION_EAST = 6, DIRECTION_SOUTH_EAST = 7,
+};
+
+// The debug label text of states 0 to 7 ("" for others).
+const char* aiStateName(int state);
+
+// One damage-over-time entry (run by the targeting and movement code).
+struct _DOT_ATK_INFO {
+    float values[6] = {0, 0, 0, 0, 0, 0};
+};
+
+// Caps on counts read from tables that spawn units.
+constexpr int kMaxSpawnedPerTransform = 16;
+
+class GameAINode : public eng::Node {
+public:
+    static GameAINode* create();
+    bool init() override;
+
+    // The part of the per-frame update this node runs on its own: delayed appearance, drop,
+    // the end of an action, the last-stand freeze, the revive particle, the pause, the
+    // timers, the spawn delays, the life timer and the falldown countdown. The state
+    // handlers of walking and targeting run elsewhere after it when it returns true.
+    bool gameAiUpdate(float dt, UnitWorld* world, B2DBodyNode* unit);
+    void changeAiStat(UnitWorld* world, B2DBodyNode* unit, int newState);
+    bool isActionFinished(UnitWorld* world, B2DBodyNode* unit) const;
+    void TEST_endAiStat(UnitWorld* world, B2DBodyNode* unit);
+    void setIdleStayTime();
+    void setAutoMoveTime(B2DBodyNode* unit);
+    void setFallDownStayTime(float time);
+    float getAttackDelayTime(B2DBodyNode* unit) const;
+    static int getHeroMoveDirection(float angle);
+    static int getHeroMoveDirection(const std::string& text);
+    static void checkSpawnDelayTime(float dt, B2DBodyNode* unit);
+    static void addTransformationMonster(UnitWorld* world, B2DBodyNode* unit);
+    static void addSplitMonster(UnitWorld* world, B2DBodyNode* unit);
+    // The gold of a vanishing unit (0: none is paid); the medal adds a tenth.
+    static int vanishGold(int killCombo, int stageGrade, int goldGrade, bool goldMedal);
+
+    int state = AI_STAT_IDLE;
+    UnitHandle target;
+    float attackTimer = 0.f;
+    float falldownTime = 0.f;
+    float idleStay = 0.f;
+    int skillCounter = 0;
+    int patternIndex = -1;
+    float comboTimer = 0.f;
+    int comboCountdown = 99999;
+    float resistLabelTimer = 0.f;
+    bool alert = true;
+    std::list<_DOT_ATK_INFO> dots;
+    int homeMode = 0;
+    eng::Vec2 homePoint{-1.f, -1.f};
+    float wanderTimer = 0.f;
+    bool appearancePending = false;
+    eng::Vec2 dropPoint;
+    float stallTimer = 0.f, lastDistance = 0.f;
+    eng::Vec2 dashTarget;
+    eng::Node* heldBullet = nullptr;  // bullets come with the skill runner's effects
+    int skillRotation = 0;
+    float regenAccumulator = 0.f;
+    float autoMoveTime = 0.f;
+    bool firstAttack = true;
+    float teleportTimer = 20.f;
+    int bossPhase = 0;
+    int bossMoveCount = 0;
+    std::string bossMovePoint;
+    int bossMoveTurns = 0;
+    int bossMoveParity = 0;
+    float hpRegenDelay = -3.f;
+
+private:
+    B2DBodyNode* unit() const { return dynamic_cast<B2DBodyNode*>(getParent()); }
+    void enterDead(UnitWorld* world, B2DBodyNode* unit, int oldState);
+    void enterVanish(UnitWorld* world, B2DBodyNode* unit);
+    void endAttackAction(UnitWorld* world, B2DBodyNode* unit);
+    void leaderAimDisplay(UnitWorld* world, B2DBodyNode* leader);
+    void vasharnSkillEnd(UnitWorld* world, B2DBodyNode* leader, const _COMBAT_SKILL_INFO* finished);
+    static void spawnCopies(UnitWorld* world, B2DBodyNode* unit, int count);
+};

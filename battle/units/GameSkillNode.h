@@ -1,0 +1,64 @@
+// The skill runner child of every unit: its run queue (at most two skills), the skill being
+// cast, and the unit's buff and debuff entries with their icon bars and aura skeletons.
+// The queue and the current skill point into the unit's own skill records; nothing here
+// owns a skill. The casting steps, bullets and skill effects are run elsewhere.
+#pragma once
+
+#include <list>
+#include <string>
+
+#include "battle/units/BuffDebuff.h"
+#include "battle/units/CombatValues.h"
+#include "engine/core/Node.h"
+
+class B2DBodyNode;
+
+struct _RUN_SKILL_INFO {
+    _COMBAT_SKILL_INFO* skill = nullptr;
+};
+
+enum BuffKind { BUFF_KIND_BUFF = 1, BUFF_KIND_DEBUFF = 2 };
+
+class GameSkillNode : public eng::Node {
+public:
+    static constexpr size_t kRunQueueMax = 2;
+    static GameSkillNode* create();
+    bool init() override;
+
+    // ---- queue
+    void addRunSkill(_COMBAT_SKILL_INFO* skill);
+    void clearRunQueue() { runQueue.clear(); }
+    bool checkRunSkillList(const std::string& skillId) const;
+    void resetRunSkillInfo();
+    // A summon skill that may summon and has room for another of its units.
+    static bool isAvailableMonSpawn(const _COMBAT_SKILL_INFO* skill);
+
+    // ---- buffs and debuffs
+    void addBuffOrDeBuffSkill(const _COMBAT_SKILL_INFO& skill, int damageRow, int attribute, float value, int kind);
+    void makeBuffOrDebuffIconNode(int kind);
+    void skillBuffDebuffUpdate(float dt);
+    void allSkillBuffDebuffApplyTimeinit();
+    void removeBuffInfo() { buffs.clear(); }
+    void removeDeBuffInfo() { debuffs.clear(); }
+    // A hidden aura skeleton on the unit (null when the files are missing).
+    void addBuffDebuffAuraAni(eng::SkeletonNode** aura, const std::string& skeletonName);
+    void checkShowAruaAni(int entryId);
+    void check_icon_time_animation(_BUFF_DEBUFF_INFO& entry);
+    float buffValue(int attribute) const { return calcBuffDebuffApplyValue(attribute, buffs, debuffs); }
+
+    std::list<_RUN_SKILL_INFO> runQueue;
+    _COMBAT_SKILL_INFO* currentSkill = nullptr;
+    BuffDebuffList buffs, debuffs;
+    int nextBuffId = 0;
+    // The icon bars: children of the hero's HUD box or of this node; a HUD box may go first.
+    eng::WeakRef<eng::Node> buffBar, debuffBar;
+    std::string fireAnimation;
+
+private:
+    B2DBodyNode* unit() const;
+    // A party hero whose HUD box holds the bars: icons of 50 px, else of 20 px.
+    bool iconsInHudBox() const;
+    float iconSize() const;
+    void layoutList(BuffDebuffList& list, eng::Node* bar);
+    bool barsInHud_ = false;
+};

@@ -1,0 +1,50 @@
+#include "battle/units/StageUtilNode.h"
+
+#include "data/store/GameFileDataInfo.h"
+#include "data/store/TableText.h"
+
+StageUtilNode* StageUtilNode::create() { return eng::createAutoreleased<StageUtilNode>(); }
+
+bool StageUtilNode::init() {
+    infos_.clear();
+    return Node::init();
+}
+
+const std::array<const char*, 9>& StageUtilNode::kindNames() {
+    static const std::array<const char*, 9> names = {"stand", "move",  "attack",  "casting", "hit",
+                                                     "dead",  "stun",  "defence", "falldown"};
+    return names;
+}
+
+bool StageUtilNode::checkExistUnitAniInfo(const std::string& unitName) const {
+    for (const auto& i : infos_)
+        if (i.unitName == unitName) return true;
+    return false;
+}
+
+void StageUtilNode::addUnitAniInfo(const std::string& unitName) {
+    const std::string* row = GameFileDataInfo::getInstance()->getValueDataFromKeyValMap("animation_data", unitName);
+    if (!row) return;
+    _ST_ANI_INFO info;
+    info.unitName = unitName;
+    for (size_t k = 0; k < info.names.size(); ++k) info.names[k] = table_text::field(*row, int(k) + 1);
+    infos_.push_back(std::move(info));
+}
+
+const std::string* StageUtilNode::getUnitAniName(const std::string& unitName, const std::string& kind) const {
+    const auto& kinds = kindNames();
+    size_t k = 0;
+    while (k < kinds.size() && kind != kinds[k]) ++k;
+    if (k == kinds.size()) return nullptr;
+    for (const auto& i : infos_)
+        if (i.unitName == unitName) return &i.names[k];
+    return nullptr;
+}
+
+std::string unitAnimationName(const StageUtilNode* cache, const std::string& unitId, const std::string& kind) {
+    if (cache) {
+        const std::string* own = cache->getUnitAniName(unitId, kind);
+        if (own && !own->empty() && *own != table_text::kNone) return *own;
+    }
+    return kind;
+}

@@ -1,0 +1,77 @@
+// What the battle units and the battle world need of the battle scene, its HUD and its pad:
+// the scene's play record, run-check bits, camera node and developer switches, the screen
+// effects they start, and the HUD's gauges, party boxes, boss panel and notices. The battle
+// scene implements it; tests use a recording stand-in (battle/units/testing). Every
+// operation has a do-nothing default, so an implementation overrides what it shows.
+#pragma once
+
+#include <string>
+
+#include "data/progress/ScreenServices.h"
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
+
+namespace eng {
+class Node;
+}
+class B2DBodyNode;
+struct _ST_STAGE_OBJECT;
+struct OPTION_DATA;
+
+// The scene's developer switches (all off in normal play).
+struct UnitSceneDebugSwitches {
+    bool drawBoxes = false;      // attack and hit boxes
+    bool infoBoxes = false;      // unit info boxes and state labels
+    bool noSkillCost = false;    // skills cost nothing
+    bool monstersOneHp = false;  // monsters spawn with 1 HP
+    bool rangeCircles = false;   // sight and range circles
+};
+
+class UnitScene : public BattleSceneLink {
+public:
+    // ---- the scene's state
+    virtual int playState() const { return 1; }  // 0 not started, 1 playing, 2 leader down, 3 quitting
+    // Any of the four run-check bits set (cut-scene, dialogue, dungeon info, hold button).
+    virtual bool anyRunCheck() const { return false; }
+    // A skill screen effect, a screen scale effect or a screen colour effect is running.
+    virtual bool screenEffectRunning() const { return false; }
+    virtual const UnitSceneDebugSwitches& debugSwitches() const {
+        static const UnitSceneDebugSwitches off;
+        return off;
+    }
+    virtual float mapScale() const { return 1.2f; }
+    // The node the camera follows on a unit shown after a delayed appearance (or none).
+    virtual eng::Node* cameraMoveNode() const { return nullptr; }
+    virtual void setCameraMoveNode(eng::Node* node) { (void)node; }
+
+    // ---- screen effects (texts of three comma-separated fields where noted)
+    virtual void screenEffect_Shake(const std::string& offsetCountDuration) { (void)offsetCountDuration; }
+    void screenEffect_Shake_b() { screenEffect_Shake("40,8,0.07"); }
+    virtual void screenEffect_Scale(const std::string& durationScaleReset) { (void)durationScaleReset; }
+    virtual void screenEffect_SoldierSkillRunCamAni(float moveTime, float holdTime) { (void)moveTime; (void)holdTime; }
+    // Scales the battle world to the scale over the time (the dash's zoom back).
+    virtual void setMapScaleAni(float scale, float time) { (void)scale; (void)time; }
+    virtual void startFailScreenEffect() {}
+    virtual void checkVasharnCommonMsgPopupShow() {}
+
+    // ---- the HUD (hasHud() of the link tells whether there is one)
+    virtual void changeHeroHpBarRatio(const std::string& heroId, float percent) { (void)heroId; (void)percent; }
+    virtual void changeHeroMpBarRatio(const std::string& heroId, float percent) { (void)heroId; (void)percent; }
+    // The party box of a slot (0..3), or null.
+    virtual eng::Node* getBoxPartyHero(int partySlot) { (void)partySlot; return nullptr; }
+    // The boss the boss gauge shows (or none), and hiding its panel once it is forgotten.
+    virtual B2DBodyNode* hudBossUnit() const { return nullptr; }
+    virtual void forgetHudBossUnit() {}
+    // The current stage record (its condition "grade" is the base of monster gold), or null.
+    virtual const _ST_STAGE_OBJECT* hudStageObject() const { return nullptr; }
+    virtual const OPTION_DATA* hudOptions() const { return nullptr; }
+    virtual void showGetGoldInfo(int gold, int killCombo) { (void)gold; (void)killCombo; }
+    virtual void showWaveKillMonsterNum() {}
+    virtual void showHudMenu() {}
+    virtual void hideHudMenu() {}
+    virtual void initSkillBtnTouch(int partySlot, const std::string& skillId, bool start) {
+        (void)partySlot; (void)skillId; (void)start;
+    }
+    // The virtual pad is shown and its ball lies 20 pixels or more from its base.
+    virtual bool padSteering() const { return false; }
+};

@@ -1,0 +1,115 @@
+// The battle world as the units see it: its physics world and unit lists, the top edge
+// that orders units on the map, the skeleton cache every unit and effect animation is made
+// from, the map's dummy points and pre-built bodies, the spawner, the battle's last-stand
+// record and medals, and the world's effects and target bookkeeping. The battle world's
+// map node implements it; tests use a small world over a real physics world
+// (battle/units/testing).
+//
+// Units are named by the world's serial number (nextUnitSerial), unique in one battle.
+// The world owns its physics world and the skeleton data; both outlive every unit.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <box2d/box2d.h>
+
+#include "data/progress/BattleLookups.h"
+#include "engine/base/Math.h"
+
+namespace eng {
+class Node;
+namespace skel {
+class SkeletonData;
+}
+}  // namespace eng
+class B2DBodyNode;
+class StageUtilNode;
+class UnitScene;
+
+// What a spawn asks of the world (event spawns, summons, transformations and splits).
+struct UnitSpawnRequest {
+    std::string unitId;
+    int level = 1;
+    eng::Vec2 position;
+    std::string checkId = "-1";  // the spawned unit's check id, "-1" for none
+    int activity = 1;
+    eng::Node* map = nullptr;    // the tile map to place it on (null: the world's current one)
+    int summonerIndex = -1;      // the summoner's serial number, -1 for none
+};
+
+// The world's aim markers of the party leader (nodes owned by the world; null when absent).
+struct UnitAimMarkers {
+    eng::Node* ball = nullptr;          // the drag ball
+    eng::Node* base = nullptr;          // the aim base
+    eng::Node* wayMarker = nullptr;     // the way marker
+    eng::Node* wayLine = nullptr;       // holder of the way line's dots
+    eng::Node* targetMarker = nullptr;  // the leader's target marker
+    bool dragging = false;              // the player drags the ball
+};
+
+class UnitWorld {
+public:
+    virtual ~UnitWorld() = default;
+
+    // ---- physics, lists, ordering
+    virtual b2World* getPhysicsWorld() = 0;
+    virtual const std::vector<B2DBodyNode*>& heroList() const = 0;
+    virtual const std::vector<B2DBodyNode*>& monsterList() const = 0;
+    virtual B2DBodyNode* getHeroLeaderB2DBodyNode() const = 0;
+    // The unit of a serial number among the world's lists, or null.
+    virtual B2DBodyNode* findUnitBySerial(int serial) const = 0;
+    // The next serial number of the battle (never repeats within it).
+    virtual int nextUnitSerial() = 0;
+    // Top edge of the world in pixels: units stand at z = 2 * int((top - y) / 10).
+    virtual float topEdge() const = 0;
+
+    // ---- services
+    virtual UnitScene* getStagePlayScenePoint() = 0;
+    virtual StageUtilNode* getStageUtilNode() = 0;
+    // Cached skeleton data of a file pair (paths under Res/), or null; add loads and caches.
+    virtual std::shared_ptr<const eng::skel::SkeletonData> getSpineSkeletonRenderer(const std::string& json,
+                                                                                   const std::string& atlas) = 0;
+    virtual std::shared_ptr<const eng::skel::SkeletonData> addSpineSkeletonRenderer(const std::string& json,
+                                                                                   const std::string& atlas) = 0;
+
+    // ---- the map
+    // The position of a dummy object of the map ((0, 0) when there is none).
+    virtual eng::Vec2 getDummyObjectPosition(const std::string& name) const = 0;
+    // A pre-built map body named by a check id, taken out of the map's list (null: none).
+    virtual b2Body* checkMapB2dBody(const std::string& checkId) = 0;
+    // A body built from the pending definition of that name in the map's no-path list (null: none).
+    virtual b2Body* checkNoAstarB2dBody(const std::string& checkId) = 0;
+    // Puts a node on the object layer of the unit's map (the layer that orders by depth).
+    virtual void addToObjectLayer(eng::Node* map, eng::Node* node, int z) = 0;
+
+    // ---- spawns
+    // Spawns one unit built from monster data; the new unit, or null when it could not be made.
+    virtual B2DBodyNode* addEvtOneMonster(const UnitSpawnRequest& request) = 0;
+
+    // ---- battle-wide state
+    virtual VASHARN_DATA_INFO& vasharnData() = 0;
+    // A medal of the leader slot counts in this battle.
+    virtual bool isMedalActive(const std::string& medalId) const = 0;
+    virtual B2DBodyNode* surpriseMonster() const = 0;
+    virtual int surpriseState() const = 0;
+    virtual void setSurpriseState(int state) = 0;
+    // The leader's target marker is shown.
+    virtual bool isTargetMarkerVisible() const = 0;
+
+    // ---- effects and target bookkeeping
+    // The world's stay effect of an elemental feedback type (a skill effect name), "" for none.
+    virtual std::string stayElementalFeedbackName(int type) const = 0;
+    virtual void addBottomSampleEffect(B2DBodyNode* unit) = 0;
+    virtual void addGoldParticle(B2DBodyNode* unit) = 0;
+    virtual void addAppearEffect(eng::Vec2 position) = 0;
+    virtual void showVasharnSkillRunText(B2DBodyNode* leader) = 0;
+    virtual void checkDeadHeroAtkTarget(B2DBodyNode* hero) = 0;
+    virtual void checkDeadMonsterAtkTarget(B2DBodyNode* monster) = 0;
+    virtual void hideAniDistBase() = 0;
+    virtual void showAniDistBase() = 0;
+    virtual void showAniDistWay(eng::Vec2 position) = 0;
+    // The leader's aim markers, or null when the world shows none.
+    virtual UnitAimMarkers* aimMarkers() { return nullptr; }
+};

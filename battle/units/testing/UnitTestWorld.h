@@ -1,0 +1,108 @@
+// A small battle world for unit tests over a real physics world (zero gravity): one map
+// node in a running scene, the hero and monster lists, the serial counter, a skeleton
+// cache, dummy points and pre-built map bodies that a test names, and a spawner that
+// follows the units' spawn contract. Every world call the units make is recorded.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/units/B2DBodyNode.h"
+#include "battle/units/StageUtilNode.h"
+#include "battle/units/UnitWorld.h"
+#include "battle/units/testing/RecordingUnitScene.h"
+#include "engine/base/Ref.h"
+
+namespace eng {
+class Scene;
+}
+
+class UnitTestWorld : public UnitWorld {
+public:
+    // The map node is added to `scene` (null: a map that is not on stage).
+    explicit UnitTestWorld(eng::Scene* scene);
+    ~UnitTestWorld() override;
+
+    // ---- spawning (the world's spawn contract)
+    B2DBodyNode* spawnHero(_ST_J_HERO_INFO* hero, int partySlot, eng::Vec2 position, bool leader = false);
+    B2DBodyNode* spawnMonster(const std::string& unitId, int level, eng::Vec2 position, int activity = 1,
+                              const std::string& checkId = "-1");
+    // Takes a unit out of its list and the map (an event action's removal).
+    void removeUnit(B2DBodyNode* unit);
+    // One physics step of dt (8 and 3 iterations), then every unit takes its body's position.
+    void stepPhysics(float dt);
+
+    // ---- UnitWorld
+    b2World* getPhysicsWorld() override { return physics_.get(); }
+    const std::vector<B2DBodyNode*>& heroList() const override { return heroes_; }
+    const std::vector<B2DBodyNode*>& monsterList() const override { return monsters_; }
+    B2DBodyNode* getHeroLeaderB2DBodyNode() const override;
+    B2DBodyNode* findUnitBySerial(int serial) const override;
+    int nextUnitSerial() override { return ++serial_; }
+    float topEdge() const override { return top; }
+    UnitScene* getStagePlayScenePoint() override { return &scene; }
+    StageUtilNode* getStageUtilNode() override { return util_.get(); }
+    std::shared_ptr<const eng::skel::SkeletonData> getSpineSkeletonRenderer(const std::string& json,
+                                                                           const std::string& atlas) override;
+    std::shared_ptr<const eng::skel::SkeletonData> addSpineSkeletonRenderer(const std::string& json,
+                                                                           const std::string& atlas) override;
+    eng::Vec2 getDummyObjectPosition(const std::string& name) const override;
+    b2Body* checkMapB2dBody(const std::string& checkId) override;
+    b2Body* checkNoAstarB2dBody(const std::string& checkId) override;
+    void addToObjectLayer(eng::Node* map, eng::Node* node, int z) override;
+    B2DBodyNode* addEvtOneMonster(const UnitSpawnRequest& request) override;
+    VASHARN_DATA_INFO& vasharnData() override { return vasharn; }
+    bool isMedalActive(const std::string& id) const override;
+    B2DBodyNode* surpriseMonster() const override { return surprise.get(); }
+    int surpriseState() const override { return surpriseState_; }
+    void setSurpriseState(int s) override { surpriseState_ = s; }
+    bool isTargetMarkerVisible() const override { return targetMarkerVisible; }
+    std::string stayElementalFeedbackName(int type) const override;
+    void addBottomSampleEffect(B2DBodyNode* u) override { note("bottom-effect", u); }
+    void addGoldParticle(B2DBodyNode* u) override { note("gold-particle", u); }
+    void addAppearEffect(eng::Vec2) override { calls.push_back("appear-effect"); }
+    void showVasharnSkillRunText(B2DBodyNode* u) override { note("vasharn-text", u); }
+    void checkDeadHeroAtkTarget(B2DBodyNode* u) override { note("dead-hero", u); }
+    void checkDeadMonsterAtkTarget(B2DBodyNode* u) override { note("dead-monster", u); }
+    void hideAniDistBase() override { calls.push_back("hide-aim"); }
+    void showAniDistBase() override { calls.push_back("show-aim"); }
+    void showAniDistWay(eng::Vec2) override { calls.push_back("aim-way"); }
+    UnitAimMarkers* aimMarkers() override { return aim.ball ? &aim : nullptr; }
+    // Markers a test sets up (nodes it owns), none by default.
+    UnitAimMarkers aim;
+
+    eng::Node* mapNode() const { return map_.get(); }
+    // A pre-built map body named by a check id (a static box of the size at the position).
+    b2Body* addMapBody(const std::string& name, eng::Vec2 position, float halfSize);
+
+    RecordingUnitScene scene;
+    VASHARN_DATA_INFO vasharn;
+    std::map<std::string, eng::Vec2> dummyPoints;
+    std::vector<std::string> activeMedals;
+    eng::WeakRef<B2DBodyNode> surprise;
+    bool targetMarkerVisible = false;
+    float top = 2000.f;
+    std::vector<std::string> calls;
+    bool called(const std::string& c) const {
+        for (const auto& x : calls)
+            if (x == c) return true;
+        return false;
+    }
+    std::vector<UnitSpawnRequest> spawnRequests;
+    int skeletonLoads = 0;  // skeleton files loaded (cache misses)
+
+private:
+    void note(const char* what, B2DBodyNode* u) { calls.push_back(std::string(what) + ":" + (u ? u->unitId : "")); }
+    B2DBodyNode* place(B2DBodyNode* unit, eng::Vec2 position);
+
+    std::unique_ptr<b2World> physics_;
+    eng::RefPtr<eng::Node> map_;
+    eng::RefPtr<StageUtilNode> util_;
+    std::vector<B2DBodyNode*> heroes_, monsters_;
+    std::map<std::string, b2Body*> mapBodies_;
+    std::map<std::string, std::shared_ptr<const eng::skel::SkeletonData>> skeletonCache_;
+    int serial_ = 0;
+    int surpriseState_ = 0;
+};

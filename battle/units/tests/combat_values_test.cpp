@@ -1,0 +1,227 @@
+// Combat values and skill set-up: heroes and monsters from the sample tables, the skill
+// table readers and their edge cases, skill cost.
+#include <gtest/gtest.h>
+
+#include "battle/units/CombatValues.h"
+#include "battle/units/SkillKeywords.h"
+#include "battle/units/testing/UnitTestContent.h"
+#include "data/progress/GamePlayCommonInfo.h"
+#include "data/records/HeroStats.h"
+
+namespace {
+
+class CombatValuesTest : public UnitTestContent {
+protected:
+    _ST_COMBAT_INFO hero(_ST_J_HERO_INFO& h, CombatUnitFields* f = nullptr) {
+        _ST_COMBAT_INFO info;
+        CombatUnitFields local;
+        getHeroCombatValue(&info, &h, f ? f : &local);
+        return info;
+    }
+    _ST_COMBAT_INFO monster(const std::string& id, int level, CombatUnitFields* f = nullptr) {
+        _ST_COMBAT_INFO info;
+        CombatUnitFields local;
+        getMonsterCombatValue(&info, id, level, f ? f : &local);
+        return info;
+    }
+    static int count(const std::vector<_COMBAT_SKILL_INFO>& list, const std::string& id) {
+        int n = 0;
+        for (const auto& s : list) n += s.id == id;
+        return n;
+    }
+};
+
+TEST_F(CombatValuesTest, HeroStartsFullWithCharDataColumnsAndSkillTables) {
+    _ST_J_HERO_INFO h = makeHero("chhero_3");
+    h.opslotcount = 0;
+    h.skills = {{"sk_sc_swd0", 1, 2}, {"sk_sc_swd1", 0, 0}, {"sk_sc_swd0_bomb", 0, 0}};
+    h.quickSlot = {0, 1, 7, -1};  // an unlearned skill and an index out of range are skipped
+    h.batSkills = {{"sk_batk_swd", 0, 1}};
+    _ST_COMBAT_INFO c = hero(h);
+    EXPECT_EQ(h.opslotcount, 1);  // raised to one open quick slot
+    EXPECT_EQ(c.level, 10);
+    EXPECT_FLOAT_EQ(c.hp, 250.f);
+    EXPECT_FLOAT_EQ(c.maxHp, 250.f);
+    EXPECT_FLOAT_EQ(c.mp, 80.f);
+    EXPECT_EQ(c.aiType, 0);
+    EXPECT_FLOAT_EQ(c.sight, 400.f);
+    EXPECT_FLOAT_EQ(c.attackDelay1 + c.attackDelay2, 1.0f);
+    EXPECT_FLOAT_EQ(c.hpBarHeight, 10.f);
+    // The quick slot skill at level 1 + bonus 2 and the basic attack of column 27, merged with
+    // the record's basic attack list.
+    const _COMBAT_SKILL_INFO* q = findSkill(c.skills, "sk_sc_swd0");
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->level, 3);
+    EXPECT_FALSE(q->basicAttack);
+    EXPECT_EQ(q->consumeType, consume_manapoint);
+    EXPECT_EQ(q->pattern, pattern_sword_effect);
+    EXPECT_EQ(q->control, release_disk_type);
+    EXPECT_EQ(q->slot, slot_combat_ui);
+    EXPECT_EQ(q->fireSound, "sdfx_sword");
+    ASSERT_EQ(q->effects.size(), 1u);
+    EXPECT_EQ(q->effects[0].name, "eff_sword_slash");
+    EXPECT_FLOAT_EQ(q->knockback, 20.f);
+    EXPECT_EQ(q->casting.steps.size(), 3u);
+    EXPECT_EQ(q->casting.steps[1].unitAnimation(), "casting");
+    EXPECT_FLOAT_EQ(q->casting.lastTimeScale, 1.2f);
+    EXPECT_EQ(count(c.skills, "sk_batk_swd"), 1);
+    EXPECT_TRUE(findSkill(c.skills, "sk_batk_swd")->basicAttack);
+    // No bomb below level 1; the four novas at level 1.
+    EXPECT_EQ(count(c.bombSkills, "sk_sc_swd0_bomb"), 0);
+    EXPECT_EQ(c.bombSkills.size(), 4u);
+    h.skills[2].level = 1;
+    EXPECT_EQ(count(hero(h).bombSkills, "sk_sc_swd0_bomb"), 1);
+    // The largest skill range replaces the attack range.
+    EXPECT_FLOAT_EQ(c.attackRange, 200.f);
+}
+
+TEST_F(CombatValuesTest, BasicAttackRepeatingColumn22IsOneSkillMarkedBasic) {
+    putTable("char_data", "unit_id,c1,c2,c3,c4,c5,c6,c7,c8,c9,c10,c11,c12,c13,c14,c15,c16,c17,c18,c19,c20,c21,c22\n"
+                          "chhero_3,a,b,c,-1,e,-1,attack_type_melee_basic,ai_type_hero_party,0,300,-1,0,sp,-1,40,0,0,0,0,0,-1,sk_mon_claw\n");
+    _ST_J_HERO_INFO h = makeHero("chhero_3");
+    h.batSkills = {{"sk_mon_claw", 2, 3}};
+    _ST_COMBAT_INFO c = hero(h);
+    ASSERT_EQ(count(c.skills, "sk_mon_claw"), 1);
+    EXPECT_TRUE(findSkill(c.skills, "sk_mon_claw")->basicAttack);
+    EXPECT_EQ(findSkill(c.skills, "sk_mon_claw")->level, 5);
+    // Missing columns 23.. read as their defaults.
+    EXPECT_EQ(c.goldGrade, 0);
+    EXPECT_EQ(c.transformUnitId, "-1");
+}
+
+TEST_F(CombatValuesTest, DashChargesAreFiveOrEightWithTheMedal) {
+    _ST_J_HERO_INFO h = makeHero("chhero_3");
+    h.dashSkills = {{"sk_dash", 0, 1, 0, false, 3.f}};
+    _ST_COMBAT_INFO c = hero(h);
+    ASSERT_NE(getDashSkillInfo(&c), nullptr);
+    EXPECT_EQ(getDashSkillInfo(&c)->dashMaxCharges, 5);
+    EXPECT_FLOAT_EQ(getDashSkillInfo(&c)->dashValue, 3.f);
+    GamePlayCommonInfo::getInstance()->setMedalOwned("emblem_id_6", true);
+    c = hero(h);
+    EXPECT_EQ(getDashSkillInfo(&c)->dashMaxCharges, 8);
+}
+
+TEST_F(CombatValuesTest, MonsterSkillLevelsFollowTheMonsterLevel) {
+    struct Case { const char* id; int level; int skillLevel; const char* skill; };
+    for (const Case& k : {Case{"chmon_test", 35, 4, "sk_mon_claw"}, Case{"chmon_test", 95, 10, "sk_mon_claw"},
+                          Case{"chmon_test", 1, 1, "sk_mon_claw"}, Case{"chmon_hmb1", 95, 1, "sk_boss_smash"}}) {
+        _ST_COMBAT_INFO c = monster(k.id, k.level);
+        const _COMBAT_SKILL_INFO* s = findSkill(c.skills, k.skill);
+        ASSERT_NE(s, nullptr) << k.id << " " << k.level;
+        EXPECT_EQ(s->level, k.skillLevel) << k.id << " " << k.level;
+    }
+}
+
+TEST_F(CombatValuesTest, ImmuneValuesByRowAndKind) {
+    CombatUnitFields f;
+    monster("chmon_test", 5, &f);  // "mst_basic": knockback yes, pull no
+    EXPECT_EQ(f.knockbackAllowed, 1);
+    EXPECT_EQ(f.pullAllowed, 0);
+    EXPECT_FALSE(f.boss);
+    CombatUnitFields g;
+    monster("chmon_weak", 5, &g);  // no row: both allowed
+    EXPECT_EQ(g.knockbackAllowed, 1);
+    EXPECT_EQ(g.pullAllowed, 1);
+    CombatUnitFields b;
+    monster("chmon_hmb1", 5, &b);
+    EXPECT_TRUE(b.boss);
+    CombatUnitFields hf;
+    _ST_J_HERO_INFO h = makeHero("chhero_3");
+    hero(h, &hf);
+    EXPECT_EQ(hf.knockbackAllowed, 0);
+    EXPECT_EQ(hf.pullAllowed, 0);
+}
+
+TEST_F(CombatValuesTest, SingleElementPicksItsBulletVariant) {
+    _ST_J_HERO_INFO h = makeHero("chhero_10");
+    h.skills = {{"sk_ar_mg0", 0, 2}};
+    h.quickSlot = {0, -1, -1, -1};
+    const int fire = getAttrNameKeyDbIndex("attack_fire");
+    const int water = getAttrNameKeyDbIndex("attack_water");
+    h.finalAttr[size_t(fire)] = 5.f;
+    _ST_COMBAT_INFO c = hero(h);
+    const _COMBAT_SKILL_INFO* s = findSkill(c.skills, "sk_ar_mg0");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->effects.size(), 2u);
+    EXPECT_EQ(s->effects[0].name, "eff_magic_bolt_fire");
+    EXPECT_EQ(s->effects[1].name, "eff_magic_bolt_fire");
+    h.finalAttr[size_t(water)] = 5.f;
+    c = hero(h);
+    EXPECT_EQ(findSkill(c.skills, "sk_ar_mg0")->effects[0].name, "eff_magic_bolt");
+    // A variant of "-1" keeps the base name (earth of the staff).
+    h.finalAttr[size_t(water)] = 0.f;
+    h.finalAttr[size_t(fire)] = 0.f;
+    h.finalAttr[size_t(getAttrNameKeyDbIndex("attack_earth"))] = 5.f;
+    c = hero(h);
+    EXPECT_EQ(findSkill(c.skills, "sk_batk_staff")->effects[0].name, "eff_magic_bolt");
+    // Monsters never take variants.
+    _ST_COMBAT_INFO m;
+    _COMBAT_SKILL_INFO skill;
+    getCombatSkillInfoBySkillEffectData(&skill, "sk_ar_mg0", &m, false);
+    EXPECT_EQ(skill.effects[0].name, "eff_magic_bolt");
+}
+
+TEST_F(CombatValuesTest, LeaderCostWithUpgradeRatio) {
+    _COMBAT_SKILL_INFO s;
+    getCombatSkillInfoBySkillData(&s, "sk_sc_swd0");  // 10 + 2 per level, MP
+    s.level = 15;                                      // levels above 10 cost as 10
+    _ST_COMBAT_INFO c;
+    c.mp = 25.f;
+    EXPECT_FLOAT_EQ(skillRunCost(s, c, false), 30.f);
+    EXPECT_FALSE(isSkillRunEnoughValue(s, c, false, false));
+    EXPECT_TRUE(isSkillRunEnoughValue(s, c, false, true));  // the no-cost switch
+    c.upgradeRatio[0] = 0.3f;
+    EXPECT_FLOAT_EQ(skillRunCost(s, c, true), 21.f);
+    EXPECT_FLOAT_EQ(skillRunCost(s, c, false), 30.f);
+    EXPECT_TRUE(isSkillRunEnoughValue(s, c, true, false));
+    EXPECT_TRUE(applySkillRunValue(s, &c, true));
+    EXPECT_FLOAT_EQ(c.mp, 4.f);
+    applySkillRunValue(s, &c, true);
+    EXPECT_FLOAT_EQ(c.mp, 0.f);  // never below 0
+    _COMBAT_SKILL_INFO free;
+    getCombatSkillInfoBySkillData(&free, "sk_batk_swd");
+    EXPECT_TRUE(isSkillRunEnoughValue(free, c, false, false));
+}
+
+TEST_F(CombatValuesTest, DamageRowsInGroupsOfSevenShortGroupSkipped) {
+    putTable("skill_damage_data", "skill_id,percent,k,a,i,b,p,t,tp\n"
+                                  "sk_x,1,magic_buff,attack_normal,buff_attack.png,10,2,4,0.5,magic_debuff,move_speed,-1,5\n");
+    _COMBAT_SKILL_INFO s;
+    getCombatSkillInfoBySkillDamageData(&s, "sk_x");
+    EXPECT_EQ(s.percentFlag, 1);
+    ASSERT_EQ(s.damages.size(), 1u);
+    EXPECT_EQ(s.damages[0].kind, "magic_buff");
+    EXPECT_EQ(s.damages[0].icon, "buff_attack.png");
+    EXPECT_EQ(s.damages[0].base, 10);
+    EXPECT_FLOAT_EQ(s.damages[0].timePerLevel, 0.5f);
+    // A skill without rows is still usable with its defaults.
+    _COMBAT_SKILL_INFO none;
+    getCombatSkillInfoBySkillData(&none, "sk_missing");
+    EXPECT_EQ(none.range, -1);
+    EXPECT_FLOAT_EQ(none.areaScale, 1.f);
+}
+
+TEST_F(CombatValuesTest, UpgradesRaiseCriticalValues) {
+    putTable("upgrade_data", "id,a,b,c,d,e,f,g,ratio\nupatt_crirate,a,b,c,-1,1,1,1,20\nupatt_cridmg,a,b,c,-1,1,1,1,50\n"
+                             "uphitpoint_1,a,b,c,-1,1,1,1,100\n");
+    _ST_J_HERO_INFO h = makeHero("chhero_3");
+    h.upgrades = {{"upatt_crirate", 1}, {"upatt_cridmg", 1}, {"uphitpoint_1", 0}};
+    _ST_COMBAT_INFO c = hero(h);
+    EXPECT_FLOAT_EQ(c.upgradeRatio[6], 0.2f);
+    EXPECT_FLOAT_EQ(c.upgradeRatio[14], 0.f);  // not learned
+    EXPECT_FLOAT_EQ(c.attr[size_t(getAttrNameKeyDbIndex("criticalchance_ratio"))], 20.f);
+    EXPECT_FLOAT_EQ(c.attr[size_t(getAttrNameKeyDbIndex("criticaldamage_ratio"))], 50.f);
+}
+
+TEST(SkillKeywordsTest, TablesAndUnknownTexts) {
+    EXPECT_EQ(getSkillPatternType("pattern_dash"), 21);
+    EXPECT_EQ(getSkillPatternType("pattern_area_splash"), 0);
+    EXPECT_EQ(getSkillPatternType("pattern_nothing"), kUnknownSkillKeyword);
+    EXPECT_EQ(getSkillControlType("release_disk_type"), 3);
+    EXPECT_EQ(getSkillSlotType("slot_protection"), 4);
+    EXPECT_EQ(getSkillSlotType("-1"), kUnknownSkillKeyword);
+    EXPECT_EQ(getSkillConsumeType("hitpoint"), 2);
+    EXPECT_EQ(getSkillConsumeType("-1"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// The battle's cache of unit animation names.
+#include <gtest/gtest.h>
+
+#include "battle/units/StageUtilNode.h"
+#include "battle/units/testing/UnitTestContent.h"
+
+namespace {
+
+class StageUtilNodeTest : public UnitTestContent {};
+
+TEST_F(StageUtilNodeTest, RowsAreCachedOnceAndServedByKind) {
+    putTable("animation_data", "unit_id,stand,move,attack,casting,hit,dead,stun,defence,falldown\n"
+                               "chmon_a,idle,walk,bite,cast,ouch,die,dizzy,block,fall,extra\n");
+    StageUtilNode* cache = world->getStageUtilNode();
+    EXPECT_FALSE(cache->checkExistUnitAniInfo("chmon_a"));
+    cache->addUnitAniInfo("chmon_a");
+    cache->addUnitAniInfo("chmon_missing");  // no row: nothing cached
+    EXPECT_TRUE(cache->checkExistUnitAniInfo("chmon_a"));
+    EXPECT_FALSE(cache->checkExistUnitAniInfo("chmon_missing"));
+    ASSERT_NE(cache->getUnitAniName("chmon_a", "falldown"), nullptr);
+    EXPECT_EQ(*cache->getUnitAniName("chmon_a", "falldown"), "fall");  // the tenth name is ignored
+    EXPECT_EQ(*cache->getUnitAniName("chmon_a", "stand"), "idle");
+    EXPECT_EQ(cache->getUnitAniName("chmon_a", "run"), nullptr);
+    EXPECT_EQ(cache->getUnitAniName("chmon_missing", "stand"), nullptr);
+    // A unit without a row plays the generic names.
+    EXPECT_EQ(unitAnimationName(cache, "chmon_missing", "hit"), "hit");
+    EXPECT_EQ(unitAnimationName(cache, "chmon_a", "hit"), "ouch");
+    EXPECT_EQ(unitAnimationName(nullptr, "chmon_a", "hit"), "hit");
+}
+
+}  // namespace
