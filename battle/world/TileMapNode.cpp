@@ -1,5 +1,6 @@
 #include "battle/world/TileMapNode.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "battle/world/RayCastAnyCallback.h"
@@ -167,8 +168,15 @@ void TileMapNode::getMapEvetnInfo(TileMapCombineNode* world) {
 }
 
 void TileMapNode::setAstarPathFinderInfo() {
-    const int width = int(pathAreaSize_.width / AStarPathNode::kCellSize) + 1;
-    const int height = int(pathAreaSize_.height / AStarPathNode::kCellSize) + 1;
+    // A damaged map can give any area size: hold the cell counts within int before the grid
+    // refuses what is too large.
+    auto cellsAlong = [](float length) {
+        double cells = double(length) / AStarPathNode::kCellSize;
+        if (!(cells >= 0)) cells = 0;
+        return int(std::min(cells, double(1 << 24))) + 1;
+    };
+    const int width = cellsAlong(pathAreaSize_.width);
+    const int height = cellsAlong(pathAreaSize_.height);
     pathFinder_.initWalkAbility2dArray(width, height, pathAreaOrigin_);
     if (!pathFinder_.hasGrid()) {
         gridSize_ = Size();
