@@ -32,7 +32,7 @@ TEST(GameOptionsTest, ParsesTheCommandLine) {
     EXPECT_EQ(o.screenshot, "s.png");
 
     const std::vector<std::vector<const char*>> bad = {
-        {"game", "--frames"}, {"game", "--frames", "-3"}, {"game", "--size", "100"}, {"game", "--size", "0x0"},
+        {"game", "--frames"}, {"game", "--frames", "-3"}, {"game", "--frames", "0"}, {"game", "--seconds", "0"}, {"game", "--size", "100"}, {"game", "--size", "0x0"},
         {"game", "--seconds", "nan"}, {"game", "--bogus"}, {"game", "--size", "99999x10"}};
     for (const auto& b : bad) {
         GameOptions x;
