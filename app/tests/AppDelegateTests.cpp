@@ -7,6 +7,9 @@
 
 #include "app/services/ScreenHooks.h"
 #include "app/tests/AppTestSupport.h"
+#if GAME_DEVTOOLS
+#include "devtools/DevTools.h"
+#endif
 #include "data/GameFileDataInfo.h"
 #include "data/GamePlayCommonInfo.h"
 #include "data/GameStatistic.h"
@@ -154,7 +157,13 @@ TEST_F(AppTest, StartUpRunsTheServicesInOrderThenTheFirstScene) {
     {
         AppDelegate app;
         EXPECT_TRUE(app.applicationDidFinishLaunching());
+#if GAME_DEVTOOLS
+        EXPECT_TRUE(devtools::isInstalled());
+#endif
     }
+#if GAME_DEVTOOLS
+    EXPECT_FALSE(devtools::isInstalled());
+#endif
     EXPECT_THAT(host::HostLog::instance().names(),
                 ElementsAre("admob.init", "admob.setListener", "adcolony.init", "adcolony.setListener",
                             "vungle.init", "vungle.setListener", "facebook.init", "facebook.setListener",
