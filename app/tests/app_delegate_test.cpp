@@ -330,4 +330,35 @@ TEST_F(LifecycleTest, AnEnginePauseTakenByAScreenSurvivesTheRoundTrip) {
     eng::Director::getInstance()->resume();
 }
 
+// ---- start-up order
+
+// The language is chosen before the design resolution is set: when the device is asked,
+// the view still has its frame's own policy and no half-height offset is stored yet.
+TEST_F(AppTest, LanguageIsChosenBeforeTheDesignResolution) {
+    setNodeMoveToHalfDiffHeight(0.f);
+    eng::View& view = eng::Director::getInstance()->getView();
+    view.setFrameSize(1024, 768);
+    view.setDesignResolutionSize(1280, 720, eng::ResolutionPolicy::ShowAll);
+    bool asked = false;
+    float offsetWhenAsked = -1.f;
+    eng::ResolutionPolicy policyWhenAsked = eng::ResolutionPolicy::FixedWidth;
+    appHooks().deviceLanguage = [&] {
+        asked = true;
+        offsetWhenAsked = getNodeMoveToHalfDiffHeight();
+        policyWhenAsked = eng::Director::getInstance()->getView().getResolutionPolicy();
+        return int(kLangKorean);
+    };
+    {
+        AppDelegate app;
+        EXPECT_TRUE(app.applicationDidFinishLaunching());
+        ASSERT_TRUE(asked);
+        EXPECT_FLOAT_EQ(offsetWhenAsked, 0.f);
+        EXPECT_EQ(policyWhenAsked, eng::ResolutionPolicy::ShowAll);
+        EXPECT_NEAR(getNodeMoveToHalfDiffHeight(), 120.f, 1e-3);
+        EXPECT_EQ(view.getResolutionPolicy(), eng::ResolutionPolicy::FixedWidth);
+    }
+    setNodeMoveToHalfDiffHeight(0.f);
+    setLanguageType(kLangEnglish);
+}
+
 }  // namespace
