@@ -37,11 +37,14 @@ check_game_without_devtools() {
   cmake -S . -B build/game -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DGAME_DEVTOOLS=OFF -DGAME_TESTS=OFF -DGAME_BENCHMARKS=OFF >/dev/null
   cmake --build build/game -j "${JOBS}" --target game
-  if ! nm -C build/release/app/game | grep -q 'devtools::'; then
+  local with without
+  with=$(nm -C build/release/app/game)
+  without=$(nm -C build/game/app/game)
+  if ! grep -q 'devtools::' <<<"${with}"; then
     echo "check: the test build's game holds no devtools:: symbol; the check would prove nothing" >&2
     return 1
   fi
-  if nm -C build/game/app/game | grep 'devtools::'; then
+  if grep 'devtools::' <<<"${without}"; then
     echo "check: the game built without GAME_DEVTOOLS holds developer-tool code (above)" >&2
     return 1
   fi
