@@ -377,7 +377,7 @@ private:
                 if (i < 0 || i >= count) fail(what + ": triangle index " + std::to_string(i) + " out of range");
                 m->triangles.push_back(static_cast<unsigned short>(i));
             }
-            m->hullLength = std::max(0, getInt(map, "hull", 0)) * 2;
+            m->hullLength = std::clamp(getInt(map, "hull", 0), 0, count) * 2;  // hull vertices are mesh vertices
             fillRegion(m->region, m->path, what);
             m->updateUVs();
             return m;
