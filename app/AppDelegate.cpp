@@ -16,6 +16,9 @@
 #include "data/store/GameFileDataInfo.h"
 #include "data/store/SaveFiles.h"
 #include "data/util/NodeUtils.h"
+#if GAME_DEVTOOLS
+#include "devtools/DevTools.h"
+#endif
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -117,6 +120,9 @@ AppDelegate::~AppDelegate() {
     if (getScreenServices() == &g_appScreenServices) setScreenServices(nullptr);
     setSideShopOfferSource(nullptr);  // the common play info goes with the application
     for (auto& step : teardownSteps()) step.second();
+#if GAME_DEVTOOLS
+    devtools::uninstall();
+#endif
 }
 
 std::vector<std::pair<std::string, std::function<void()>>> AppDelegate::teardownSteps() {
@@ -226,6 +232,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setAnimationInterval(1.0 / 60.0);
 
     if (hooks.createStageEventEngine) hooks.createStageEventEngine();
+#if GAME_DEVTOOLS
+    devtools::install();  // a build without the option holds no developer tool at all
+#endif
 
     eng::Scene* first = hooks.createFirstScene ? hooks.createFirstScene() : nullptr;
     if (!first) first = createPlaceholderFirstScene();

@@ -38,19 +38,45 @@ std::string gameUsage(const char* program) {
     std::string p = program ? program : "game";
     return "usage: " + p + " [options]\n"
            "  --headless          run without a window (no display needed)\n"
-           "  --frames N          stop after N frames (headless default 120)\n"
-           "  --seconds S         stop after S seconds (headless: S * 60 frames)\n"
+           "  --frames N          stop after N frames, N of 1 or more (headless default 120)\n"
+           "  --seconds S         stop after S seconds, S above 0 (headless: S * 60 frames)\n"
            "  --size WxH          frame size in pixels (default 1280x720)\n"
            "  --screenshot F.png  write the last frame to F.png; headless runs draw it in a hidden\n"
            "                      software window (offscreen video driver); when no such window\n"
            "                      can open, no screenshot is written\n"
-           "  --res DIR           resource folder (the folder named Res, or the one holding it)\n"
+           "  --res DIR           resource folder (the folder named Res, or the one holding it);\n"
+           "                      the game stops when it is neither\n"
            "  --writable DIR      writable folder for saves and logs\n"
            "  --input FILE        scripted touches and keys, one per line: '30 tap 640 360',\n"
            "                      '31 down X Y', '32 move X Y', '33 up X Y', '45 key back',\n"
            "                      '46 keydown left', '50 keyup left', '200 quit'\n"
            "  --demo              an engine demo scene instead of the game (120 frames headless)\n"
            "  --help              this text\n";
+}
+
+bool resourceRootFor(const std::string& dir, std::string* root, std::string* error) {
+    namespace fs = std::filesystem;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "resource folder '" + dir + "' " + why;
+        return false;
+    };
+    std::error_code ec;
+    if (dir.empty() || !fs::exists(dir, ec)) return fail("does not exist");
+    if (!fs::is_directory(dir, ec)) return fail("is not a folder");
+    std::string d = dir;
+    while (d.size() > 1 && d.back() == '/') d.pop_back();
+    auto withSlash = [](std::string p) { return p.empty() || p.back() == '/' ? p : p + '/'; };
+    if (fs::is_directory(d + "/Res", ec)) {
+        *root = withSlash(d);
+        return true;
+    }
+    // The folder named "Res" itself ("Res", "x/Res", "/x/Res/", "./Res").
+    const size_t slash = d.find_last_of('/');
+    if ((slash == std::string::npos ? d : d.substr(slash + 1)) == "Res") {
+        *root = slash == std::string::npos ? std::string() : withSlash(d.substr(0, slash + 1));
+        return true;
+    }
+    return fail("holds no Res folder and is not one");
 }
 
 bool parseGameOptions(int argc, const char* const* argv, GameOptions* out, std::string* error) {
@@ -71,9 +97,11 @@ bool parseGameOptions(int argc, const char* const* argv, GameOptions* out, std::
         else if (a == "--demo") o.demo = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--frames") {
-            if (!value(&v) || !parseUint(v, &o.frames)) return fail("--frames needs a whole number");
+            if (!value(&v) || !parseUint(v, &o.frames) || o.frames == 0)
+                return fail("--frames needs a whole number of 1 or more");
         } else if (a == "--seconds") {
-            if (!value(&v) || !parseDouble(v, &o.seconds)) return fail("--seconds needs a number of seconds");
+            if (!value(&v) || !parseDouble(v, &o.seconds) || o.seconds <= 0)
+                return fail("--seconds needs a number of seconds above 0");
         } else if (a == "--size") {
             size_t x = std::string::npos;
             uint64_t w = 0, h = 0;

@@ -10,8 +10,8 @@
 
 struct GameOptions {
     bool headless = false;
-    uint64_t frames = 0;  // 0: no limit (window) / 120 (headless)
-    double seconds = 0;
+    uint64_t frames = 0;  // 0: not given (no limit in a window, 120 headless); given, 1 or more
+    double seconds = 0;   // 0: not given; given, above 0
     int width = 1280, height = 720;
     std::string screenshot;
     std::string resDir;
@@ -24,6 +24,12 @@ struct GameOptions {
 // Parses argv; false (with a message in *error) on a bad option or value.
 bool parseGameOptions(int argc, const char* const* argv, GameOptions* out, std::string* error);
 std::string gameUsage(const char* program);
+
+// The folder the game's "Res/..." names hang from, for `--res dir`: dir itself when it holds
+// a "Res" folder, its parent when dir is the folder named "Res" (relative, absolute, "./" and
+// trailing-slash forms alike; the root ends with '/', "" for the current folder). False with
+// a message in *error when dir does not exist, is not a folder, or is neither of the two.
+bool resourceRootFor(const std::string& dir, std::string* root, std::string* error);
 
 // One scripted input event, run during frame `frame` (the first frame is 1).
 struct ScriptedInput {

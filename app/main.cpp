@@ -2,6 +2,7 @@
 // otherwise. `game --help` lists the options.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -37,18 +38,10 @@ std::string withSlash(std::string p) {
     if (!p.empty() && p.back() != '/') p += '/';
     return p;
 }
-// The folder the game's "Res/..." names hang from.
-std::string resourceRootFor(std::string dir) {
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    if (isDir(dir + "/Res")) return withSlash(dir);
-    const size_t slash = dir.find_last_of('/');
-    const std::string base = slash == std::string::npos ? dir : dir.substr(slash + 1);
-    if (base == "Res") return slash == std::string::npos ? std::string() : withSlash(dir.substr(0, slash));
-    return withSlash(dir);
-}
 std::string defaultResourceRoot() {
+    std::string root, ignored;
     for (const std::string& d : {std::string(GAME_BUILD_DIR) + "/Res", std::string(GAME_SOURCE_DIR) + "/Res"})
-        if (isDir(d)) return resourceRootFor(d);
+        if (isDir(d) && resourceRootFor(d, &root, &ignored)) return root;
     return withSlash(GAME_SOURCE_DIR);
 }
 bool hasDisplay() {
@@ -78,7 +71,11 @@ int main(int argc, char** argv) {
 
     auto* files = eng::FileUtils::getInstance();
     if (!opt.writableDir.empty()) files->setWritablePath(withSlash(opt.writableDir));
-    const std::string root = opt.resDir.empty() ? defaultResourceRoot() : resourceRootFor(opt.resDir);
+    std::string root = defaultResourceRoot();
+    if (!opt.resDir.empty() && !resourceRootFor(opt.resDir, &root, &error)) {
+        std::fprintf(stderr, "game: %s\n", error.c_str());
+        return 2;
+    }
     files->setDefaultResourceRootPath(root);
     ENG_LOG("game: resources from '%s', writable '%s'", root.c_str(), files->getWritablePath().c_str());
 
@@ -97,7 +94,7 @@ int main(int argc, char** argv) {
     bool headless = opt.headless || !hasDisplay();
     uint64_t frames = opt.frames;
     if (headless && opt.seconds > 0) {
-        uint64_t bySeconds = uint64_t(opt.seconds * 60.0 + 0.5);
+        const uint64_t bySeconds = std::max<uint64_t>(1, uint64_t(opt.seconds * 60.0 + 0.5));
         if (!frames || bySeconds < frames) frames = bySeconds;
     }
     if (headless && !frames) frames = 120;
@@ -125,6 +122,7 @@ int main(int argc, char** argv) {
     }
 
     bool ran = false;
+    bool screenshotWritten = false;
     if (!headless || !opt.screenshot.empty()) {
         eng::WindowedOptions w;
         w.title = opt.demo ? "Engine demo" : "My Game";
@@ -150,7 +148,7 @@ int main(int argc, char** argv) {
             w.onEnterForeground = [delegate] { delegate->applicationWillEnterForeground(); };
         }
         std::string err;
-        if (eng::runWindowed(w, &err) == eng::RunResult::Finished) {
+        if (eng::runWindowed(w, &err, &screenshotWritten) == eng::RunResult::Finished) {
             ran = true;
         } else {
             ENG_WARN("game: no window (%s); running headless%s", err.c_str(),
@@ -171,5 +169,9 @@ int main(int argc, char** argv) {
     eng::TextureCache::destroyInstance();
     eng::AudioEngine::destroyInstance();
     eng::UserDefault::destroyInstance();
+    if (!opt.screenshot.empty() && !screenshotWritten) {
+        std::fprintf(stderr, "game: the screenshot '%s' was not written\n", opt.screenshot.c_str());
+        return 1;
+    }
     return 0;
 }

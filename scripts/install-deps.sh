@@ -9,6 +9,7 @@ PACKAGES=(
   libtinyxml2-dev libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   fonts-noto-cjk googletest libgtest-dev libgmock-dev libbenchmark-dev
   openssl ca-certificates python3
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,6 +1,9 @@
 #include "data/store/JsonHelpers.h"
 
 #include <rapidjson/document.h>
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
@@ -25,14 +28,27 @@ CJsonPtr loadJsonDocument(const std::string& file) {
     return doc;
 }
 
+namespace {
+// RapidJSON 1.1's pretty writer puts raw numbers in quotes: this one writes them as they are.
+struct NumberKeepingWriter : rapidjson::PrettyWriter<rapidjson::StringBuffer> {
+    using PrettyWriter::PrettyWriter;
+    bool RawNumber(const Ch* text, rapidjson::SizeType length, bool) {
+        return RawValue(text, length, rapidjson::kNumberType);
+    }
+};
+}  // namespace
+
 std::string prettyPrintJson(const std::string& json) {
-    rapidjson::Document d;
-    d.Parse<rapidjson::kParseFullPrecisionFlag>(json.data(), json.size());
-    if (d.HasParseError()) return {};
+    // One pass from the reader into the writer, numbers copied as they are written: read
+    // as doubles they would only be rounded again, and the reader's full-precision path
+    // reads a zero with a large exponent ("0e111") as a huge number.
     rapidjson::StringBuffer buf;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buf);
+    NumberKeepingWriter w(buf);
     w.SetIndent(' ', 4);
-    d.Accept(w);
+    rapidjson::MemoryStream bytes(json.data(), json.size());
+    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(bytes);
+    rapidjson::Reader reader;
+    if (reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(in, w).IsError()) return {};
     return std::string(buf.GetString(), buf.GetSize());
 }
 

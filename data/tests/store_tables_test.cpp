@@ -245,6 +245,10 @@ TEST_F(TablesTest, JsonHelpersAndSavePipeline) {
               "    \"list\": [\n        1\n    ]\n}");
     EXPECT_EQ(getJsonDataString(path("none.dt")), "");
     EXPECT_EQ(prettyPrintJson("{broken"), "");
+    EXPECT_EQ(prettyPrintJson("{} x"), "");
+    // Numbers keep their text: a zero with a large exponent stays a zero.
+    EXPECT_EQ(prettyPrintJson("[0e111,-0.0,1e-400,0.30000000000000004]"),
+              "[\n    0e111,\n    -0.0,\n    1e-400,\n    0.30000000000000004\n]");
 }
 
 TEST_F(TablesTest, StandAloneReadersFillAndSearchLinkedLists) {

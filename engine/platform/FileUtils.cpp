@@ -233,6 +233,9 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     for (const auto& base : resolvedSearchPaths()) {
         std::string full = base + name;
         if (isRegularish(full)) {
+            // Always absolute: a caller that resolves the result again gets it back as it is,
+            // not hung from the resource root a second time.
+            if (!isAbsolutePath(full)) full = makeAbsolute(full);
             std::lock_guard<std::mutex> lock(mutex_);
             cache_[name] = full;
             return full;

@@ -56,8 +56,9 @@ public:
     void setWritablePath(const std::string& path);
     std::string getWritablePath() const;
 
-    // Full path of `name` through the search paths, or "" when no such file exists.
-    // An absolute name is returned as it is when it exists.
+    // Full path of `name` through the search paths, or "" when no such file exists. The
+    // result is always absolute, also under a relative resource root, so resolving it again
+    // gives it back unchanged. An absolute name is returned as it is when it exists.
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const;       // through the search paths
     bool isDirectoryExist(const std::string& path) const;  // through the search paths

@@ -10,7 +10,8 @@
 
 namespace eng {
 
-RunResult runWindowed(const WindowedOptions& options, std::string* error) {
+RunResult runWindowed(const WindowedOptions& options, std::string* error, bool* screenshotWritten) {
+    if (screenshotWritten) *screenshotWritten = false;
     SdlRendererOptions ro;
     ro.title = options.title;
     ro.width = options.width;
@@ -40,9 +41,11 @@ RunResult runWindowed(const WindowedOptions& options, std::string* error) {
             renderer->requestScreenshot(options.screenshotPath);
         director->mainLoop(float(interval));
         ++frames;
-        if (options.screenshotAfterFrames && frames == options.screenshotAfterFrames && !options.screenshotPath.empty())
+        if (options.screenshotAfterFrames && frames == options.screenshotAfterFrames && !options.screenshotPath.empty()) {
             ENG_LOG("runWindowed: screenshot %s '%s'", renderer->lastScreenshotOk() ? "written to" : "FAILED for",
                     options.screenshotPath.c_str());
+            if (screenshotWritten) *screenshotWritten = renderer->lastScreenshotOk();
+        }
         if (options.maxFrames && frames >= options.maxFrames) break;
         Uint64 now = SDL_GetPerformanceCounter();
         if (options.maxSeconds > 0 && double(now - start) / double(freq) >= options.maxSeconds) break;

@@ -31,7 +31,9 @@ enum class RunResult { Finished, WindowFailed };
 // mainLoop(animation interval) until Director::end(), the window is closed, or a limit is
 // reached. WindowFailed (with `error`) when the window cannot open: the caller falls back
 // to runHeadless. The director's renderer is reset to null before returning.
-RunResult runWindowed(const WindowedOptions& options, std::string* error = nullptr);
+// *screenshotWritten (when given) tells whether the asked screenshot reached its file.
+RunResult runWindowed(const WindowedOptions& options, std::string* error = nullptr,
+                      bool* screenshotWritten = nullptr);
 
 // Runs up to `maxFrames` frames at the fixed animation interval with a headless renderer
 // (the given one, or a private one), stopping early at Director::end(). The director's

@@ -86,6 +86,23 @@ TEST_F(FileUtilsTest, RelativeSearchPathsHangFromTheResourceRoot) {
     EXPECT_FALSE(fu->isDirectoryExist("pack/x.png"));
 }
 
+// Every form of the resource root finds the file, and the full path it gives is absolute,
+// so a loader that resolves it a second time reads the same file.
+TEST_F(FileUtilsTest, EveryFormOfTheResourceRootGivesAnAbsolutePathThatResolvesToItself) {
+    const std::string want = dir.write("app/Res/map/tiles.png", "px");
+    const std::string cwd = std::filesystem::current_path().string();
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    const std::string up = "../" + std::filesystem::path(dir.path()).parent_path().filename().string() + "/app";
+    for (const std::string& root : std::vector<std::string>{"app", "app/", "./app", "./app/", up, dir / "app", dir / "app/"}) {
+        fu->setDefaultResourceRootPath(root);
+        const std::string full = fu->fullPathForFilename("Res/map/tiles.png");
+        EXPECT_EQ(full, want) << root;
+        EXPECT_EQ(fu->fullPathForFilename(full), want) << root;
+        EXPECT_EQ(fu->getStringFromFile(full), "px") << root;
+    }
+    ASSERT_EQ(::chdir(cwd.c_str()), 0);
+}
+
 TEST_F(FileUtilsTest, AbsoluteNamesAndMissingFiles) {
     std::string full = dir.write("abs/f.bin", "12345");
     EXPECT_TRUE(FileUtils::isAbsolutePath(full));

@@ -171,3 +171,20 @@ TEST(SkeletonData, LinkedMeshesShareTheirParentsArrays) {
     EXPECT_TRUE(mesh("c")->uvs.sharedWith(mesh("m")->uvs));
     EXPECT_TRUE(mesh("a")->vertices.sharedWith(mesh("m")->vertices));
 }
+
+// A mesh's hull counts some of its own vertices: a damaged count (negative, or one that
+// overflowed when doubled) is kept within them.
+TEST(SkeletonData, MeshHullIsKeptWithinItsVertices) {
+    for (const char* hull : {"2147483647", "-5", "7", "2"}) {
+        const std::string json = std::string(R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}],
+            "skins": {"default": {"s": {"m": {"type": "mesh", "uvs": [0,0, 1,0, 1,1], "vertices": [0,0, 1,0, 1,1],
+            "triangles": [0, 1, 2], "hull": )") + hull + "}}}}}";
+        std::string err;
+        auto d = SkeletonData::fromJson(json, nullptr, 1.0f, &err);
+        ASSERT_TRUE(d) << hull << ": " << err;
+        const auto* m = static_cast<const MeshAttachment*>(d->defaultSkin()->getAttachment(0, "m"));
+        ASSERT_TRUE(m);
+        const int want = std::string(hull) == "-5" ? 0 : std::string(hull) == "2" ? 4 : 6;
+        EXPECT_EQ(m->hullLength, want) << hull;
+    }
+}

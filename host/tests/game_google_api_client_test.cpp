@@ -4,6 +4,8 @@
 #include "host/HostBridge.h"
 #include "host/HostNatives.h"
 #include "host/tests/HostTestSupport.h"
+#include <functional>
+#include <limits>
 
 using host_test::HostTest;
 
@@ -90,6 +92,43 @@ TEST_F(MirrorTest, InitialValues) {
     EXPECT_EQ(m->weeklyScore, 0);
     EXPECT_EQ(m->permissionType, -1);
     EXPECT_TRUE(m->achievements.empty());
+}
+
+// ---- the mirror
+
+std::vector<std::string> g_auditLines;
+const std::vector<std::string>* auditLines() { return &g_auditLines; }
+
+TEST_F(HostTest, LinkingAlsoTakesTheGameCenterIdOfColumnTwelve) {
+    g_auditLines = {
+        "ach_kill,n,1,2,3,4,5,6,7,8,9,G_KILL,gc_kill",
+        "ach_clear,n,1,2,3,4,5,6,7,8,9,G_CLEAR,-1",
+    };
+    GameGoogleApiClient::setAchievementDataSource(auditLines);
+    auto* m = GameGoogleApiClient::getInstance();
+    m->addGoogleAchievementInfoByGoogleApi("G_KILL", false, true, 0);
+    m->addGoogleAchievementInfoByGoogleApi("G_CLEAR", false, false, 0);
+    m->endGoogleAchievementInfoByGoogleApi();
+    EXPECT_EQ(m->getOneGoogleAchievementInfo("G_KILL")->gameCenterId, "gc_kill");
+    EXPECT_EQ(m->getOneGoogleAchievementInfo("G_CLEAR")->gameCenterId, "") << "\"-1\" names none";
+    ASSERT_EQ(m->getOneGameCenterAchievementInfo("gc_kill"), m->getOneGoogleAchievementInfo("G_KILL"));
+    m->setGameCenterAchievementPercent("gc_kill", 40.0);
+    EXPECT_DOUBLE_EQ(m->getOneGoogleAchievementInfo("G_KILL")->percent, 40.0);
+    EXPECT_EQ(m->getOneGameCenterAchievementInfo("-1"), nullptr);
+}
+
+TEST_F(HostTest, PendingStepsOfAnUnlockedIncrementalEntryDoNotOverflow) {
+    g_auditLines = {"ach_kill,n,1,2,3,4,5,6,7,8,9,G_KILL,gc_kill"};
+    GameGoogleApiClient::setAchievementDataSource(auditLines);
+    auto* m = GameGoogleApiClient::getInstance();
+    m->addGoogleAchievementInfoByGoogleApi("G_KILL", true, true, 0);
+    m->endGoogleAchievementInfoByGoogleApi();
+    m->getOneGoogleAchievementInfo("G_KILL")->pending = std::numeric_limits<int>::max();
+    m->checkAchievementInfo("ach_kill", 1);
+    EXPECT_EQ(m->getOneGoogleAchievementInfo("G_KILL")->pending, std::numeric_limits<int>::max());
+    host::HostLog::instance().clear();
+    m->checkIncrementalAchievement();
+    EXPECT_EQ(host::HostLog::instance().count("activity", "incrementalAchievement"), 0u) << "unlocked: not sent";
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 #include "data/store/GameFileDataInfo.h"
 #include "data/store/SaveFiles.h"
 #include "data/util/NodeUtils.h"
+#if GAME_DEVTOOLS
+#include "devtools/DevTools.h"
+#endif
 #include "engine/core/Scene.h"
 
 using app_test::AppTest;
@@ -154,7 +157,13 @@ TEST_F(AppTest, StartUpRunsTheServicesInOrderThenTheFirstScene) {
     {
         AppDelegate app;
         EXPECT_TRUE(app.applicationDidFinishLaunching());
+#if GAME_DEVTOOLS
+        EXPECT_TRUE(devtools::isInstalled());
+#endif
     }
+#if GAME_DEVTOOLS
+    EXPECT_FALSE(devtools::isInstalled());
+#endif
     EXPECT_THAT(host::HostLog::instance().names(),
                 ElementsAre("admob.init", "admob.setListener", "adcolony.init", "adcolony.setListener",
                             "vungle.init", "vungle.setListener", "facebook.init", "facebook.setListener",
@@ -319,6 +328,37 @@ TEST_F(LifecycleTest, AnEnginePauseTakenByAScreenSurvivesTheRoundTrip) {
     app.applicationWillEnterForeground();
     EXPECT_TRUE(eng::Director::getInstance()->isPaused());
     eng::Director::getInstance()->resume();
+}
+
+// ---- start-up order
+
+// The language is chosen before the design resolution is set: when the device is asked,
+// the view still has its frame's own policy and no half-height offset is stored yet.
+TEST_F(AppTest, LanguageIsChosenBeforeTheDesignResolution) {
+    setNodeMoveToHalfDiffHeight(0.f);
+    eng::View& view = eng::Director::getInstance()->getView();
+    view.setFrameSize(1024, 768);
+    view.setDesignResolutionSize(1280, 720, eng::ResolutionPolicy::ShowAll);
+    bool asked = false;
+    float offsetWhenAsked = -1.f;
+    eng::ResolutionPolicy policyWhenAsked = eng::ResolutionPolicy::FixedWidth;
+    appHooks().deviceLanguage = [&] {
+        asked = true;
+        offsetWhenAsked = getNodeMoveToHalfDiffHeight();
+        policyWhenAsked = eng::Director::getInstance()->getView().getResolutionPolicy();
+        return int(kLangKorean);
+    };
+    {
+        AppDelegate app;
+        EXPECT_TRUE(app.applicationDidFinishLaunching());
+        ASSERT_TRUE(asked);
+        EXPECT_FLOAT_EQ(offsetWhenAsked, 0.f);
+        EXPECT_EQ(policyWhenAsked, eng::ResolutionPolicy::ShowAll);
+        EXPECT_NEAR(getNodeMoveToHalfDiffHeight(), 120.f, 1e-3);
+        EXPECT_EQ(view.getResolutionPolicy(), eng::ResolutionPolicy::FixedWidth);
+    }
+    setNodeMoveToHalfDiffHeight(0.f);
+    setLanguageType(kLangEnglish);
 }
 
 }  // namespace

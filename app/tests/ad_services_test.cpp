@@ -6,6 +6,7 @@
 #include "app/services/ScreenHooks.h"
 #include "app/tests/AppTestSupport.h"
 #include "engine/core/Scene.h"
+#include "data/progress/GamePlayCommonInfo.h"
 
 using app_test::AppTest;
 using ::testing::ElementsAre;
@@ -226,6 +227,36 @@ TEST_F(AdTest, AnalyticsEventsAsTables) {
     googleAnalyticsSideShopItemBuyLogEvent(5);
     EXPECT_EQ(analytics.events().size(), before) << "offer indices outside the list log nothing";
     setSideShopOfferSource(nullptr);
+}
+
+// ---- analytics
+
+// The side-shop event by index names the offers of the common play info; an index outside
+// them logs nothing, and nothing is read once the application is gone.
+TEST_F(AppTest, SideShopEventByIndexReadsTheCommonPlayInfoOffers) {
+    {
+        AppDelegate app;
+        app.applicationDidFinishLaunching();
+        auto& offers = GamePlayCommonInfo::getInstance()->sideShopOffers;
+        offers.clear();
+        _SIDE_SHOP_ITEM_INFO a;
+        a.name = "pkg_spring";
+        a.priceType = "gold";
+        a.members = {{"it_a", true}, {"it_b", false}};
+        _SIDE_SHOP_ITEM_INFO b;
+        b.name = "pkg_gem";
+        b.priceType = "gem";
+        b.members = {{"it_c", true}};
+        offers = {a, b};
+        host::AnalyticsService::instance().reset();
+        for (int index : {1, 0, 2, -1}) googleAnalyticsSideShopItemBuyLogEvent(index);
+        EXPECT_THAT(host::AnalyticsService::instance().events(),
+                    ::testing::ElementsAre(host::AnalyticsEvent{"Side Shop", "Buy_gem", "pkg_gem,it_c", 1},
+                                           host::AnalyticsEvent{"Side Shop", "Buy_gold", "pkg_spring,it_a,it_b", 1}));
+    }
+    host::AnalyticsService::instance().reset();
+    googleAnalyticsSideShopItemBuyLogEvent(0);
+    EXPECT_TRUE(host::AnalyticsService::instance().events().empty());
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(GameOptionsTest, ParsesTheCommandLine) {
     EXPECT_EQ(o.screenshot, "s.png");
 
     const std::vector<std::vector<const char*>> bad = {
-        {"game", "--frames"}, {"game", "--frames", "-3"}, {"game", "--size", "100"}, {"game", "--size", "0x0"},
+        {"game", "--frames"}, {"game", "--frames", "-3"}, {"game", "--frames", "0"}, {"game", "--seconds", "0"}, {"game", "--size", "100"}, {"game", "--size", "0x0"},
         {"game", "--seconds", "nan"}, {"game", "--bogus"}, {"game", "--size", "99999x10"}};
     for (const auto& b : bad) {
         GameOptions x;
@@ -64,33 +64,6 @@ TEST(GameOptionsTest, InputScriptLinesAndBadLines) {
     EXPECT_EQ(events[3].key, eng::KeyCode::Left);
     EXPECT_EQ(events[4].kind, ScriptedInput::Kind::Quit);
     EXPECT_EQ(warnings.size(), 5u);
-}
-
-TEST_F(AppTest, DemoSceneRunsHeadlessWithSpritesLabelAndActions) {
-    driver_->runScene(DemoLayer::createScene());
-    auto* demo = dynamic_cast<DemoLayer*>(driver_->runningScene()->getChildByTag(DemoLayer::kTag));
-    ASSERT_NE(demo, nullptr);
-    ASSERT_NE(demo->spinner(), nullptr);
-    ASSERT_NE(demo->mover(), nullptr);
-    ASSERT_NE(demo->star(), nullptr);
-    EXPECT_NE(eng::TextureCache::getInstance()->getTextureForKey(DemoTextures::checkerKey()), nullptr);
-    const eng::Vec2 start = demo->mover()->getPosition();
-    driver_->step(30);
-    EXPECT_GT(demo->spinner()->getRotation(), 0.f);
-    EXPECT_GT(demo->mover()->getPosition().x, start.x);
-
-    // Scripted input: a tap moves the star, the back key ends the run.
-    InputPlayer player(parseInputScript("2 tap 300 200\n4 key back\n"));
-    player.start();
-    driver_->step(3);
-    EXPECT_EQ(demo->taps(), 1);
-    EXPECT_FLOAT_EQ(demo->star()->getPositionX(), 300.f);
-    EXPECT_EQ(audio()->currentMusic(), "Res/sound/h_main_title.mp3");
-    EXPECT_EQ(audio()->calls().back().path, "Res/sound/fx_menu.mp3");
-    EXPECT_FALSE(eng::Director::getInstance()->isEnding());
-    driver_->step(2);
-    EXPECT_TRUE(eng::Director::getInstance()->isEnding());
-    eng::TextureCache::destroyInstance();
 }
 
 TEST_F(AppTest, TapOnAHeldFingerLeavesThatFingerDown) {
