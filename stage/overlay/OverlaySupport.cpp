@@ -29,7 +29,14 @@ bool acceptPlainName(const std::string& name, const char* what) {
     return false;
 }
 
-eng::Node* loadLayout(const std::string& file) { return eng::ui::LayoutLoader::createNode(file); }
+eng::Node* loadLayout(const std::string& file) {
+    eng::Node* root = eng::ui::LayoutLoader::createNode(file);
+    if (root) {
+        std::string stem = file.substr(file.rfind('/') + 1);
+        root->setName(stem.substr(0, stem.rfind('.')));
+    }
+    return root;
+}
 
 eng::Node* layoutBase(eng::Node* layoutRoot) {
     return layoutRoot ? eng::ui::requireByName(layoutRoot, "base") : nullptr;

@@ -32,7 +32,9 @@ std::string cutText(const std::string& text);
 // plain relative name; otherwise false, with a message naming what it was for.
 bool acceptPlainName(const std::string& name, const char* what);
 
-// Loads a layout ("Res/..."); null (logged by the loader) when it does not load.
+// Loads a layout ("Res/..."); null (logged by the loader) when it does not load. Its root
+// takes the file's name without folder and extension ("ui_dialog"), so that the layouts of
+// one overlay are told apart by name.
 eng::Node* loadLayout(const std::string& file);
 // The layout's "base" panel, reported as missing when the layout lacks it.
 eng::Node* layoutBase(eng::Node* layoutRoot);

@@ -13,7 +13,7 @@ using overlay_test::RecordingBattle;
 using Calls = overlay_test::Calls;
 
 namespace {
-const std::string kBase = "1000009/root/base/";
+const std::string kBase = "1000009/ui_dialog/base/";
 }
 
 TEST_F(OverlayTest, DialogueShowsEachLineAndReportsItsEndOnce) {
