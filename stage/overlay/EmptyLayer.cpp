@@ -211,7 +211,8 @@ void EmptyLayer::onAnimationEvent(const std::string& name, const std::string& te
             }
         }
     } else if (name == "aniend") {
-        if (boxKind_ == 1 && boxOwner_) {
+        // An owner that has gone since asked for nothing more; its overlay goes all the same.
+        if (boxKind_ == 1 && boxHasOwner_) {
             boxKind_ = 0;  // once
             eng::WeakRef<eng::Node> owner = boxOwner_;
             runFinishSequence([owner] {
@@ -340,6 +341,7 @@ void EmptyLayer::endBattleAnimation(bool boss) {
 void EmptyLayer::showBoxOpenAnimation(eng::Node* owner, int kind) {
     boxKind_ = kind;
     boxOwner_ = owner;
+    boxHasOwner_ = owner != nullptr;
     addEmptyBackdrop();
     const std::string file = std::string(kSkillEffectFolder) + "boxopen";
     eng::SkeletonNode* skeleton = eng::SkeletonNode::createWithFiles(file + ".json", file + ".atlas", 1.f);

@@ -99,6 +99,7 @@ private:
     std::vector<std::string> captionPanels_;
     int boxKind_ = 0;
     eng::WeakRef<eng::Node> boxOwner_;
+    bool boxHasOwner_ = false;
     eng::WeakRef<eng::Node> battle_;  // the battle scene's layer of the start and boss animations
     eng::SkeletonNode* animation_ = nullptr;  // a child of this layer
     bool finishing_ = false;
