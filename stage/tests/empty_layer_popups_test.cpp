@@ -198,6 +198,22 @@ TEST_F(OverlayTest, StartAnimationThatCannotLoadEndsAtOnce) {
     EXPECT_EQ(battle->calls, Calls{"startEnded"});
     EXPECT_EQ(start->getParent(), nullptr);
     EXPECT_TRUE(missing.has(eng::LookupKind::File, "Res/effects/skill_effect/start.json"));
+
+    // A start skeleton without its end event ends when its animation does; its other events
+    // go to the battle scene.
+    std::filesystem::copy_file(std::string(GAME_TEST_BUILD_DIR) + "/Res/effects/skill_effect/ready_wave.json",
+                               dir_ + "Res/effects/skill_effect/start.json",
+                               std::filesystem::copy_options::overwrite_existing);
+    eng::FileUtils::getInstance()->purgeCachedEntries();
+    battle->calls.clear();
+    EmptyLayer* silent = addOverlay(battle);
+    silent->runStartStageAnimation(battle);
+    ASSERT_NE(silent->animation(), nullptr);
+    driver->advance(1.5f);
+    settle();
+    EXPECT_EQ(battle->calls, (Calls{"event ready_ani_end", "startEnded"}));
+    EXPECT_EQ(silent->getParent(), nullptr);
+    EXPECT_TRUE(missing.has(eng::LookupKind::Event, "start_ani_end"));
 }
 
 TEST_F(OverlayTest, ColourLayerAndPlainNode) {
