@@ -145,3 +145,14 @@ TEST_F(OverlayTest, DialogueReadsTheFileOfTheCurrentLanguage) {
     EXPECT_EQ(text(kBase + "box_dialog/name_0"), "아렌");
     EXPECT_EQ(DialogLayer::dialogFile("jp"), "Res/dialog/dia_jp/dialog.json");
 }
+
+TEST_F(OverlayTest, DialogueEndsWithItsScreen) {
+    runScreen(RecordingBattle::create());
+    runDialog("dia_stga0_0_boss");
+    runScreen(eng::Layer::create());  // the battle screen goes
+    settle();
+    EXPECT_EQ(reports.calls, Calls{"dialogEnd dia_stga0_0_boss"});
+    // A scene without a screen layer takes no dialogue.
+    driver->runScene(eng::Scene::create());
+    EXPECT_EQ(runDialog("dia_stga0_0_boss"), nullptr);
+}

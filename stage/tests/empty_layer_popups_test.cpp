@@ -97,7 +97,7 @@ TEST_F(OverlayTest, BoxOpeningRunsTheOwnerOnceAfterItsEvent) {
     eng::Layer* screen = runScreen(eng::Layer::create());
     auto* owner = overlay_test::RecordingBoxOwner::create();
     screen->addChild(owner);
-    EmptyLayer* box = addOverlay(screen);
+    eng::RefPtr<EmptyLayer> box(addOverlay(screen));
     box->showBoxOpenAnimation(owner, 1);
     ASSERT_NE(box->animation(), nullptr);
     EXPECT_EQ(box->animation()->getPosition(), eng::Vec2(640, 360));
@@ -111,15 +111,15 @@ TEST_F(OverlayTest, BoxOpeningRunsTheOwnerOnceAfterItsEvent) {
     EXPECT_EQ(owner->runs, 1);
 
     // Another kind keeps the layer; a box whose owner is gone does nothing.
-    EmptyLayer* kept = addOverlay(screen);
+    eng::RefPtr<EmptyLayer> kept(addOverlay(screen));
     kept->showBoxOpenAnimation(nullptr, 0);
-    EmptyLayer* orphan = addOverlay(screen);
+    eng::RefPtr<EmptyLayer> orphan(addOverlay(screen));
     auto* gone = overlay_test::RecordingBoxOwner::create();
     screen->addChild(gone);
     orphan->showBoxOpenAnimation(gone, 1);
     gone->removeFromParent();
     driver->advance(2.f);
-    EXPECT_EQ(kept->getParent(), screen);
+    EXPECT_EQ(kept->getParent(), static_cast<eng::Node*>(screen));
     EXPECT_EQ(orphan->getParent(), nullptr);
 }
 
@@ -164,7 +164,7 @@ TEST_F(OverlayTest, HelpPopupsFollowTheControlTypeAndSwitch) {
 
 TEST_F(OverlayTest, StartAndBossAnimationsEndTheirOverlayOnce) {
     RecordingBattle* battle = runScreen(RecordingBattle::create());
-    EmptyLayer* start = addOverlay(battle);
+    eng::RefPtr<EmptyLayer> start(addOverlay(battle));
     start->runStartStageAnimation(battle);
     ASSERT_NE(start->animation(), nullptr);
     driver->advance(1.3f);
@@ -175,7 +175,7 @@ TEST_F(OverlayTest, StartAndBossAnimationsEndTheirOverlayOnce) {
     EXPECT_EQ(start->getParent(), nullptr);
 
     setLanguageType(9);
-    EmptyLayer* boss = addOverlay(battle);
+    eng::RefPtr<EmptyLayer> boss(addOverlay(battle));
     boss->runBossCombatAniLayerAnimation(battle);
     ASSERT_NE(boss->animation(), nullptr);
     EXPECT_NE(boss->animation()->getSkeletonData().findAnimation("stand"), nullptr);
@@ -191,7 +191,7 @@ TEST_F(OverlayTest, StartAnimationThatCannotLoadEndsAtOnce) {
     eng::FileUtils::getInstance()->purgeCachedEntries();
     RecordingBattle* battle = runScreen(RecordingBattle::create());
     eng::MissingLookupRecorder missing;
-    EmptyLayer* start = addOverlay(battle);
+    eng::RefPtr<EmptyLayer> start(addOverlay(battle));
     start->runStartStageAnimation(battle);
     EXPECT_EQ(start->animation(), nullptr);
     settle();
@@ -206,7 +206,7 @@ TEST_F(OverlayTest, StartAnimationThatCannotLoadEndsAtOnce) {
                                std::filesystem::copy_options::overwrite_existing);
     eng::FileUtils::getInstance()->purgeCachedEntries();
     battle->calls.clear();
-    EmptyLayer* silent = addOverlay(battle);
+    eng::RefPtr<EmptyLayer> silent(addOverlay(battle));
     silent->runStartStageAnimation(battle);
     ASSERT_NE(silent->animation(), nullptr);
     driver->advance(1.5f);

@@ -1,5 +1,5 @@
 // A headless screenshot of the dialogue overlay over a battle screen: a hidden software
-// window on SDL's offscreen (or dummy) video driver draws the frame, written to the test's
+// window on SDL's dummy (or offscreen) video driver draws the frame, written to the test's
 // temporary folder.
 #include <SDL.h>
 #include <SDL_image.h>
@@ -18,7 +18,7 @@ using overlay_test::OverlayTest;
 TEST_F(OverlayTest, DialogueOverlayScreenshot) {
     std::unique_ptr<eng::SdlRenderer> sdl;
     std::string err;
-    for (const char* video : {"offscreen", "dummy"}) {
+    for (const char* video : {"dummy", "offscreen"}) {
         setenv("SDL_VIDEODRIVER", video, 1);
         eng::SdlRendererOptions o;
         o.hidden = true;
