@@ -13,6 +13,7 @@
 #include "app/GameOptions.h"
 #include "app/services/GameSound.h"
 #include "battle/world/event/GameMsgEvent.h"
+#include "stage/overlay/EmptyLayer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -56,6 +57,14 @@ std::string runningScreenName() {
     return screen ? (screen->getName().empty() ? "(unnamed)" : screen->getName()) : "(no screen)";
 }
 }  // namespace
+
+// The game's screens and the stage event engine answer the app shell's hooks and the route
+// table; the app itself knows none of them.
+static void installGameScreens() {
+    appHooks().createStageEventEngine = [] { GameMsgEvent::getInstance(); };
+    appHooks().destroyStageEventEngine = [] { GameMsgEvent::destroyInstance(); };
+    installOverlayHooks();
+}
 
 int main(int argc, char** argv) {
     GameOptions opt;
@@ -109,8 +118,7 @@ int main(int argc, char** argv) {
         director->setAnimationInterval(1.0 / 60.0);
         director->runWithScene(DemoLayer::createScene());
     } else {
-        appHooks().createStageEventEngine = [] { GameMsgEvent::getInstance(); };
-        appHooks().destroyStageEventEngine = [] { GameMsgEvent::destroyInstance(); };
+        installGameScreens();
         app = std::make_unique<AppDelegate>();
         app->applicationDidFinishLaunching();
     }
