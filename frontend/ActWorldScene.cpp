@@ -94,10 +94,11 @@ void ActWorldScene::showActListEpisode() {
         setText(title, "text_title",
                 wordAndNumber(getLocalString("Episode"), episode_ + 1) + "    " +
                     getLocalString(episode_ == 0 ? "episode_id_0" : "episode_id_1"));
-        if (eng::Node* back = eng::ui::requireByName(title, "button_back")) {
-            nodeMoveToTopPos(back, false);
-            onTouchEnded(back, [] { ScreenRoutes::get().go(routes::kLobby); });
-        }
+    }
+
+    if (eng::Node* back = eng::ui::requireByName(basePanel_, "button_back")) {
+        nodeMoveToTopPos(back, false);
+        onTouchEnded(back, [] { ScreenRoutes::get().go(routes::kLobby); });
     }
 
     if (eng::Node* ep = eng::ui::requireByName(basePanel_, "ep_panel")) {
