@@ -27,6 +27,8 @@
 #include "engine/render/TextureCache.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/testing/HeadlessDriver.h"
+#include "engine/testing/MissingLookupRecorder.h"
+#include "engine/ui/LoadingBar.h"
 #include "engine/ui/Armature.h"
 #include "engine/ui/UiHelpers.h"
 #include "host/GameGoogleApiClient.h"
