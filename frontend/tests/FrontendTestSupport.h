@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -129,6 +130,12 @@ protected:
         driver->step(1);
         EXPECT_TRUE(sdl->lastScreenshotOk());
         EXPECT_TRUE(std::filesystem::exists(file)) << file;
+        // The test's folder goes with the test: FRONTEND_SCREENSHOT_DIR keeps a copy.
+        if (const char* keep = std::getenv("FRONTEND_SCREENSHOT_DIR"); keep && std::filesystem::exists(file)) {
+            std::error_code ec;
+            std::filesystem::copy_file(file, std::string(keep) + "/" + name + ".png",
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+        }
         driver->setRenderer(nullptr);
     }
 
