@@ -43,6 +43,13 @@ bool LogoScene::init() {
         if (armature && armature->getAnimation()) {
             armature->getAnimation()->setFrameEventCallFunc(
                 [this](eng::ui::Bone*, const std::string& name, int, int) { onLogoFrameEvent(name); });
+            // An animation that lacks the end event still ends the logo when it completes.
+            armature->getAnimation()->setMovementEventCallFunc(
+                [this](eng::ui::Armature*, eng::ui::MovementEventType type, const std::string& id) {
+                    if (type != eng::ui::MovementEventType::Complete || logoEnded_) return;
+                    ENG_WARN("logo: the animation %s ended without the event %s", id.c_str(), kLogoEndEvent);
+                    onLogoFrameEvent(kLogoEndEvent);
+                });
         } else {
             // Without the animation the logo still goes on.
             ENG_WARN("logo: no logo armature in %s; going on at once", kLayout);
@@ -58,7 +65,8 @@ bool LogoScene::init() {
 }
 
 void LogoScene::onLogoFrameEvent(const std::string& eventName) {
-    if (eventName != kLogoEndEvent || polling_) return;
+    if (eventName != kLogoEndEvent || logoEnded_) return;
+    logoEnded_ = true;
     checkPermission(0);
     polling_ = true;
     schedule([this](float dt) { frameTickUpdate(dt); }, kPollKey);

@@ -28,5 +28,6 @@ public:
     void moveToTitle();
 
 private:
+    bool logoEnded_ = false;  // the end event is taken once
     bool polling_ = false;
 };

@@ -177,6 +177,24 @@ TEST_F(LogoTest, ABrokenCutsceneRowStillPlaysThePrologueWithoutMusic) {
     EXPECT_TRUE(missing.has(eng::LookupKind::TableRow, kPrologueCutsceneRow));
 }
 
+TEST_F(LogoTest, ALogoAnimationWithoutItsEndEventStillGoesOn) {
+    setIntegerForKey("wtVerCode", 7, SAVE_KEY_VALUE);
+    data_test::writeText(path("Res/logo/plain.ExportJson"),
+                         R"({"name": "plain", "bones": [{"name": "b", "displays": []}],
+                             "animations": [{"name": "logo", "duration": 10, "loop": false}]})");
+    data_test::writeText(path("Res/ui_title_logo.csb"),
+                         R"({"version": 1, "root": {"type": "Node", "name": "root", "children": [
+                             {"type": "Panel", "name": "Panel_15", "children": [
+                               {"type": "Armature", "name": "ArmatureNode_1", "file": "Res/logo/plain.ExportJson",
+                                "animation": "logo", "loop": false, "autoPlay": true}]}]}})");
+    eng::FileUtils::getInstance()->purgeCachedEntries();
+    eng::MissingLookupRecorder missing;
+    runLogo();
+    EXPECT_TRUE(missing.seen.empty());  // the armature itself loaded
+    EXPECT_EQ(cutscenes.size(), 1u);  // the prologue of the first start
+    EXPECT_EQ(host::HostLog::instance().count("activity", "checkPermission"), 1u);
+}
+
 TEST_F(LogoTest, Screenshots) {
     driver->runScene(LogoScene::createScene());
     driver->advance(0.5f);
