@@ -13,6 +13,8 @@
 #include "app/GameOptions.h"
 #include "app/services/GameSound.h"
 #include "battle/world/event/GameMsgEvent.h"
+#include "frontend/FrontendRoutesA.h"
+#include "frontend/LogoScene.h"
 #include "stage/overlay/EmptyLayer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -64,6 +66,8 @@ static void installGameScreens() {
     appHooks().createStageEventEngine = [] { GameMsgEvent::getInstance(); };
     appHooks().destroyStageEventEngine = [] { GameMsgEvent::destroyInstance(); };
     installOverlayHooks();
+    registerFrontendRoutesA();
+    appHooks().createFirstScene = [] { return LogoScene::createScene(); };
 }
 
 int main(int argc, char** argv) {

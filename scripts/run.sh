@@ -8,7 +8,11 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build/game -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DGAME_DEVTOOLS=OFF -DGAME_TESTS=OFF -DGAME_BENCHMARKS=OFF >/dev/null
-cmake --build build/game -j "${JOBS:-$(nproc)}" --target game
+cmake --build build/game -j "${JOBS:-$(nproc)}" --target game expansion_archive
+# The store's expansion archive, where the host stand-in's storage folder keeps it.
+mkdir -p /tmp/isorpg-storage/Android/obb/com.isorpg.game
+cp -p build/game/expansion/Android/obb/com.isorpg.game/main.1.com.isorpg.game.obb \
+  /tmp/isorpg-storage/Android/obb/com.isorpg.game/
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/game/app/game "$@"
 else

@@ -20,10 +20,13 @@ protected:
 
 TEST_F(ActsTest, LoadsActsStagesAndDungeonsFromTheDocuments) {
     _ST_GAME_PROGRESS* p = getGameProgressP();
-    ASSERT_EQ(p->acts.size(), 3u);
+    // The two acts of the first episode, the six of the second (no stages yet), the test act.
+    ASSERT_EQ(p->acts.size(), 9u);
     EXPECT_EQ(p->acts[0].id, "act_id_0");
     EXPECT_EQ(p->acts[1].id, "act_id_1");
-    EXPECT_EQ(p->acts[2].id, "act_id_test");
+    EXPECT_EQ(p->acts[2].id, "act_id_e2_0");
+    EXPECT_EQ(p->acts[2].episode, 1);
+    EXPECT_EQ(p->acts[8].id, "act_id_test");
     const _ST_ACT_DATA& a0 = p->acts[0];
     EXPECT_FALSE(a0.unlocked);
     EXPECT_EQ(a0.first, "stga0_0");
@@ -229,6 +232,7 @@ TEST_F(ActsTest, DeveloperOperations) {
     allActLock();
     for (const auto& a : getGameProgressP()->acts) {
         EXPECT_FALSE(a.unlocked);
+        if (a.episode == 1) continue;  // the second episode's sample acts have no stages yet
         ASSERT_FALSE(a.stages.empty());
         EXPECT_TRUE(a.stages.begin()->second.open);  // the lowest id opens again
         for (const auto& [id, d] : a.dungeons) EXPECT_FALSE(d.open);

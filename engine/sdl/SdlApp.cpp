@@ -6,6 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/render/HeadlessRenderer.h"
 #include "engine/sdl/SdlInput.h"
+#include "engine/sdl/SdlMessageBox.h"
 #include "engine/sdl/SdlRenderer.h"
 
 namespace eng {
@@ -26,6 +27,8 @@ RunResult runWindowed(const WindowedOptions& options, std::string* error, bool* 
     director->setRenderer(renderer.get());
     renderer->setView(&director->getView());
     SdlInput input(director);
+    SdlMessageBoxPresenter messageBoxes(renderer->window());
+    MessageBoxPresenter* previousBoxes = setMessageBoxPresenter(&messageBoxes);
     input.onEnterBackground = options.onEnterBackground;
     input.onEnterForeground = options.onEnterForeground;
 
@@ -58,6 +61,7 @@ RunResult runWindowed(const WindowedOptions& options, std::string* error, bool* 
             }
         }
     }
+    setMessageBoxPresenter(previousBoxes);
     if (director->getRenderer() == renderer.get()) director->setRenderer(nullptr);
     return RunResult::Finished;
 }
