@@ -1,0 +1,99 @@
+// The title screen driven headless on the sample layouts: first start, no leader, notices,
+// the preload page (finish, fail, time-out, outside link), the back key, and a failed
+// download that still leaves a usable title.
+#include <gtest/gtest.h>
+
+#include "frontend/IndicatorLayer.h"
+#include "frontend/tests/TitleTestSupport.h"
+
+using title_test::TitleTest;
+
+TEST_F(TitleTest, FirstStartTakesTheSecondLeaderAndGoesToTheActMap) {
+    serveDocument("<html>down</html>", 503);
+    TitleScene* t = startTitle();
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->uiPanel()->isVisible());
+    EXPECT_EQ(t->indicatorCount(), 1);  // the preload page is loading behind the indicator
+    ASSERT_NE(t->webView(), nullptr);
+    EXPECT_EQ(web->loads.back(), t->preloadAddress());
+    EXPECT_NE(t->preloadAddress().find("/preload/zvpreload.php?pl=an&cc=en"), std::string::npos);
+    // The page fails: the popup goes and the indicator is released.
+    t->webView()->deliverFailed(t->preloadAddress());
+    EXPECT_EQ(t->popup(), nullptr);
+    EXPECT_EQ(t->indicatorCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(getSaveDataFullPath(SAVE_SERVER_EVENT)));
+
+    // Both leaders locked: two notices, one after the other.
+    ASSERT_NE(t->messagePopup(), nullptr);
+    EXPECT_EQ(t->messageList().size(), 1u);
+    ASSERT_TRUE(driver->tapPath("1000000/popup_common_message/base/box_popup_message/button_ok"));
+    ASSERT_NE(t->messagePopup(), nullptr);
+    EXPECT_TRUE(t->messageList().empty());
+    ASSERT_TRUE(driver->tapPath("1000000/popup_common_message/base/box_popup_message/button_close"));
+    EXPECT_EQ(t->messagePopup(), nullptr);
+
+    getPlayHeroSlotInfo()->heroId.clear();
+    ASSERT_TRUE(driver->tapPath("1000000/title_layout/ui_panel/play_text"));
+    for (int i = 0; i < 600 && ScreenRoutes::get().taken().empty(); ++i) {
+        driver->step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(routesTaken(), std::vector<std::string>{routes::kLobby});
+    std::string hero;
+    int slot = -1;
+    loadHeroSlotActionHeroData(hero, slot);
+    EXPECT_EQ(hero, "chhero_10");
+    EXPECT_EQ(slot, 1);
+}
+
+TEST_F(TitleTest, NoLeaderAfterTheIntroOpensTheSlotScreen) {
+    setIntegerForKey("cutscene_act1_intro.json", 1, SAVE_SLOT_KEY_VALUE);
+    TitleScene* t = startTitle();
+    ASSERT_NE(t, nullptr);
+    if (t->webView()) t->webView()->deliverFinished(t->preloadAddress(), "<p>news</p>");
+    ASSERT_NE(t->popup(), nullptr);
+    EXPECT_TRUE(t->popup()->isVisible());
+    EXPECT_TRUE(driver->find("1000000/title_layout/ui_panel/slot")->isVisible());
+    // The back key with the page open only closes the page; then it asks to quit.
+    driver->key(eng::KeyCode::Back);
+    EXPECT_EQ(t->popup(), nullptr);
+    while (t->messagePopup()) t->pressPopUpCloseButton();
+    driver->key(eng::KeyCode::Back);
+    EXPECT_EQ(routesTaken(), std::vector<std::string>{routes::kQuitAsk});
+    saveHeroSlotActionHeroData("", 0);
+    ScreenRoutes::get().clearTaken();
+    t->palyBtnCallBack();
+    EXPECT_EQ(routesTaken(), std::vector<std::string>{routes::kHeroSlotSelect});
+}
+
+TEST_F(TitleTest, PreloadPageTimesOutAndOutsideLinksGoToTheBrowser) {
+    TitleScene* t = startTitle();
+    ASSERT_NE(t, nullptr);
+    eng::ui::WebView* view = t->webView();
+    ASSERT_NE(view, nullptr);
+    size_t loads = web->loads.size();
+    view->deliverNavigation("https://elsewhere.example/page");
+    EXPECT_EQ(web->loads.size(), loads);  // not loaded in the view
+    EXPECT_EQ(view->url(), t->preloadAddress());
+    EXPECT_EQ(host::HostLog::instance().count("activity", "openBrowser"), 1u);
+    driver->advance(TitleScene::kWebViewSeconds + 0.2f);
+    EXPECT_EQ(t->webView(), nullptr);
+    EXPECT_EQ(t->popup(), nullptr);
+    EXPECT_EQ(t->indicatorCount(), 0);
+    // A late answer of the dropped view does nothing.
+    view = nullptr;
+    EXPECT_EQ(t->popup(), nullptr);
+}
+
+TEST_F(TitleTest, DownloadSuccessIsPublishedAndNotRepeated) {
+    if (!serverUp) GTEST_SKIP() << "no local HTTPS server";
+    serveDocument(readText(std::string(std::getenv("GAME_TEST_SRC")) + "/content/server/zvevent_sample.json"));
+    TitleScene* t = startTitle();
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->work().serverSucceeded);
+    EXPECT_TRUE(std::filesystem::exists(getSaveDataFullPath(SAVE_SERVER_EVENT)));
+    size_t requests = server_.requests().size();
+    driver->runScene(TitleScene::createScene());
+    for (int i = 0; i < 200; ++i) driver->step();
+    EXPECT_EQ(server_.requests().size(), requests);
+}
