@@ -12,6 +12,9 @@
 #include "app/GameOptions.h"
 #include "app/services/GameSound.h"
 #include "battle/world/event/GameMsgEvent.h"
+#include "data/SaveFiles.h"
+#include "engine/ui/WebView.h"
+#include "host/DesktopWebView.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -81,6 +84,11 @@ int main(int argc, char** argv) {
     const std::string root = opt.resDir.empty() ? defaultResourceRoot() : resourceRootFor(opt.resDir);
     files->setDefaultResourceRootPath(root);
     ENG_LOG("game: resources from '%s', writable '%s'", root.c_str(), files->getWritablePath().c_str());
+    if (!opt.eventServer.empty()) setEventServerBaseUrl(opt.eventServer);
+    if (!opt.caFile.empty()) setDownloadCaFile(opt.caFile);
+    host::DesktopWebViewSettings web;
+    web.caFile = getDownloadCaFile();
+    eng::ui::WebView::setBackend(std::make_shared<host::DesktopWebViewBackend>(web));
 
     std::vector<ScriptedInput> script;
     if (!opt.inputFile.empty()) {
@@ -166,6 +174,7 @@ int main(int argc, char** argv) {
     player.reset();
     const bool demo = !app;
     app.reset();  // tears the game's singletons down
+    eng::ui::WebView::setBackend(nullptr);  // waits for a page fetch still running
     if (demo) GameSound::destroyInstance();
     eng::Director::destroyInstance();
     eng::TextureCache::destroyInstance();

@@ -3,6 +3,9 @@
 // download that still leaves a usable title.
 #include <gtest/gtest.h>
 
+#include "engine/core/Director.h"
+#include "engine/sdl/SdlRenderer.h"
+#include "engine/testing/MissingLookupRecorder.h"
 #include "frontend/IndicatorLayer.h"
 #include "frontend/tests/TitleTestSupport.h"
 
@@ -96,4 +99,84 @@ TEST_F(TitleTest, DownloadSuccessIsPublishedAndNotRepeated) {
     driver->runScene(TitleScene::createScene());
     for (int i = 0; i < 200; ++i) driver->step();
     EXPECT_EQ(server_.requests().size(), requests);
+}
+
+TEST_F(TitleTest, SignInAtStartSkipsThePageWhenSignedInAndShowsItAfterTheAnswer) {
+    GameGoogleApiClient::getInstance()->autoSignIn = true;
+    host::HostActivity::instance().script().signedIn = true;
+    TitleScene* t = startTitle();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->webView(), nullptr);
+    EXPECT_TRUE(web->loads.empty());
+    EXPECT_FALSE(GameGoogleApiClient::getInstance()->autoSignIn);
+
+    // Not signed in: the title asks, waits behind the indicator, and the answer shows the page.
+    GameGoogleApiClient::getInstance()->autoSignIn = true;
+    host::HostActivity::instance().script().signedIn = false;
+    driver->runScene(TitleScene::createScene());
+    t = title();
+    for (int i = 0; i < 600 && t && !t->titleAnimationDone(); ++i) driver->step();
+    for (int i = 0; i < 600 && t && !t->webView(); ++i) {
+        driver->step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(host::HostLog::instance().count("activity", "googleApiClientConnectMyJNI"), 1u);
+    ASSERT_NE(t->webView(), nullptr);
+    EXPECT_EQ(web->loads.back(), t->preloadAddress());
+}
+
+TEST_F(TitleTest, DroppedWebViewIgnoresLateAnswers) {
+    TitleScene* t = startTitle();
+    ASSERT_NE(t, nullptr);
+    eng::RefPtr<eng::ui::WebView> view(t->webView());
+    ASSERT_TRUE(view);
+    driver->advance(TitleScene::kWebViewSeconds + 0.2f);
+    ASSERT_EQ(t->webView(), nullptr);
+    ASSERT_EQ(t->popup(), nullptr);
+    view->deliverFinished(t->preloadAddress(), "late");
+    EXPECT_EQ(t->popup(), nullptr);
+    EXPECT_FALSE(t->webViewLoaded());
+    EXPECT_EQ(t->indicatorCount(), 0);
+}
+
+TEST_F(TitleTest, MissingLayoutsAreReportedAndTheTitleGoesOn) {
+    eng::MissingLookupRecorder missing;
+    for (const char* f : {"Res/ui_title_custom_7.csb", "Res/popup_webview.csb", "Res/effects/skill_effect/waiting2.json"})
+        std::filesystem::remove(path(f));
+    TitleScene* t = startTitle();
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->titleAnimationDone());
+    EXPECT_EQ(t->uiPanel(), nullptr);
+    EXPECT_EQ(t->webView(), nullptr);
+    EXPECT_FALSE(missing.seen.empty());
+    EXPECT_EQ(t->work().loaderState, 3);
+    t->palyBtnCallBack();  // no panel: still prepares and leaves
+    for (int i = 0; i < 600 && ScreenRoutes::get().taken().empty(); ++i) {
+        driver->step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(routesTaken(), std::vector<std::string>{routes::kLobby});
+}
+
+TEST_F(TitleTest, ScreenshotOfTheTitle) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    eng::SdlRendererOptions o;
+    o.width = 1280;
+    o.height = 720;
+    o.hidden = true;
+    std::string err;
+    auto r = eng::SdlRenderer::create(o, &err);
+    if (!r) GTEST_SKIP() << "SDL video unavailable: " << err;
+    TitleScene* t = startTitle();
+    ASSERT_NE(t, nullptr);
+    if (t->webView()) t->webView()->deliverFailed(t->preloadAddress());
+    while (t->messagePopup()) t->pressPopUpCloseButton();
+    eng::SdlRenderer* sdl = r.get();
+    sdl->setView(&eng::Director::getInstance()->getView());
+    driver->setRenderer(std::move(r));
+    driver->step(2);
+    std::string shot = path("title.png");
+    ASSERT_TRUE(sdl->saveScreenshot(shot));
+    EXPECT_GT(std::filesystem::file_size(shot), 1000u);
 }
