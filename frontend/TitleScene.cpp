@@ -230,6 +230,9 @@ void TitleScene::gameFileDataLoadStart() {
 }
 
 void TitleScene::palyBtnCallBack() {
+    // The indicator normally keeps the button out of reach until the tables are published;
+    // without it (a damaged layout) the press waits for them all the same.
+    if (work_->loaderState != 3) return;
     if (auto* panel = dynamic_cast<eng::ui::Widget*>(uiPanel_)) {
         if (!panel->isTouchEnabled()) return;
         panel->setTouchEnabled(false);
