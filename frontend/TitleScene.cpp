@@ -7,6 +7,7 @@
 #include "data/GamePlayCommonInfo.h"
 #include "data/GameStatistic.h"
 #include "data/IdLists.h"
+#include "data/NodeUtils.h"
 #include "data/PlayHeroSlot.h"
 #include "data/Progress.h"
 #include "data/SaveFiles.h"
@@ -83,6 +84,7 @@ bool TitleScene::init() {
     loadOptionDataFromFile(&options);
     TitleHooks& hooks = titleHooks();
     if (hooks.applySoundOptions) hooks.applySoundOptions(options.s_bgm != 0, options.s_eff != 0);
+    nodeMoveToCenterPos(this, true);
     if (hooks.playMusic) hooks.playMusic("sdbgm_title", true);
 
     eng::Node* layout = eng::ui::LayoutLoader::createNode(kLayout);

@@ -2,6 +2,8 @@
 // then the reader and the inbox merge on what was stored.
 #include <unistd.h>
 
+#include "engine/base/Log.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string dir = [] {
+        eng::setLogSink([](eng::LogLevel, const std::string&) {});
         std::string d = (std::filesystem::temp_directory_path() / ("server_event_fuzz_" + std::to_string(getpid()))).string() + "/";
         std::filesystem::create_directories(d);
         eng::FileUtils::getInstance()->setWritablePath(d);
