@@ -6,6 +6,8 @@
 #include "engine/core/Director.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/testing/MissingLookupRecorder.h"
+#include "engine/ui/Text.h"
+#include "frontend/FrontendRoutesB.h"
 #include "frontend/IndicatorLayer.h"
 #include "frontend/tests/TitleTestSupport.h"
 
@@ -179,4 +181,47 @@ TEST_F(TitleTest, ScreenshotOfTheTitle) {
     std::string shot = path("title.png");
     ASSERT_TRUE(sdl->saveScreenshot(shot));
     EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+}
+
+TEST_F(TitleTest, StalledServerStillReleasesTheTitle) {
+    if (!serverUp) GTEST_SKIP() << "no local HTTPS server";
+    serveDocument("{}", 200, 5);
+    setDownloadTimeLimit(1);
+    TitleScene* t = startTitle();
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->work().serverSucceeded);
+    if (t->webView()) t->webView()->deliverFailed(t->preloadAddress());
+    EXPECT_EQ(t->indicatorCount(), 0);
+    EXPECT_FALSE(t->indicator()->isVisible());
+    EXPECT_FALSE(std::filesystem::exists(getSaveDataFullPath(SAVE_SERVER_EVENT)));
+    // The version text comes from the second line of the version file.
+    auto* version = dynamic_cast<eng::ui::Text*>(driver->find("1000000/title_layout/ui_panel/version"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->getString(), "1.0.7");
+}
+
+TEST_F(TitleTest, OptionsBackKeyDeleteAndTheTitleRoute) {
+    registerFrontendRoutesB();
+    ASSERT_TRUE(ScreenRoutes::get().has(routes::kTitle));
+    setIntegerForKey("cutscene_act1_intro.json", 1, SAVE_SLOT_KEY_VALUE);
+    TitleScene* t = startTitle();
+    ASSERT_NE(t, nullptr);
+    if (t->webView()) t->webView()->deliverFailed(t->preloadAddress());
+    while (t->messagePopup()) t->pressPopUpCloseButton();
+    ASSERT_TRUE(driver->tapPath("1000000/title_layout/ui_panel/btn_option"));
+    EXPECT_NE(t->optionHolder(), nullptr);
+    driver->key(eng::KeyCode::Back);  // closes the options only
+    EXPECT_EQ(t->optionHolder(), nullptr);
+    EXPECT_EQ(routesTaken(), std::vector<std::string>{routes::kOption});
+
+    GamePlayCommonInfo::getInstance()->severDataReceived = true;
+    t->deleteSaveFileCallBack();
+    EXPECT_FALSE(GamePlayCommonInfo::getInstance()->severDataReceived);
+    EXPECT_FALSE(std::filesystem::exists(getSaveDataFullPath(SAVE_SLOT_KEY_VALUE)));
+    EXPECT_EQ(routesTaken().back(), routes::kLogo);
+
+    ASSERT_TRUE(ScreenRoutes::get().go(routes::kTitle));
+    driver->step(2);
+    EXPECT_NE(title(), nullptr);
+    EXPECT_NE(title(), t);
 }
