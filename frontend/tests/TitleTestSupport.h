@@ -46,6 +46,7 @@ protected:
             std::string name = std::string("strings/strings_") + lang + ".csv";
             put("Res/" + name, readText((src / name).string()));
         }
+        GameFileDataInfo::getInstance()->loadLocalKeyStringData();
         ScreenRoutes::get().reset();
         titleHooks() = TitleHooks();
         titleHooks().stopMusic = [this] { ++musicStops; };

@@ -31,6 +31,10 @@ TEST_F(TitleTest, FirstStartTakesTheSecondLeaderAndGoesToTheActMap) {
     // Both leaders locked: two notices, one after the other.
     ASSERT_NE(t->messagePopup(), nullptr);
     EXPECT_EQ(t->messageList().size(), 1u);
+    auto* text = dynamic_cast<eng::ui::Text*>(
+        driver->find("1000000/popup_common_message/base/box_popup_message/text_contents"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(text->getString().find("Fang"), std::string::npos);
     ASSERT_TRUE(driver->tapPath("1000000/popup_common_message/base/box_popup_message/button_ok"));
     ASSERT_NE(t->messagePopup(), nullptr);
     EXPECT_TRUE(t->messageList().empty());
@@ -170,6 +174,11 @@ TEST_F(TitleTest, ScreenshotOfTheTitle) {
     std::string err;
     auto r = eng::SdlRenderer::create(o, &err);
     if (!r) GTEST_SKIP() << "SDL video unavailable: " << err;
+    // The built pack (beside the test's folder) gives the placeholder images.
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+    std::filesystem::path build = exe.parent_path().parent_path();
+    if (std::filesystem::exists(build / "Res" / "title" / "title_bg.png"))
+        eng::FileUtils::getInstance()->setSearchPaths({path(""), build.string() + "/"});
     TitleScene* t = startTitle();
     ASSERT_NE(t, nullptr);
     if (t->webView()) t->webView()->deliverFailed(t->preloadAddress());
@@ -198,6 +207,9 @@ TEST_F(TitleTest, StalledServerStillReleasesTheTitle) {
     auto* version = dynamic_cast<eng::ui::Text*>(driver->find("1000000/title_layout/ui_panel/version"));
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->getString(), "1.0.7");
+    auto* episode = dynamic_cast<eng::ui::Text*>(driver->find("1000000/title_layout/bg_panel/title_ep2"));
+    ASSERT_NE(episode, nullptr);
+    EXPECT_EQ(episode->getString(), "Episode 1: The Awakening");
 }
 
 TEST_F(TitleTest, OptionsBackKeyDeleteAndTheTitleRoute) {
