@@ -311,6 +311,8 @@ void TitleScene::frameTickUpdate(float dt) {
         showWebView();
     }
     if (work_->loaderState == 2) {
+        // Achievements the host listed while the tables were loading are linked now.
+        GameGoogleApiClient::getInstance()->endGoogleAchievementInfoByGoogleApi();
         messages_.splice(messages_.end(), work_->notices);
         if (!messages_.empty()) {
             std::string key = messages_.front();

@@ -237,3 +237,19 @@ TEST_F(TitleTest, OptionsBackKeyDeleteAndTheTitleRoute) {
     EXPECT_NE(title(), nullptr);
     EXPECT_NE(title(), t);
 }
+
+TEST_F(TitleTest, HostAchievementsAreLinkedOnceTheTablesArePublished) {
+    GameFileDataInfo::destroyInstance();  // the title's loader loads every table
+    GameGoogleApiClient::setAchievementDataSource([] {
+        GameFileDataInfo* files = GameFileDataInfo::getInstance();
+        return files->isLoaded() ? files->getLineList("achievement_data") : nullptr;
+    });
+    GameGoogleApiClient* mirror = GameGoogleApiClient::getInstance();
+    mirror->addGoogleAchievementInfoByGoogleApi("gpg_acmt_total_play_day_1", false, false, 0);
+    mirror->endGoogleAchievementInfoByGoogleApi();  // the host's list came before the tables
+    EXPECT_TRUE(mirror->getOneGoogleAchievementInfo("gpg_acmt_total_play_day_1")->gameId.empty());
+    TitleScene* t = startTitle();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(mirror->getOneGoogleAchievementInfo("gpg_acmt_total_play_day_1")->gameId, "acmt_total_play_day_1");
+    GameGoogleApiClient::setAchievementDataSource(nullptr);
+}
