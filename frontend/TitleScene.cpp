@@ -327,15 +327,13 @@ void TitleScene::frameTickUpdate(float dt) {
         goNextScene();
         return;
     }
-    if (webView_ && webViewTimeLeft_ > 0.f) {
+    if (webViewPending_ && webViewTimeLeft_ > 0.f) {
         webViewTimeLeft_ -= dt;
         if (webViewTimeLeft_ <= 0.f) {
             webViewTimeLeft_ = 0.f;
             webView_.reset();
-            if (!webViewLoaded_) {
-                removePopup();
-                hideIndicatorLayer();
-            }
+            if (!webViewLoaded_) removePopup();  // also releases the indicator
+            endPendingPage();
         }
     }
 }
@@ -401,17 +399,18 @@ void TitleScene::showWebView() {
     view->setOnDidFinishLoading([self](eng::ui::WebView* v, const std::string&) {
         TitleScene* t = self.get();
         if (!t || t->webView_.get() != v) return;
-        t->webViewTimeLeft_ = 0.f;
         t->webViewLoaded_ = true;
         if (eng::Node* p = t->popup_.get()) p->setVisible(true);
-        t->hideIndicatorLayer();
+        t->endPendingPage();
     });
     view->setOnDidFailLoading([self](eng::ui::WebView* v, const std::string&) {
         TitleScene* t = self.get();
         if (!t || t->webView_.get() != v) return;
-        t->hideIndicatorLayer();
-        t->removePopup();
+        t->removePopup();  // ends the pending page and releases the indicator
     });
+    // The indicator shown above stays until the page ends (finished, failed, timed out or
+    // closed), whichever comes first; endPendingPage releases it once.
+    webViewPending_ = true;
     webViewTimeLeft_ = kWebViewSeconds;
     view->loadURL(preloadAddress_);
 }
@@ -435,6 +434,14 @@ void TitleScene::removePopup() {
     if (eng::Node* p = popup_.get()) p->removeFromParent();
     popup_.reset();
     webView_.reset();
+    endPendingPage();
+}
+
+void TitleScene::endPendingPage() {
+    if (!webViewPending_) return;
+    webViewPending_ = false;
+    webViewTimeLeft_ = 0.f;
+    hideIndicatorLayer();
 }
 
 void TitleScene::removeMessagePopup() {

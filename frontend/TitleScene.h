@@ -120,6 +120,7 @@ public:
 private:
     void startWorker(std::function<void(TitleWorkState&)> job);
     void removePopup();
+    void endPendingPage();
     void removeMessagePopup();
     void hookButton(eng::Node* parent, const std::string& name, std::function<void()> onRelease);
 
@@ -138,6 +139,7 @@ private:
     int gameCenterResult_ = 0;
     float webViewTimeLeft_ = 0.f;
     bool webViewLoaded_ = false;
+    bool webViewPending_ = false;  // a page is loading and holds one indicator count
     std::string preloadAddress_;
     int titleVariant_ = 2;
     std::list<std::string> messages_;

@@ -253,3 +253,27 @@ TEST_F(TitleTest, HostAchievementsAreLinkedOnceTheTablesArePublished) {
     EXPECT_EQ(mirror->getOneGoogleAchievementInfo("gpg_acmt_total_play_day_1")->gameId, "acmt_total_play_day_1");
     GameGoogleApiClient::setAchievementDataSource(nullptr);
 }
+
+TEST_F(TitleTest, ClosingTheLoadingPageReleasesTheIndicator) {
+    TitleScene* t = startTitle();
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->webView(), nullptr);
+    EXPECT_EQ(t->indicatorCount(), 1);
+    driver->key(eng::KeyCode::Back);  // before the page has answered
+    EXPECT_EQ(t->popup(), nullptr);
+    EXPECT_EQ(t->indicatorCount(), 0);
+    driver->advance(TitleScene::kWebViewSeconds + 0.2f);  // the time-out releases nothing more
+    EXPECT_EQ(t->indicatorCount(), 0);
+    while (t->messagePopup()) t->pressPopUpCloseButton();  // the unlock notices
+    // Shown again by the next sign-in answer, the page finishes and the count stays balanced.
+    t->changeGoogleApiClientConnectBtnImg(true, 1);
+    driver->step();
+    ASSERT_NE(t->webView(), nullptr);
+    t->webView()->deliverFinished(t->preloadAddress(), "ok");
+    EXPECT_EQ(t->indicatorCount(), 0);
+    EXPECT_TRUE(t->popup()->isVisible());
+    driver->advance(TitleScene::kWebViewSeconds + 0.2f);
+    EXPECT_NE(t->popup(), nullptr);  // a finished page stays until closed
+    ASSERT_TRUE(driver->tapPath("1000000/popup_webview/base/button_close"));
+    EXPECT_EQ(t->popup(), nullptr);
+}
