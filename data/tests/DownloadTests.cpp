@@ -40,7 +40,6 @@ protected:
     std::string url(const std::string& p) const { return server_.url(p); }
 
     static inline tls_test::TlsTestServer server_;
-    int port_ = 0;
 };
 
 int unusedLoopbackPort() {
