@@ -226,7 +226,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     setScreenServices(&g_appScreenServices);
     setSideShopOfferSource(sideShopOfferForLog);
     GameGoogleApiClient::setAchievementDataSource(
-        [] { return GameFileDataInfo::getInstance()->getLineList("achievement_data"); });
+        [] {
+            // Only once the title's loader has published the tables.
+            GameFileDataInfo* files = GameFileDataInfo::getInstance();
+            return files->isLoaded() ? files->getLineList("achievement_data") : nullptr;
+        });
 
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60.0);

@@ -47,6 +47,8 @@ std::string gameUsage(const char* program) {
            "  --res DIR           resource folder (the folder named Res, or the one holding it);\n"
            "                      the game stops when it is neither\n"
            "  --writable DIR      writable folder for saves and logs\n"
+           "  --event-server URL  https address of the event and web server\n"
+           "  --ca-file FILE      certificate authority file for downloads\n"
            "  --input FILE        scripted touches and keys, one per line: '30 tap 640 360',\n"
            "                      '31 down X Y', '32 move X Y', '33 up X Y', '45 key back',\n"
            "                      '46 keydown left', '50 keyup left', '200 quit'\n"
@@ -116,6 +118,11 @@ bool parseGameOptions(int argc, const char* const* argv, GameOptions* out, std::
             if (!value(&o.resDir) || o.resDir.empty()) return fail("--res needs a folder");
         } else if (a == "--writable") {
             if (!value(&o.writableDir) || o.writableDir.empty()) return fail("--writable needs a folder");
+        } else if (a == "--event-server") {
+            if (!value(&o.eventServer) || o.eventServer.rfind("https://", 0) != 0)
+                return fail("--event-server needs an https:// address");
+        } else if (a == "--ca-file") {
+            if (!value(&o.caFile) || o.caFile.empty()) return fail("--ca-file needs a file");
         } else if (a == "--input") {
             if (!value(&o.inputFile) || o.inputFile.empty()) return fail("--input needs a file");
         } else {

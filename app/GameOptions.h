@@ -16,6 +16,8 @@ struct GameOptions {
     std::string screenshot;
     std::string resDir;
     std::string writableDir;
+    std::string eventServer;  // https://host[:port] of the event and web server
+    std::string caFile;       // certificate authority file for downloads and the web view
     std::string inputFile;
     bool demo = false;
     bool help = false;

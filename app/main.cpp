@@ -11,19 +11,25 @@
 #include "app/AppDelegate.h"
 #include "app/DemoScene.h"
 #include "app/GameOptions.h"
+#include "app/services/AdServices.h"
 #include "app/services/GameSound.h"
 #include "battle/world/event/GameMsgEvent.h"
-#include "frontend/FrontendRoutesA.h"
-#include "frontend/LogoScene.h"
-#include "stage/overlay/EmptyLayer.h"
+#include "data/store/Download.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
-#include "engine/sdl/SdlApp.h"
 #include "engine/render/TextureCache.h"
+#include "engine/sdl/SdlApp.h"
+#include "engine/ui/WebView.h"
+#include "frontend/FrontendRoutesA.h"
+#include "frontend/FrontendRoutesB.h"
+#include "frontend/TitleScene.h"
+#include "frontend/LogoScene.h"
+#include "host/DesktopWebView.h"
+#include "stage/overlay/EmptyLayer.h"
 
 #ifndef GAME_BUILD_DIR
 #define GAME_BUILD_DIR "."
@@ -67,6 +73,19 @@ static void installGameScreens() {
     appHooks().destroyStageEventEngine = [] { GameMsgEvent::destroyInstance(); };
     installOverlayHooks();
     registerFrontendRoutesA();
+    registerFrontendRoutesB();
+    TitleHooks& title = titleHooks();
+    title.playMusic = [](const std::string& key, bool loop) { GameSound::getInstance()->setPlayBackgroundMusic(key, loop); };
+    title.stopMusic = [] { GameSound::getInstance()->gameStopBackgroundMusic(false); };
+    title.applySoundOptions = [](bool musicOn, bool effectsOn) {
+        GameSound::getInstance()->musicOn = musicOn;
+        GameSound::getInstance()->effectsOn = effectsOn;
+    };
+    title.hideQuitBanners = [] {
+        hideAdMobScreen("quitbanner_1");
+        hideAdMobScreen("quitbanner_2");
+    };
+    title.quitProgram = [] { eng::Director::getInstance()->end(); };
     appHooks().createFirstScene = [] { return LogoScene::createScene(); };
 }
 
@@ -91,6 +110,11 @@ int main(int argc, char** argv) {
     }
     files->setDefaultResourceRootPath(root);
     ENG_LOG("game: resources from '%s', writable '%s'", root.c_str(), files->getWritablePath().c_str());
+    if (!opt.eventServer.empty()) setEventServerBaseUrl(opt.eventServer);
+    if (!opt.caFile.empty()) setDownloadCaFile(opt.caFile);
+    host::DesktopWebViewSettings web;
+    web.caFile = getDownloadCaFile();
+    eng::ui::WebView::setBackend(std::make_shared<host::DesktopWebViewBackend>(web));
 
     std::vector<ScriptedInput> script;
     if (!opt.inputFile.empty()) {
@@ -176,6 +200,7 @@ int main(int argc, char** argv) {
     player.reset();
     const bool demo = !app;
     app.reset();  // tears the game's singletons down
+    eng::ui::WebView::setBackend(nullptr);  // waits for a page fetch still running
     if (demo) GameSound::destroyInstance();
     eng::Director::destroyInstance();
     eng::TextureCache::destroyInstance();

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "engine/core/Scene.h"
+#include "stage/overlay/OverlayHosts.h"
 
-class LogoScene : public eng::Layer {
+class LogoScene : public eng::Layer, public OverlayTitleGate {
 public:
     static constexpr int kTag = 1000000;
     static constexpr const char* kLayout = "Res/ui_title_logo.csb";
@@ -25,7 +26,7 @@ public:
     void showPermissionDenyPopup();
     void checkObbFileUnzip();
     int checkShowPrologueCutscene();
-    void moveToTitle();
+    void moveToTitle() override;
 
 private:
     bool logoEnded_ = false;  // the end event is taken once

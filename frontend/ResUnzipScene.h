@@ -11,9 +11,10 @@
 #include <thread>
 
 #include "engine/core/Scene.h"
+#include "stage/overlay/OverlayHosts.h"
 #include "frontend/ResUnzip.h"
 
-class ResUnzipScene : public eng::Layer {
+class ResUnzipScene : public eng::Layer, public OverlayTitleGate {
 public:
     static constexpr int kTag = 1000000;
     static constexpr const char* kLayout = "Res/ui_res_unzip.csb";
@@ -27,7 +28,7 @@ public:
     void showUnzipProgress(const std::string& archivePath, int versionCode);
     void frameTickUpdate(float dt);
     int checkShowPrologueCutscene();
-    void moveToTitle();
+    void moveToTitle() override;
 
     int getVersionCode() const { return versionCode_; }
     int getUnzipState() const { return progress_->state.load(); }

@@ -26,6 +26,7 @@ inline constexpr const char* kGemShop = "gem_shop";
 inline constexpr const char* kOption = "option";
 inline constexpr const char* kStoryReplay = "story_replay";
 inline constexpr const char* kMedalPopup = "medal_popup";
+inline constexpr const char* kQuitAsk = "quit_ask";       // the yes/no quit question (number: mode)
 }  // namespace routes
 
 // What a caller hands the target; each route documents which fields it reads.

@@ -16,7 +16,7 @@ namespace {
 TEST(GameOptionsTest, ParsesTheCommandLine) {
     const char* argv[] = {"game", "--headless", "--frames", "30", "--size", "1024x768", "--res", "/r",
                           "--writable", "/w", "--input", "in.txt", "--screenshot", "s.png", "--demo",
-                          "--seconds", "2.5"};
+                          "--seconds", "2.5", "--event-server", "https://events.test:8443", "--ca-file", "ca.pem"};
     GameOptions o;
     std::string err;
     ASSERT_TRUE(parseGameOptions(int(std::size(argv)), argv, &o, &err)) << err;
@@ -30,10 +30,13 @@ TEST(GameOptionsTest, ParsesTheCommandLine) {
     EXPECT_EQ(o.writableDir, "/w");
     EXPECT_EQ(o.inputFile, "in.txt");
     EXPECT_EQ(o.screenshot, "s.png");
+    EXPECT_EQ(o.eventServer, "https://events.test:8443");
+    EXPECT_EQ(o.caFile, "ca.pem");
 
     const std::vector<std::vector<const char*>> bad = {
         {"game", "--frames"}, {"game", "--frames", "-3"}, {"game", "--frames", "0"}, {"game", "--seconds", "0"}, {"game", "--size", "100"}, {"game", "--size", "0x0"},
-        {"game", "--seconds", "nan"}, {"game", "--bogus"}, {"game", "--size", "99999x10"}};
+        {"game", "--seconds", "nan"}, {"game", "--bogus"}, {"game", "--size", "99999x10"},
+        {"game", "--event-server", "http://events.test"}, {"game", "--ca-file"}};
     for (const auto& b : bad) {
         GameOptions x;
         EXPECT_FALSE(parseGameOptions(int(b.size()), b.data(), &x, &err)) << b.back();

@@ -1,5 +1,8 @@
 #include "data/progress/ScreenServices.h"
 
+#include <atomic>
+#include <thread>
+
 #include "data/util/NodeUtils.h"
 
 namespace {
@@ -13,9 +16,16 @@ public:
 };
 
 NoScreens g_noScreens;
-ScreenServices* g_services = nullptr;
+std::atomic<ScreenServices*> g_services{nullptr};
+std::atomic<std::thread::id> g_owner{};
 
 }  // namespace
 
-ScreenServices* getScreenServices() { return g_services ? g_services : &g_noScreens; }
-void setScreenServices(ScreenServices* services) { g_services = services; }
+ScreenServices* getScreenServices() {
+    ScreenServices* s = g_services.load();
+    return s && std::this_thread::get_id() == g_owner.load() ? s : &g_noScreens;
+}
+void setScreenServices(ScreenServices* services) {
+    g_owner = std::this_thread::get_id();
+    g_services = services;
+}

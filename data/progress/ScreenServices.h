@@ -76,6 +76,9 @@ public:
     virtual void googleAnalyticsHeroBuyLogEvent(const std::string& heroId, int how) = 0;
 };
 
-// The installed services (a do-nothing stand-in until one is set; null restores it).
+// The installed services (a do-nothing stand-in until one is set; null restores it). Only
+// the thread that installed them (the main thread) reaches them: a worker thread, such as
+// the title's record preparation, always gets the do-nothing stand-in, so data code run
+// there never touches a screen.
 ScreenServices* getScreenServices();
 void setScreenServices(ScreenServices* services);

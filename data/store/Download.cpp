@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -62,8 +63,18 @@ void setDownloadCaFile(const std::string& path) {
     g_caFile = path;
 }
 
+namespace {
+std::atomic<long> g_downloadSeconds{kDefaultDownloadSeconds};
+}
+long getDownloadTimeLimit() { return g_downloadSeconds.load(); }
+void setDownloadTimeLimit(long seconds) { g_downloadSeconds.store(seconds > 0 ? seconds : kDefaultDownloadSeconds); }
+
 bool getSeverDataSaveMemory(html_context_data* buffer, const std::string& url) {
     if (!buffer) return false;
+    if (url.rfind("https://", 0) != 0) {
+        ENG_WARN("download: refused '%s' (only https is fetched)", url.substr(0, 80).c_str());
+        return false;
+    }
     static std::once_flag curlInit;
     std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
@@ -74,12 +85,13 @@ bool getSeverDataSaveMemory(html_context_data* buffer, const std::string& url) {
     CURL* curl = curl_easy_init();
     if (!curl) return false;
     bool ok = curl_easy_setopt(curl, CURLOPT_URL, urlBuf) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    ok = ok && curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 5L) == CURLE_OK;
     // A server that stops sending must not hold the worker for ever.
     ok = ok && curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 30L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(curl, CURLOPT_TIMEOUT, getDownloadTimeLimit()) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, callback_write_memory) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEDATA, buffer) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;

@@ -13,8 +13,9 @@ struct html_context_data {
 // The most a download may bring; a larger answer fails the download.
 constexpr size_t kMaxDownloadBytes = size_t(8) << 20;
 
-// HTTP(S) GET of url (at most 511 characters kept) into buffer: a 5-second connect time-out,
-// peer and host certificate checks on, no redirects; true only on status 200. A failed
+// HTTPS GET of url (at most 511 characters kept) into buffer: a 5-second connect time-out,
+// an overall limit (getDownloadTimeLimit), peer and host certificate checks on, no
+// redirects; an address that is not https is refused unsent. True only on status 200. A failed
 // download may leave a partial body, which the caller discards.
 bool getSeverDataSaveMemory(html_context_data* buffer, const std::string& url);
 // The transfer's write function (userdata is the html_context_data).
@@ -28,3 +29,7 @@ std::string getEventServerBaseUrl();
 void setEventServerBaseUrl(const std::string& url);
 std::string getDownloadCaFile();
 void setDownloadCaFile(const std::string& path);
+// The most seconds one download may take from start to end (a stalled server fails it).
+constexpr long kDefaultDownloadSeconds = 20;
+long getDownloadTimeLimit();
+void setDownloadTimeLimit(long seconds);

@@ -83,9 +83,10 @@ bool GameFileDataInfo::loadTable(const std::string& name) {
 }
 
 void GameFileDataInfo::allLoadFileData() {
-    if (loaded_.exchange(true)) return;
+    if (loadStarted_.exchange(true)) return;
     for (const auto& name : tableNames()) loadTable(name);
     for (const auto& name : lineListNames()) loadTable(name);
+    loaded_ = true;
 }
 
 const std::map<std::string, std::string>* GameFileDataInfo::getTable(const std::string& table) const {

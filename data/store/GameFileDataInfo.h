@@ -25,6 +25,8 @@ public:
 
     // Loads every table and line list once; later calls (also during loading) do nothing.
     void allLoadFileData();
+    // True once allLoadFileData has finished (not while it runs on the title's loader), so a
+    // reader on another thread that sees true may read the tables.
     bool isLoaded() const { return loaded_.load(); }
     // Loads one table or line list by name from its file (replacing what was there); false for
     // an unknown name. allLoadFileData uses it; tests and tools may too.
@@ -53,6 +55,7 @@ private:
     std::map<std::string, std::vector<std::string>> lists_;
     std::map<std::string, std::string> strings_;
     std::string stringsLanguage_;
+    std::atomic<bool> loadStarted_{false};
     std::atomic<bool> loaded_{false};
 };
 

@@ -15,119 +15,33 @@
 #include "data/store/Download.h"
 #include "data/store/SaveFiles.h"
 #include "data/tests/DataTestSupport.h"
+#include "data/tests/TlsTestServer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool haveCommand(const char* name) {
-    std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-const char* kServerScript = R"PY(
-import http.server, os, ssl, sys
-cert, key, portfile = sys.argv[1], sys.argv[2], sys.argv[3]
-class H(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        if self.path.startswith('/zv/msg/zvevent.php'):
-            code, body = 200, b'{"events": [{"id": "e1", "type": "BONUS_GEM"}]}'
-        elif self.path.startswith('/big'):
-            code, body = 200, b'x' * (9 << 20)
-        else:
-            code, body = 404, b'<html>not here</html>'
-        self.send_response(code)
-        self.send_header('Content-Length', str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def log_message(self, *args):
-        pass
-srv = http.server.HTTPServer(('127.0.0.1', 0), H)
-ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-ctx.load_cert_chain(cert, key)
-srv.socket = ctx.wrap_socket(srv.socket, server_side=True)
-with open(portfile + '.tmp', 'w') as f:
-    f.write(str(srv.server_address[1]))
-os.rename(portfile + '.tmp', portfile)
-srv.timeout = 0.5
-import time
-deadline = time.time() + 120  # never outlives a test run
-while time.time() < deadline:
-    srv.handle_request()
-)PY";
-
 class DownloadTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // Both tools are installed with the build's dependencies; without them the tests fail.
-        setupError_ = "openssl or python3 is not available";
-        if (!haveCommand("openssl") || !haveCommand("python3")) return;
-        setupError_ = "cannot make the test certificates";
-        std::string tmpl = (fs::temp_directory_path() / "data_tls_XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back(0);
-        if (!mkdtemp(buf.data())) return;
-        certDir_ = buf.data();
-        std::ofstream(certDir_ + "/ext.cnf") << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
-                                                "extendedKeyUsage=serverAuth\n";
-        std::string d = certDir_;
-        std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
-        std::string cmds[] = {
-            "openssl req -x509" + ec + " -keyout " + d + "/ca.key -out " + d + "/ca.pem -days 2 -subj /CN=TestCA"
-                " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=keyCertSign,cRLSign",
-            "openssl req -x509" + ec + " -keyout " + d + "/other.key -out " + d + "/other.pem -days 2 -subj /CN=OtherCA"
-                " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=keyCertSign,cRLSign",
-            "openssl req" + ec + " -keyout " + d + "/srv.key -out " + d + "/srv.csr -subj /CN=127.0.0.1",
-            "openssl x509 -req -in " + d + "/srv.csr -CA " + d + "/ca.pem -CAkey " + d + "/ca.key -CAcreateserial -out " +
-                d + "/srv.pem -days 2 -extfile " + d + "/ext.cnf",
-        };
-        for (auto& c : cmds)
-            if (std::system((c + " >/dev/null 2>&1").c_str()) != 0) return;
-        std::ofstream(certDir_ + "/server.py") << kServerScript;
-        setupError_.clear();
-        ready_ = true;
-    }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        if (!certDir_.empty()) fs::remove_all(certDir_, ec);
-        certDir_.clear();
-        ready_ = false;
-    }
+    static void SetUpTestSuite() { server_.prepare(); }
+    static void TearDownTestSuite() { server_.cleanup(); }
 
     void SetUp() override {
-        ASSERT_TRUE(ready_) << setupError_;
-        std::string portFile = certDir_ + "/port";
-        fs::remove(portFile);
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            setpgid(0, 0);
-            std::string script = certDir_ + "/server.py", cert = certDir_ + "/srv.pem", key = certDir_ + "/srv.key";
-            execlp("python3", "python3", script.c_str(), cert.c_str(), key.c_str(), portFile.c_str(), (char*)nullptr);
-            _exit(127);
-        }
-        for (int i = 0; i < 200 && !fs::exists(portFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(fs::exists(portFile)) << "the test server did not start";
-        std::ifstream(portFile) >> port_;
-        ASSERT_GT(port_, 0);
-        setDownloadCaFile(certDir_ + "/ca.pem");
+        // Both tools are installed with the build's dependencies; without them the tests fail.
+        ASSERT_TRUE(server_.prepare()) << "openssl or python3 is not available, or the test certificates could not be made";
+        ASSERT_TRUE(server_.start()) << "the test server did not start";
+        server_.setRoutes(R"({"/zv/msg/zvevent.php": {"body": "{\"events\": [{\"id\": \"e1\", \"type\": \"BONUS_GEM\"}]}"},)"
+                          R"( "/big": {"repeat": 9437184}, "/slow": {"body": "{}", "stall": 5}})");
+        setDownloadCaFile(server_.caFile());
     }
     void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-            pid_ = -1;
-        }
+        server_.stop();
         setDownloadCaFile("");
+        setDownloadTimeLimit(kDefaultDownloadSeconds);
     }
-    std::string url(const std::string& p) const { return "https://127.0.0.1:" + std::to_string(port_) + p; }
+    std::string url(const std::string& p) const { return server_.url(p); }
 
-    static inline std::string certDir_;
-    static inline bool ready_ = false;
-    static inline std::string setupError_;
-    pid_t pid_ = -1;
-    int port_ = 0;
+    static inline tls_test::TlsTestServer server_;
 };
 
 int unusedLoopbackPort() {
@@ -167,19 +81,34 @@ TEST_F(DownloadTest, RefusedConnectionFails) {
 }
 
 TEST_F(DownloadTest, UntrustedCertificateFails) {
-    setDownloadCaFile(certDir_ + "/other.pem");
+    setDownloadCaFile(server_.otherCaFile());
     html_context_data buf;
     EXPECT_FALSE(getSeverDataSaveMemory(&buf, url("/zv/msg/zvevent.php")));
     EXPECT_EQ(buf.size, 0u);
     // The right authority but the wrong host name is refused as well.
-    setDownloadCaFile(certDir_ + "/ca.pem");
-    EXPECT_FALSE(getSeverDataSaveMemory(&buf, "https://localhost:" + std::to_string(port_) + "/zv/msg/zvevent.php"));
+    setDownloadCaFile(server_.caFile());
+    EXPECT_FALSE(getSeverDataSaveMemory(&buf, "https://localhost:" + std::to_string(server_.port()) + "/zv/msg/zvevent.php"));
 }
 
 TEST_F(DownloadTest, AnswerLargerThanTheCapFails) {
     html_context_data buf;
     EXPECT_FALSE(getSeverDataSaveMemory(&buf, url("/big")));
     EXPECT_LE(buf.size, kMaxDownloadBytes);
+}
+
+TEST_F(DownloadTest, StalledServerHitsTheOverallLimit) {
+    setDownloadTimeLimit(1);
+    html_context_data buf;
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(getSeverDataSaveMemory(&buf, url("/slow")));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(4));
+}
+
+TEST_F(DownloadTest, PlainHttpIsRefused) {
+    html_context_data buf;
+    EXPECT_FALSE(getSeverDataSaveMemory(&buf, "http://127.0.0.1:" + std::to_string(server_.port()) + "/zv/msg/zvevent.php"));
+    EXPECT_EQ(buf.size, 0u);
+    EXPECT_TRUE(server_.requests().empty());
 }
 
 // The transfer's write function on its own, without a server.

@@ -1,0 +1,4 @@
+// The routes the title screen fills (routes::kTitle).
+#pragma once
+
+void registerFrontendRoutesB();
