@@ -35,6 +35,13 @@ void setVisible(eng::Node* node, bool visible) {
     if (node) node->setVisible(visible);
 }
 
+void onClick(eng::Node* widget, std::function<void()> fn) {
+    auto* w = dynamic_cast<eng::ui::Widget*>(widget);
+    if (!w) return;
+    w->setTouchEnabled(true);
+    w->addClickEventListener([fn = std::move(fn)](eng::Ref*) { fn(); });
+}
+
 void loadImage(eng::Node* widget, const std::string& file) {
     if (auto* image = dynamic_cast<eng::ui::ImageView*>(widget))
         image->loadTexture(file);

@@ -3,6 +3,7 @@
 // or hiding a widget that may be missing.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/core/Node.h"
@@ -16,6 +17,8 @@ bool setText(eng::Node* widget, const std::string& text);
 // need() then setText(); nothing when the widget is missing.
 void setTextOf(eng::Node* root, const std::string& name, const std::string& text);
 void setVisible(eng::Node* node, bool visible);
+// Lets the widget take touches and calls fn on a click; nothing for a missing widget.
+void onClick(eng::Node* widget, std::function<void()> fn);
 // Loads an image into an ImageView, or the normal image of a Button.
 void loadImage(eng::Node* widget, const std::string& file);
 

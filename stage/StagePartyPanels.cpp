@@ -4,6 +4,7 @@
 
 #include "data/progress/EventFlags.h"
 #include "data/progress/MainSave.h"
+#include "data/progress/StagePlay.h"
 #include "data/records/Guild.h"
 #include "data/records/HeroInfo.h"
 #include "data/records/HeroStats.h"
@@ -12,6 +13,7 @@
 #include "data/store/TableText.h"
 #include "data/util/GameUtils.h"
 #include "data/util/Language.h"
+#include "data/util/NodeUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/MissingLookup.h"
 #include "engine/ui/Button.h"
@@ -44,6 +46,21 @@ bool StagePartyPanels::loadScreenLayout(const std::string& file) {
     addChild(layout);
     base_ = need(layout, "base");
     return base_.get() != nullptr;
+}
+
+void StagePartyPanels::showPartyPanels() {
+    showPartyList(true);
+    showBandList();
+    checkBandPartySymbol();
+    showPartyAttackInfo();
+    checkBattleAttackCondition();
+}
+
+void StagePartyPanels::moveTitleBarToTop() {
+    eng::Node* bg = base_.get() ? need(base_.get(), "bg") : nullptr;
+    if (!bg) return;
+    for (const char* name : {"box_text", "text_title", "button_back"})
+        if (eng::Node* w = need(bg, name)) nodeMoveToTopPos(w, false);
 }
 
 void StagePartyPanels::showPanelTexts() {
@@ -80,8 +97,7 @@ void StagePartyPanels::showPartyList(bool first) {
             }
             if (auto* custom = dynamic_cast<eng::ui::Widget*>(need(leaderOnly, "button_customize"))) {
                 stage_ui::setText(custom, getLocalString("Customize"));
-                custom->setTouchEnabled(true);
-                custom->addClickEventListener([this](eng::Ref*) { pressHeroMenuButton(); });
+                stage_ui::onClick(custom, [this] { pressHeroMenuButton(); });
             }
         }
         return;
@@ -109,8 +125,7 @@ void StagePartyPanels::showPartyList(bool first) {
     }
     if (auto* custom = dynamic_cast<eng::ui::Widget*>(need(party, "button_customize"))) {
         stage_ui::setText(custom, getLocalString("Customize"));
-        custom->setTouchEnabled(true);
-        custom->addClickEventListener([this](eng::Ref*) { pressHeroMenuButton(); });
+        stage_ui::onClick(custom, [this] { pressHeroMenuButton(); });
     }
 }
 
@@ -320,10 +335,7 @@ void StagePartyPanels::pressMoreButton() {
     if (title) stage_ui::setText(title, getLocalString(stage_ ? stage_->name : ""));
     stage_ui::setTextOf(box, "text_contents", getLocalString(stage_ ? stage_->desc : ""));
     for (const char* name : {"button_ok", "button_close"}) {
-        if (auto* b = dynamic_cast<eng::ui::Widget*>(need(box, name))) {
-            b->setTouchEnabled(true);
-            b->addClickEventListener([this](eng::Ref*) { pressPopuCmdMsgCloseButton(); });
-        }
+        stage_ui::onClick(need(box, name), [this] { pressPopuCmdMsgCloseButton(); });
     }
 }
 
@@ -347,4 +359,20 @@ void StagePartyPanels::resetFormationForParty() {
         entries.push_back(e);
     }
     saveHeroFormationInfo(entries, 0);
+}
+
+void StagePartyPanels::startPlayAndLoad() {
+    startStagePlay();
+    resetFormationForParty();
+    RouteArgs args;
+    args.number = 1;  // the loading scene's mode: start the battle
+    ScreenRoutes::get().go(routes::kStageLoading, args);
+}
+
+void StagePartyPanels::listenToBackKey(std::function<void()> onBack) {
+    auto* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyReleased = [onBack = std::move(onBack)](eng::KeyCode code, eng::Event*) {
+        if (code == eng::KeyCode::Back) onBack();
+    };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 }

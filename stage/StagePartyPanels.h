@@ -5,6 +5,7 @@
 // fills its own information panel.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,10 @@ enum class TouchEventType;
 class StagePartyPanels : public eng::Layer {
 public:
     // ---- builders
+    // The party builders in their order, after the screen's own information panel:
+    // showPartyList(true), showBandList, checkBandPartySymbol, showPartyAttackInfo and
+    // checkBattleAttackCondition.
+    void showPartyPanels();
     // Hides both panels, trims the party to the stage's size (saved), shows the leader-only
     // panel for a one-hero stage, else the four party slots; slot taps are wired when `first`.
     void showPartyList(bool first);
@@ -55,10 +60,16 @@ public:
 protected:
     // Loads the layout, keeps its "base"; false (logged) when it has none.
     bool loadScreenLayout(const std::string& file);
+    // Moves "box_text", "text_title" and "button_back" of "bg" up to the top of the screen.
+    void moveTitleBarToTop();
     // The panel texts "text_leader", "text_heroes" and "text_band".
     void showPanelTexts();
     // Saves the default formation when the saved one does not match the party.
     static void resetFormationForParty();
+    // Starts the play record, resets the formation and goes to the loading scene.
+    static void startPlayAndLoad();
+    // The back key calls `onBack` on release.
+    void listenToBackKey(std::function<void()> onBack);
     // The value given to the hero menu's back target (1 stage start, 2 weekly start).
     virtual int heroMenuBackTarget() const = 0;
 

@@ -33,12 +33,6 @@ int numberAfterLastUnderscore(const std::string& id) {
     return 1 + table_text::toInt(cut == std::string::npos ? std::string_view() : std::string_view(id).substr(cut + 1));
 }
 
-void wire(eng::Node* node, std::function<void()> fn) {
-    auto* w = dynamic_cast<eng::ui::Widget*>(node);
-    if (!w) return;
-    w->setTouchEnabled(true);
-    w->addClickEventListener([fn = std::move(fn)](eng::Ref*) { fn(); });
-}
 
 }  // namespace
 
@@ -60,21 +54,11 @@ bool StageStartScene::init() {
     }
     if (!stage_) ENG_WARN("StageStartScene: no stage '%s' of play type %d", play->stageId.c_str(), play->playType);
     if (loadScreenLayout("Res/ui_stage_start.csb")) {
-        if (eng::Node* bg = need(base(), "bg"))
-            for (const char* name : {"box_text", "text_title", "button_back"})
-                if (eng::Node* w = need(bg, name)) nodeMoveToTopPos(w, false);
+        moveTitleBarToTop();
         showBasicStagePlayInfo();
-        showPartyList(true);
-        showBandList();
-        checkBandPartySymbol();
-        showPartyAttackInfo();
-        checkBattleAttackCondition();
+        showPartyPanels();
     }
-    auto* keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode code, eng::Event*) {
-        if (code == eng::KeyCode::Back) onBackKey();
-    };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    listenToBackKey([this] { onBackKey(); });
     return true;
 }
 
@@ -88,7 +72,7 @@ void StageStartScene::showBasicStagePlayInfo() {
     // 1-2: the way back and the act title.
     eng::Node* bg = need(base, "bg");
     if (bg) {
-        wire(need(bg, "button_back"), [this] { pressBackButton(); });
+        stage_ui::onClick(need(bg, "button_back"), [this] { pressBackButton(); });
         stage_ui::setTextOf(bg, "text_title",
                             eng::formatText("%s %d", getLocalString("ACT"), numberAfterLastUnderscore(progress->actId)));
     }
@@ -118,7 +102,7 @@ void StageStartScene::showBasicStagePlayInfo() {
     eng::Node* start = need(base, "button_start");
     if (start) {
         stage_ui::loadImage(start, getLocalImgFname("attack.png"));
-        wire(start, [this] { pressAttackButton(); });
+        stage_ui::onClick(start, [this] { pressAttackButton(); });
     }
     if (!s) {
         // The stage play record names no stage: the screen shows why and cannot start.
@@ -209,7 +193,7 @@ void StageStartScene::showBasicStagePlayInfo() {
     // 14-15: description button and stars.
     if (eng::Node* more = need(panel, "btn_more")) {
         more->setVisible(play->playType != PLAY_ACT_DUNGEON);
-        if (play->playType != PLAY_ACT_DUNGEON) wire(more, [this] { pressMoreButton(); });
+        if (play->playType != PLAY_ACT_DUNGEON) stage_ui::onClick(more, [this] { pressMoreButton(); });
     }
     if (eng::Node* stars = need(panel, "star_panel")) {
         const int count = getStageStar(s);
@@ -225,11 +209,7 @@ void StageStartScene::pressBackButton() {
 
 void StageStartScene::pressAttackButton() {
     if (!checkBattleAttackCondition()) return;
-    startStagePlay();
-    resetFormationForParty();
-    RouteArgs args;
-    args.number = 1;  // the loading scene's mode: start the battle
-    ScreenRoutes::get().go(routes::kStageLoading, args);
+    startPlayAndLoad();
 }
 
 void StageStartScene::onBackKey() {

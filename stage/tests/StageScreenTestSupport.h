@@ -13,6 +13,8 @@
 #include <string>
 
 #include "data/progress/EventFlags.h"
+#include "data/progress/WeeklyDungeon.h"
+#include "data/store/SaveFiles.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/ui/UiHelpers.h"
 #include "stage/ScreenRoutes.h"
@@ -73,6 +75,14 @@ protected:
         return false;
     }
     int partySize() const { return int(getPartyListP()->size()); }
+    // Stores the sample server document (save kind 8) and reloads the weekly data from it.
+    void putServerDocument(const std::string& text = sampleServerDocument()) {
+        ASSERT_TRUE(localDataFileSave(getSaveDataFullPath(SAVE_SERVER_EVENT), text));
+        loadWeeklyGameDataJson();
+    }
+    static std::string sampleServerDocument() {
+        return readText(std::string(std::getenv("GAME_TEST_SRC")) + "/content/server/zvevent_sample.json");
+    }
 
     // Draws the running screen once more through SDL's dummy video driver and writes it to
     // the test's folder; false when SDL video cannot start here.
