@@ -197,6 +197,16 @@ TEST_F(WeeklyDungeonTest, MissingOrDamagedDocumentGivesAnEmptyScreen) {
         EXPECT_FALSE(shown(screen_->base(), "score_panel"));
         EXPECT_FALSE(shown(screen_->base(), "time_panel"));
     }
+    // An unknown reward type leaves the cell as the layout has it.
+    putServerDocument();
+    getGameProgressP()->firstClearRewards[0].rwdt = "rwt_unknown";
+    ASSERT_NE(open(), nullptr);
+    eng::Node* flash = eng::ui::findByPath(screen_->base(), "reward_panel/flash_panel");
+    EXPECT_EQ(text(flash, "name"), "-");
+    auto* icon = eng::ui::seekByName<eng::ui::ImageView>(flash, "icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->getImageFile(), "Res/icon/itemicon/item_none.png");
+
     // An illustration that is not a plain file name is not loaded.
     putServerDocument();
     getGameProgressP()->weeklyValue = "../../etc/passwd";
