@@ -187,6 +187,7 @@ TEST_F(StageStartTest, ServerEventsShowTheExperienceTextAndBothBadges) {
     // Stray conversions in the text table print as text; only the one number is filled.
     put("Res/strings/strings_en.csv", "key,text\nmsg_exp_event,x%d %n 100% %d\n");
     GameFileDataInfo::destroyInstance();
+    GameFileDataInfo::getInstance()->loadTable("hero_class_data");
     GameFileDataInfo::getInstance()->loadLocalKeyStringData();
     ASSERT_NE(open("stga0_2"), nullptr);
     EXPECT_EQ(text(screen_->base(), "text_event"), "x3 %n 100% ");

@@ -2,6 +2,7 @@
 // its unlock rule, the countdown, collecting a reward through the box popup (saved at once),
 // choosing a dungeon, and a missing or damaged document.
 #include "data/util/GameSeams.h"
+#include "engine/testing/MissingLookupRecorder.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Widget.h"
 #include "stage/StageHooks.h"
@@ -59,7 +60,9 @@ protected:
 }  // namespace
 
 TEST_F(WeeklyDungeonTest, SampleWeekShowsTheGridRewardsAndCountdown) {
+    eng::MissingLookupRecorder missing;
     ASSERT_NE(open(), nullptr);
+    EXPECT_TRUE(missing.seen.empty()) << missing.seen.front().name << " in " << missing.seen.front().where;
     eng::Node* base = screen_->base();
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(getGameProgressP()->weeklyListCount, 3);  // two lists: the grid of three

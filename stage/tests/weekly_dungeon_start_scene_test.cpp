@@ -1,5 +1,6 @@
 // The weekly dungeon start screen from the sample server document: the information panel,
 // play types 2 and 3 with the logged play start, the way back, a dungeon that is missing.
+#include "engine/testing/MissingLookupRecorder.h"
 #include "engine/ui/Widget.h"
 #include "stage/StageHooks.h"
 #include "stage/WeeklyDungeonStartScene.h"
@@ -36,7 +37,9 @@ protected:
 }  // namespace
 
 TEST_F(WeeklyStartTest, WaveDungeonStartsWithPlayTypeThreeAndLogsThePlay) {
+    eng::MissingLookupRecorder missing;
     ASSERT_NE(open(5), nullptr);  // entry 5: "wd_wave_0", a first-clear target
+    EXPECT_TRUE(missing.seen.empty()) << missing.seen.front().name << " in " << missing.seen.front().where;
     EXPECT_EQ(driver_->runningScene()->getChildByTag(1000000), screen_);
     EXPECT_EQ(text(screen_->base(), "text_title"), "Vasharn Dungeons");
     EXPECT_EQ(eng::ui::textOf(info("text_title")), "Weekly Waves");
