@@ -340,6 +340,10 @@ void WeeklyDungeonScene::pressPopupCloseButton() {
     if (!rewardPopup_.get()) return;
     rewardPopupType_ = 0;
     removeRwdPopupNode();
+    refreshRewardPanels();
+}
+
+void WeeklyDungeonScene::refreshRewardPanels() {
     const _ST_GAME_PROGRESS* progress = getGameProgressP();
     if (!progress->firstClearRewards.empty()) showFlashRewardInfo();
     if (!progress->scoreRewards.empty()) showScoreRewardInfo();
@@ -347,10 +351,8 @@ void WeeklyDungeonScene::pressPopupCloseButton() {
 
 void WeeklyDungeonScene::onBackKey() {
     if (rewardPopup_.get()) {
-        removeRwdPopupNode();
-        const _ST_GAME_PROGRESS* progress = getGameProgressP();
-        if (!progress->firstClearRewards.empty()) showFlashRewardInfo();
-        if (!progress->scoreRewards.empty()) showScoreRewardInfo();
+        removeRwdPopupNode();  // the popup type stays as it was
+        refreshRewardPanels();
         return;
     }
     pressBackButton();

@@ -58,6 +58,7 @@ public:
 
 private:
     void showRewardPanel(bool firstClear);
+    void refreshRewardPanels();  // the panels of the lists that are not empty
     eng::Node* gridPanel() const;
 
     eng::WeakRef<eng::Node> rewardPopup_;

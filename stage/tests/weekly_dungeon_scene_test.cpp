@@ -187,6 +187,14 @@ TEST_F(WeeklyDungeonTest, CollectingAScoreRewardIsSavedAndShownAsCollected) {
     ASSERT_NE(open(), nullptr);
     EXPECT_TRUE(shown(scorePanel(), "collected_panel"));
     EXPECT_FALSE(shown(scorePanel(), "btn_close"));
+
+    // A first-clear list all cleared and collected shows its last entry (dungeon 5) collected.
+    for (auto& r : getGameProgressP()->firstClearRewards) r.clear = r.isGet = true;
+    ASSERT_NE(open(), nullptr);
+    eng::Node* flash = eng::ui::findByPath(screen_->base(), "reward_panel/flash_panel");
+    EXPECT_EQ(text(flash, "text_score"), "Weekly Waves(150)");
+    EXPECT_TRUE(shown(flash, "collected_panel"));
+    EXPECT_FALSE(eng::ui::findByPath(screen_->dungeonIcon(3), "base/mark")->isVisible());
 }
 
 TEST_F(WeeklyDungeonTest, MissingOrDamagedDocumentGivesAnEmptyScreen) {
