@@ -29,6 +29,8 @@
 #include "frontend/TitleScene.h"
 #include "frontend/LogoScene.h"
 #include "host/DesktopWebView.h"
+#include "stage/StageHooks.h"
+#include "stage/StageRoutes.h"
 #include "stage/overlay/EmptyLayer.h"
 
 #ifndef GAME_BUILD_DIR
@@ -74,8 +76,21 @@ static void installGameScreens() {
     installOverlayHooks();
     registerFrontendRoutesA();
     registerFrontendRoutesB();
+    registerStageRoutes();
+    fillStageTransitActions(transitSceneActions());
+    stage_hooks::setPlayStartLog([](const std::string& stageId, const std::string& nameKey, int kind) {
+        googleAnalyticsPlayLogEvent(stageId, nameKey, kind);
+    });
+    stage_hooks::setRestartLobbyMusic([] {
+        GameSound::getInstance()->gameStopBackgroundMusic(false);
+        GameSound::getInstance()->setPlayBackgroundMusic("sdbgm_lobby0", true);
+        GameSound::getInstance()->gamePlayBackgroundMusic();
+    });
     TitleHooks& title = titleHooks();
-    title.playMusic = [](const std::string& key, bool loop) { GameSound::getInstance()->setPlayBackgroundMusic(key, loop); };
+    title.playMusic = [](const std::string& key, bool loop) {
+        GameSound::getInstance()->setPlayBackgroundMusic(key, loop);
+        GameSound::getInstance()->gamePlayBackgroundMusic();
+    };
     title.stopMusic = [] { GameSound::getInstance()->gameStopBackgroundMusic(false); };
     title.applySoundOptions = [](bool musicOn, bool effectsOn) {
         GameSound::getInstance()->musicOn = musicOn;

@@ -1,5 +1,6 @@
 // Items and the inventory: adding, stacking, refusing, removing, wearing, documents, sets.
 #include "data/tests/RecordsTestSupport.h"
+#include "data/records/ItemInfo.h"
 #include "engine/base/MissingLookup.h"
 
 using namespace records_test;
@@ -310,4 +311,40 @@ TEST_F(ItemsTest, MaterialStashAndMineRecord) {
     EXPECT_FALSE(loadMineJson(notObject.get(), &read));
     initMineInfo(&read);
     EXPECT_EQ(read.storage, 5000);
+}
+
+TEST_F(ItemsTest, ItemInfoReadsTheItemAndEquipTypeRows) {
+    _MMSDI_ITEM_INFO info;
+    getItemInfoFromFile(&info, "it_sword_01");
+    EXPECT_EQ(info.nameKey, "str_it_sword_01");
+    EXPECT_EQ(info.descKey, "str_it_sword_01_desc");
+    EXPECT_EQ(info.icon, "sword_01.png");
+    EXPECT_EQ(info.value, 1200);
+    EXPECT_EQ(info.equipTypeKey, "eq_weapon");
+    EXPECT_EQ(info.manufacturer, "eq_sword");
+    EXPECT_EQ(info.firstClass, "str_part_weapon");
+    EXPECT_EQ(info.secondClass, "part_weapon.png");
+    EXPECT_TRUE(info.spare.empty());
+
+    // No row: every field stays as the caller set it; an unknown equipment type keeps the classes.
+    _MMSDI_ITEM_INFO none;
+    none.value = 7;
+    none.firstClass = "keep";
+    getItemInfoFromFile(&none, "no_such_item");
+    EXPECT_EQ(none.value, 7);
+    EXPECT_TRUE(none.nameKey.empty());
+    EXPECT_EQ(none.firstClass, "keep");
+    getItemInfoFromFile(nullptr, "it_sword_01");
+
+    // An empty column collapses: the later columns move left.
+    putTable("item_data",
+        "item_id,name_key,desc_key,item_type_key,icon_file,price,equip_type_key,equip_sub_key\n"
+        "it_gap,str_gap,,item_type_equip,gap.png,5,eq_armor,maker\n");
+    _MMSDI_ITEM_INFO gap;
+    getItemInfoFromFile(&gap, "it_gap");
+    EXPECT_EQ(gap.descKey, "item_type_equip");
+    EXPECT_EQ(gap.icon, "5");
+    EXPECT_EQ(gap.equipTypeKey, "maker");
+    EXPECT_EQ(gap.value, 0);
+    EXPECT_TRUE(gap.firstClass.empty());
 }
