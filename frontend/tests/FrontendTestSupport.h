@@ -18,6 +18,7 @@
 #include "engine/base/Ref.h"
 #include "engine/core/Director.h"
 #include "engine/platform/AudioEngine.h"
+#include "engine/sdl/SdlRenderer.h"
 #include "engine/testing/HeadlessDriver.h"
 #include "engine/ui/UiHelpers.h"
 #include "host/HostActivity.h"
@@ -75,6 +76,26 @@ protected:
         eng::Node* n = eng::ui::findByPath(root, path);
         ASSERT_NE(n, nullptr) << path;
         ASSERT_TRUE(driver_->tapNode(n)) << path;
+    }
+
+    // Draws the running scene once through SDL's software renderer under the dummy video driver
+    // (no display) and writes it as a PNG into the test's temp folder; "" when SDL cannot start.
+    std::string screenshot(const std::string& name) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        eng::SdlRendererOptions o;
+        o.hidden = true;
+        o.software = true;
+        std::string err;
+        auto sdl = eng::SdlRenderer::create(o, &err);
+        if (!sdl) return "";
+        eng::SdlRenderer* r = sdl.get();
+        r->setView(&eng::Director::getInstance()->getView());
+        driver_->setRenderer(std::move(sdl));
+        driver_->step();
+        const std::string path = ::testing::TempDir() + name;
+        const bool ok = r->saveScreenshot(path);
+        driver_->setRenderer(nullptr);  // back to the headless renderer
+        return ok ? path : "";
     }
 
     std::string res_;

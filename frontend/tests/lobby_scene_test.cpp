@@ -286,6 +286,14 @@ TEST_F(LobbySceneTest, MissingMapLayoutOrMarkerPartsLeaveAWorkingScreen) {
     lobby_->pressAttackButton();
 }
 
+TEST_F(LobbySceneTest, HeadlessScreenshot) {
+    enter();
+    ASSERT_TRUE(driver_->tapNode(marker("stage_layer", "stga0_1")));
+    const std::string shot = screenshot("lobby_scene.png");
+    if (shot.empty()) GTEST_SKIP() << "SDL's software renderer is not available";
+    EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+}
+
 TEST(LobbyIds, NumbersOfStageAndActIds) {
     EXPECT_EQ(trailingIdNumber("stga0_10"), 10);
     EXPECT_EQ(trailingIdNumber("plain"), 0);

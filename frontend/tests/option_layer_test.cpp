@@ -226,4 +226,11 @@ TEST_F(OptionLayerTest, CreditsRollForFifteenSecondsThenTheTitleMusicReturns) {
     EXPECT_EQ(GameSound::getInstance()->currentMusicKey(), "sdbgm_title");
 }
 
+TEST_F(OptionLayerTest, HeadlessScreenshot) {
+    open(OptionLayer::kHostMainMenu);
+    const std::string shot = screenshot("option_layer.png");
+    if (shot.empty()) GTEST_SKIP() << "SDL's software renderer is not available";
+    EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+}
+
 }  // namespace

@@ -16,7 +16,23 @@ namespace {
 using eng::ui::findByPath;
 using eng::ui::textOf;
 
-TEST(OptionButtons, TheControlButtonGetsACaptionTheOthersAnImage) {
+// Reads the layouts and images of the built content pack.
+class BuiltContentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string res = screen_test::builtContentDir(kServerEventSymbolLayout + 4);
+        ASSERT_FALSE(res.empty());
+        saved_ = eng::FileUtils::getInstance()->getSearchPaths();
+        eng::FileUtils::getInstance()->setSearchPaths({res});
+    }
+    void TearDown() override { eng::FileUtils::getInstance()->setSearchPaths(saved_); }
+    std::vector<std::string> saved_;
+};
+
+using OptionButtons = BuiltContentTest;
+using ServerEventSymbol = BuiltContentTest;
+
+TEST_F(OptionButtons, TheControlButtonGetsACaptionTheOthersAnImage) {
     auto* control = eng::ui::Button::create();
     control->setTag(0);
     checkOptionOnOffButtonImage(control, 1);
@@ -34,12 +50,7 @@ TEST(OptionButtons, TheControlButtonGetsACaptionTheOthersAnImage) {
     checkOptionOnOffButtonImage(nullptr, 1);
 }
 
-TEST(ServerEventSymbol, BadgesShowTheMultiplierOfTheirKindOnly) {
-    const std::string res = screen_test::builtContentDir(kServerEventSymbolLayout + 4);
-    ASSERT_FALSE(res.empty());
-    auto* fu = eng::FileUtils::getInstance();
-    const auto saved = fu->getSearchPaths();
-    fu->setSearchPaths({res});
+TEST_F(ServerEventSymbol, BadgesShowTheMultiplierOfTheirKindOnly) {
     EXPECT_EQ(serverEventMultiplierText(200), "x2");
     EXPECT_EQ(serverEventMultiplierText(150), "x1");
 
@@ -65,7 +76,6 @@ TEST(ServerEventSymbol, BadgesShowTheMultiplierOfTheirKindOnly) {
     EXPECT_EQ(addSeverEventSymbol(nullptr, &event, 1), nullptr);
     EXPECT_EQ(addSeverEventSymbol(marker.get(), nullptr, 1), nullptr);
     EXPECT_EQ(marker->getChildrenCount(), 3u);
-    fu->setSearchPaths(saved);
 }
 
 }  // namespace
