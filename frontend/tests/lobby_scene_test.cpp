@@ -10,6 +10,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LoadingBar.h"
+#include "app/services/ScreenHooks.h"
+#include "frontend/OptionLayer.h"
 #include "frontend/tests/FrontendTestSupport.h"
 
 namespace {
@@ -268,6 +270,35 @@ TEST_F(LobbySceneTest, MenuButtonsTakeTheirRoutes) {
     driver_->key(eng::KeyCode::Back);
     EXPECT_EQ(lobby_->popupHolder(), nullptr);
     EXPECT_EQ(dynamic_cast<eng::ui::Button*>(menu("btn_map"))->getNormalFile(), "Res/act/act1.png");
+    // The dungeon help (bound to no widget) comes from its "help_data" row.
+    lobby_->pressDungeonHelpButton();
+    ASSERT_NE(lobby_->helpPopup(), nullptr);
+    tap(lobby_->helpPopup(), "base/btn_close");
+    EXPECT_EQ(lobby_->helpPopup(), nullptr);
+}
+
+TEST_F(LobbySceneTest, FrontendRoutesOpenTheActStageMapAndTheOptionsLayer) {
+    registerFrontendRoutesC();
+    ASSERT_TRUE(transitSceneActions().gotoLobby2);
+    scene_ = eng::Scene::create();
+    driver_->runScene(scene_.get());
+    RouteArgs now;
+    now.number = 1;  // without a transition
+    ASSERT_TRUE(ScreenRoutes::get().go(routes::kLobby, now));
+    driver_->step();
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    auto* lobby = dynamic_cast<LobbyScene*>(running->getChildByTag(LobbyScene::kTag));
+    ASSERT_NE(lobby, nullptr);
+    RouteArgs options;
+    options.number = OptionLayer::kHostMainMenu;
+    ASSERT_TRUE(ScreenRoutes::get().go(routes::kOption, options));
+    auto* layer = dynamic_cast<OptionLayer*>(lobby->getChildByTag(OptionLayer::kTag));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->hostKind(), OptionLayer::kHostMainMenu);
+    transitSceneActions().gotoLobby2(false);  // the ad transit scene's way back
+    driver_->step();
+    EXPECT_NE(eng::Director::getInstance()->getRunningScene(), running);
+    transitSceneActions() = TransitSceneActions();
 }
 
 TEST_F(LobbySceneTest, MissingMapLayoutOrMarkerPartsLeaveAWorkingScreen) {
