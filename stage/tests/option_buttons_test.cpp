@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data/progress/GamePlayCommonInfo.h"
+#include "engine/base/Ref.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/testing/MissingLookupRecorder.h"
 #include "engine/ui/Button.h"
@@ -25,7 +26,10 @@ protected:
         saved_ = eng::FileUtils::getInstance()->getSearchPaths();
         eng::FileUtils::getInstance()->setSearchPaths({res});
     }
-    void TearDown() override { eng::FileUtils::getInstance()->setSearchPaths(saved_); }
+    void TearDown() override {
+        eng::FileUtils::getInstance()->setSearchPaths(saved_);
+        eng::AutoreleasePool::instance().drain();  // no director runs here
+    }
     std::vector<std::string> saved_;
 };
 
