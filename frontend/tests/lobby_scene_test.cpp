@@ -221,6 +221,39 @@ TEST_F(LobbySceneTest, TheIntroductionPlaysOnceAndItsEndStartsTheBattleAtOnce) {
     EXPECT_EQ(played, "");
 }
 
+TEST_F(LobbySceneTest, EpilogueAfterTheFirstEpisodeAndTheMedalGoal) {
+    setIntegerForKey("cutscene_act6_ending.json", 1, SAVE_SLOT_KEY_VALUE);
+    std::function<void()> done;
+    ScreenRoutes::get().set(routes::kCutscene, [&](const RouteArgs& a) {
+        EXPECT_EQ(a.text, "cutscene_epliogue.json");
+        done = a.done;
+    });
+    _MEDAL_INFO* medal = GamePlayCommonInfo::getInstance()->getOneMedalInfoByActId("act_id_0");
+    ASSERT_NE(medal, nullptr);
+    medal->starSum = -3;
+    enter();
+    EXPECT_TRUE(lobby_->epiloguePlaying());
+    EXPECT_EQ(GameSound::getInstance()->currentMusicKey(), "sdbgm_credits");  // its cut-scene row's music
+    EXPECT_EQ(getIntegerForKey("cutscene_epliogue.json", SAVE_SLOT_KEY_VALUE), 1);
+    ASSERT_TRUE(done);
+    done();
+    EXPECT_FALSE(lobby_->epiloguePlaying());
+    EXPECT_EQ(GameSound::getInstance()->currentMusicKey(), "sdbgm_lobby2");
+    eng::Node* panel = findByPath(lobby_->mapBase(), "medal_panel");
+    EXPECT_EQ(medal->starSum, 0);  // a negative sum is mended
+    EXPECT_EQ(textOf(findByPath(panel, "gold_number")), "0");
+    EXPECT_TRUE(isShown(findByPath(panel, "gauge")));
+    // The goal reached: the gauge gives way to the completed mark.
+    medal->starSum = medal->starGoal;
+    done = nullptr;
+    enter();
+    EXPECT_FALSE(done) << "the epilogue plays once";
+    panel = findByPath(lobby_->mapBase(), "medal_panel");
+    EXPECT_TRUE(isShown(findByPath(panel, "complete")));
+    EXPECT_FALSE(isShown(findByPath(panel, "gauge")));
+    EXPECT_FALSE(isShown(findByPath(panel, "goal_number")));
+}
+
 TEST_F(LobbySceneTest, BackKeyClosesPopupsInOrderThenGoesToTheMainMenu) {
     // A notice is due (the dungeon of the second act opened) and one after it.
     stage("stga0_2")->open = true, stage("stga0_2")->bestScore = 10;
