@@ -26,6 +26,7 @@
 #include "engine/ui/WebView.h"
 #include "frontend/FrontendRoutesA.h"
 #include "frontend/FrontendRoutesB.h"
+#include "frontend/LobbyScene.h"
 #include "frontend/TitleScene.h"
 #include "frontend/LogoScene.h"
 #include "host/DesktopWebView.h"
@@ -76,6 +77,7 @@ static void installGameScreens() {
     installOverlayHooks();
     registerFrontendRoutesA();
     registerFrontendRoutesB();
+    registerFrontendRoutesC();
     registerStageRoutes();
     fillStageTransitActions(transitSceneActions());
     stage_hooks::setPlayStartLog([](const std::string& stageId, const std::string& nameKey, int kind) {

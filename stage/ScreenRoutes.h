@@ -29,6 +29,8 @@ inline constexpr const char* kOption = "option";
 inline constexpr const char* kStoryReplay = "story_replay";
 inline constexpr const char* kMedalPopup = "medal_popup";
 inline constexpr const char* kQuitAsk = "quit_ask";       // the yes/no quit question (number: mode)
+inline constexpr const char* kDollarShop = "dollar_shop";  // the real-money shop; number: tier
+inline constexpr const char* kCutscene = "cutscene";       // text: the cut-scene file; done at its end
 }  // namespace routes
 
 // What a caller hands the target; each route documents which fields it reads.
@@ -37,6 +39,8 @@ struct RouteArgs {
     int number2 = 0;
     bool flag = false;
     std::string text;
+    // Called by the target when what it started has ended (a cut-scene); may be empty.
+    std::function<void()> done;
 };
 
 class ScreenRoutes {

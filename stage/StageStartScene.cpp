@@ -16,7 +16,7 @@
 #include "engine/ui/Widget.h"
 #include "stage/ScreenRoutes.h"
 #include "stage/ScreenWidgets.h"
-#include "stage/ServerEventBadge.h"
+#include "stage/ServerEventSymbol.h"
 
 using stage_ui::need;
 
@@ -132,8 +132,8 @@ void StageStartScene::showBasicStagePlayInfo() {
                 for (const char* name : {"clear", "passed_off", "people"}) stage_ui::setVisible(need(iconBase, name), false);
                 if (eng::Node* off = iconBase->getChildByName("passed_off")) stage_ui::setVisible(need(off, "on"), false);
                 stage_ui::setVisible(iconBase->getChildByName("lock"), false);
-                addSeverEventSymbol(icon, goldEvent, kBadgeGold);
-                addSeverEventSymbol(icon, expEvent, kBadgeExp);
+                addSeverEventSymbol(icon, goldEvent, kServerEventGold);
+                addSeverEventSymbol(icon, expEvent, kServerEventExp);
             }
         }
     }

@@ -95,6 +95,28 @@ std::string textOf(const Node* node) {
     return "";
 }
 
+bool setTouchEndedHandler(Node* node, std::function<void(Widget*)> handler) {
+    auto* widget = dynamic_cast<Widget*>(node);
+    if (!widget) return false;
+    widget->setTouchEnabled(true);
+    widget->addTouchEventListener([widget, handler = std::move(handler)](Ref*, TouchEventType type) {
+        if (type == TouchEventType::Ended && handler) handler(widget);
+    });
+    return true;
+}
+
+bool setTextOf(Node* node, const std::string& text) {
+    if (!node) return false;
+    if (auto* t = dynamic_cast<Text*>(node)) t->setString(text);
+    else if (auto* t = dynamic_cast<TextBMFont*>(node)) t->setString(text);
+    else if (auto* t = dynamic_cast<TextAtlas*>(node)) t->setString(text);
+    else if (auto* t = dynamic_cast<TextField*>(node)) t->setString(text);
+    else if (auto* b = dynamic_cast<Button*>(node)) b->setTitleText(text);
+    else if (auto* l = dynamic_cast<Label*>(node)) l->setString(text);
+    else return false;
+    return true;
+}
+
 bool isShown(const Node* node) { return node && node->isVisibleInTree(); }
 
 Scene* createLayoutScene(const std::string& file, int tag) {

@@ -6,6 +6,7 @@
 // reportMissingLookup with what was asked and the name path of where it was asked.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/base/Math.h"
@@ -51,6 +52,10 @@ std::string namePathOf(const Node* node);
 // Reports `found`, asked for as `asked`, as a widget of the wrong type.
 void reportWrongWidgetType(const Node* found, const std::string& asked);
 
+// Binds `handler` to the widget's touch-ended event (how the screens' buttons act) and turns its
+// touch on. A null widget is skipped; returns whether it was bound.
+bool setTouchEndedHandler(Node* widget, std::function<void(Widget*)> handler);
+
 // The screens' tap rule: the touch counts as a tap when its end lies at most `maxMove`
 // points from where it began, in x and in y.
 bool isTapWithin(const Touch* touch, float maxMove = 10.f);
@@ -76,6 +81,8 @@ Vec2 worldPositionOf(const Node* node);
 // The text a widget shows: Text, TextBMFont, TextAtlas, TextField (its text), a Button's
 // title, or a plain Label. "" for anything else or null.
 std::string textOf(const Node* node);
+// Sets the text a widget shows (the same kinds as textOf); false for any other node or null.
+bool setTextOf(Node* node, const std::string& text);
 // Visible with every ancestor visible.
 bool isShown(const Node* node);
 // A new scene holding the layout `file` under a layer with `tag` (the screen tag of the
