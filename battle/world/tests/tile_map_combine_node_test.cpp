@@ -58,7 +58,7 @@ TEST_F(BattleWorldTest, TwoMapStageBuildsMapsEdgesAndDepth) {
     EXPECT_EQ(host_->calls, std::vector<std::string>{"delCombineMapBg"});
     EXPECT_EQ(host_->luckyCatsPlaced, int(world->stageRecord()->luckyCatFlags.size()));
     EXPECT_NE(host_->statistic, nullptr);
-    EXPECT_EQ(world->getStagePlayScenePoint(), host_);
+    EXPECT_EQ(world->getStagePlaySceneNode(), host_);
     // Physics world and its hidden debug layers.
     ASSERT_NE(world->getPhysicsWorld(), nullptr);
     EXPECT_FALSE(world->getPhysicsDebugLayer()->isVisible());
@@ -198,8 +198,9 @@ TEST_F(BattleWorldTest, DecorationsOfBothLayers) {
             EXPECT_EQ(o.sprite->getLocalZOrder(), world->zOrderForY(o.sprite->getPositionY()) + 1);
         }
     }
-    // Both skeleton decorations share one cached skeleton.
-    EXPECT_EQ(world->skeletonCacheSize(), 1u);
+    // Both skeleton decorations share one cached skeleton (the units add their two
+    // direction skeletons).
+    EXPECT_EQ(world->skeletonCacheSize(), 3u);
     const MAP_OBJ_NODE* sign = object(world, "sign_a");
     ASSERT_NE(sign, nullptr);
     EXPECT_EQ(sign->eventId, "evt_sign_0");
