@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "battle/world/TileMapCombineNode.h"
 #include "data/progress/GameStatistic.h"
 #include "data/progress/StagePlay.h"
+#include "data/records/IdLists.h"
 #include "data/tests/RecordsTestSupport.h"
 #include "engine/core/Scene.h"
 #include "engine/render/HeadlessRenderer.h"
@@ -39,6 +43,28 @@ public:
     eng::Node* holder = nullptr;
     TileMapCombineNode* world = nullptr;
 };
+
+// Saves a formation of {party index, column, row} entries and its leader.
+inline void saveFormation(const std::vector<std::array<int, 3>>& entries, int leader) {
+    std::vector<FORMATION_HERO_NODE> nodes;
+    for (auto [p, x, y] : entries) {
+        FORMATION_HERO_NODE n;
+        n.partyIndex = p;
+        n.x = x;
+        n.y = y;
+        nodes.push_back(n);
+    }
+    saveHeroFormationInfo(nodes, leader);
+}
+
+// Whether the last headless frame drew a texture whose path contains the file name.
+inline bool drewTexture(eng::HeadlessDriver& driver, const std::string& file) {
+    auto* renderer = dynamic_cast<eng::HeadlessRenderer*>(driver.renderer());
+    if (!renderer) return false;
+    const auto& frame = renderer->lastFrame();
+    return std::any_of(frame.begin(), frame.end(),
+                       [&](const eng::DrawRecord& d) { return d.texturePath.find(file) != std::string::npos; });
+}
 
 class BattleWorldTest : public records_test::RecordsTest {
 protected:
