@@ -139,8 +139,8 @@ public:
     // Makes the deferred no-path bodies for objects that exist and have no body yet.
     void checkNoAstarMapObjB2dBody();
     MapBodyHandOver& bodyHandOver() { return bodyHandOver_; }
-    // Where the stage script's records take an event area (kind 14 step, 16 touch); false
-    // while no script is loaded.
+    // Appends an event area (kind 14 step, 16 touch) to the conditions of the loaded
+    // script's event of that id; false when the script has no such event.
     bool addMapEventAreaCondition(const std::string& eventId, int kind, const std::vector<eng::Vec2>& polygon);
 
     // ---- formation

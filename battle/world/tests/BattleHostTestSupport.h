@@ -16,6 +16,7 @@
 
 #include "battle/world/BattleWorldScene.h"
 #include "battle/world/TileMapCombineNode.h"
+#include "battle/world/event/GameMsgEvent.h"
 #include "data/progress/GameStatistic.h"
 #include "data/progress/StagePlay.h"
 #include "data/records/IdLists.h"
@@ -77,6 +78,7 @@ protected:
         eng::FileUtils::getInstance()->setSearchPaths({dir_, std::string(GAME_TEST_BUILD_DIR) + "/"});
         GameStatistic::destroyInstance();
         GamePlayCommonInfo::destroyInstance();
+        GameMsgEvent::destroyInstance();  // the battle scene empties it for each battle
         GameStatistic::getInstance()->loadStatisticInfo();
         GameStatistic::getInstance()->setPlaySlotInfo(getPlayHeroSlotInfo()->slot);
         initGameProgress();
@@ -91,6 +93,7 @@ protected:
         eng::AutoreleasePool::instance().drain();
         GameStatistic::destroyInstance();
         GamePlayCommonInfo::destroyInstance();
+        GameMsgEvent::destroyInstance();
         getPartyListP()->clear();
         RecordsTest::TearDown();
     }

@@ -14,6 +14,7 @@
 #include "data/records/HeroStats.h"
 #include "data/records/IdLists.h"
 #include "data/store/GameFileDataInfo.h"
+#include "data/store/SaveFiles.h"
 #include "data/util/GameSeams.h"
 #include "engine/tmx/TmxMap.h"
 
@@ -271,8 +272,10 @@ TEST_F(BattleWorldUnitsTest, SampleStagesAgreeWithTheirScriptsAndTables) {
     const std::regex unitRe("chmon_[a-z0-9_]+|chhero_[0-9]+"), dummyRe("dummy_[a-z0-9_]+");
     for (const StageRef& ref : all) {
         const std::string id = ref.stage->id;
+        GameMsgEvent::destroyInstance();
         ASSERT_TRUE(buildStage(id, ref.type)) << id;
         TileMapCombineNode* world = host_->world;
+        EXPECT_FALSE(GameMsgEvent::getInstance()->events.empty()) << id << ": its script loads";
         // Every "mon_spawn" object with a "mon_id" became a unit.
         size_t spawns = 0;
         for (const eng::RefPtr<TileMapNode>& m : world->maps()) {
@@ -308,4 +311,32 @@ TEST_F(BattleWorldUnitsTest, SampleStagesAgreeWithTheirScriptsAndTables) {
             EXPECT_TRUE(found) << id << " " << d;
         }
     }
+}
+
+// The build reads the stage's script first: its event areas join their events, and a script
+// that spawns the party itself leaves the party to its map-start actions.
+TEST_F(BattleWorldUnitsTest, ScriptedPartySpawnAndEventAreas) {
+    const std::string script =
+        "{\"events\":["
+        "{\"id\":\"evt_step_0\",\"trigger\":\"STEP_POS\",\"condition\":\"N\",\"Mcondition\":\"N\","
+        "\"result\":\"EVENT_START_STAGE,1\",\"Mresult\":\"N\"},"
+        "{\"id\":\"evt_start\",\"trigger\":\"MAP_START\",\"condition\":\"N\",\"Mcondition\":\"N\","
+        "\"result\":\"EVENT_CHANGE_HERO_SPAWN,stga0_0_a.tmx,3,4\",\"Mresult\":\"N\"}]}";
+    std::filesystem::create_directories(dir_ + "Res/map");
+    ASSERT_TRUE(localDataFileSave(dir_ + "Res/map/stg_units_event.json", script));
+    eng::FileUtils::getInstance()->purgeCachedEntries();
+    _ST_STAGE_OBJECT* stage = getStageObjectP("stga0_0");
+    ASSERT_NE(stage, nullptr);
+    stage->map.event = "stg_units_event.json";
+    ASSERT_TRUE(buildStage("stga0_0"));
+    TileMapCombineNode* world = host_->world;
+    EXPECT_TRUE(world->scriptSpawnsParty());
+    EXPECT_TRUE(world->heroList().empty());
+    EXPECT_FALSE(world->monsterList().empty());
+    _ST_EVENT_DATA* step = GameMsgEvent::getInstance()->getOneStageEventData("evt_step_0");
+    ASSERT_NE(step, nullptr);
+    ASSERT_EQ(step->conditions.size(), 1u);
+    EXPECT_EQ(step->conditions[0].kind, 14);
+    ASSERT_EQ(step->conditions[0].polygons.size(), 1u);
+    EXPECT_EQ(step->conditions[0].polygons[0].size(), 4u);
 }
