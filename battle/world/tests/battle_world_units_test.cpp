@@ -340,3 +340,50 @@ TEST_F(BattleWorldUnitsTest, ScriptedPartySpawnAndEventAreas) {
     ASSERT_EQ(step->conditions[0].polygons.size(), 1u);
     EXPECT_EQ(step->conditions[0].polygons[0].size(), 4u);
 }
+
+// What a unit asks of the world through its interface: a spawn, a pending map body of its
+// check id, the dummy points and the skeleton cache.
+TEST_F(BattleWorldUnitsTest, UnitsSpawnAndAdoptBodiesThroughTheirWorld) {
+    ASSERT_TRUE(buildStage("stga0_0"));
+    TileMapCombineNode* world = host_->world;
+    UnitWorld* units = world;
+    // A pending no-path body named by the spawn's check id becomes the unit's body.
+    PendingNoPathBody pending;
+    pending.name = "gate_x";
+    auto shape = std::make_unique<b2CircleShape>();
+    shape->m_radius = 1;
+    pending.fixture.setShape(std::move(shape));
+    pending.x = 10;
+    pending.y = 5;
+    world->bodyHandOver().noPathBodies.push_back(std::move(pending));
+    UnitSpawnRequest request;
+    request.unitId = "chmon_gate_wood";
+    request.position = onMap(map(kMapA), 300, 200);
+    request.checkId = "gate_x";
+    request.summonerIndex = 4;
+    const size_t before = world->monsterList().size();
+    B2DBodyNode* gate = units->addEvtOneMonster(request);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(world->monsterList().size(), before + 1);
+    EXPECT_EQ(gate->map, map(kMapA));
+    EXPECT_EQ(gate->summonerIndex, 4);
+    ASSERT_NE(gate->body, nullptr);
+    EXPECT_EQ(gate->body->GetType(), b2_staticBody);
+    EXPECT_FLOAT_EQ(gate->body->GetPosition().x, 10);
+    EXPECT_EQ(gate->body->GetUserData().pointer, reinterpret_cast<uintptr_t>(gate));
+    EXPECT_TRUE(world->bodyHandOver().noPathBodies.empty());
+    EXPECT_EQ(units->findUnitBySerial(gate->index), gate);
+    // An id without a row spawns nothing.
+    request.unitId = "chmon_nobody";
+    EXPECT_EQ(units->addEvtOneMonster(request), nullptr);
+    // Dummy points by name on any map; the skeleton cache is the world's.
+    EXPECT_EQ(units->getDummyObjectPosition("dummy_boss"), world->getDummyObjectPosition(kMapB, "dummy_boss"));
+    EXPECT_EQ(units->getDummyObjectPosition("nowhere"), Vec2());
+    const size_t cached = world->skeletonCacheSize();
+    EXPECT_NE(units->getSpineSkeletonRenderer("Res/effects/char_effect/sample_hero_se.json",
+                                              "Res/effects/char_effect/sample_hero.atlas"),
+              nullptr);
+    EXPECT_EQ(world->skeletonCacheSize(), cached);
+    EXPECT_EQ(units->getStageUtilNode()->getParent(), world);
+    EXPECT_TRUE(units->getStageUtilNode()->checkExistUnitAniInfo("chmon_gate_wood"));
+}
