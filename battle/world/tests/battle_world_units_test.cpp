@@ -387,3 +387,18 @@ TEST_F(BattleWorldUnitsTest, UnitsSpawnAndAdoptBodiesThroughTheirWorld) {
     EXPECT_EQ(units->getStageUtilNode()->getParent(), world);
     EXPECT_TRUE(units->getStageUtilNode()->checkExistUnitAniInfo("chmon_gate_wood"));
 }
+
+// The under-unit effect holder stands where its unit stands, also on a map that is not at
+// the world's origin.
+TEST_F(BattleWorldUnitsTest, EffectHolderUnderAUnitOfTheSecondMap) {
+    ASSERT_TRUE(buildStage("stga0_0"));
+    B2DBodyNode* goblin = nullptr;
+    for (B2DBodyNode* u : host_->world->monsterList())
+        if (u->map == map(kMapB)) goblin = u;
+    ASSERT_NE(goblin, nullptr);
+    eng::Node* under = goblin->effectsUnder.get();
+    ASSERT_NE(under, nullptr);
+    EXPECT_EQ(under->getParent(), goblin->getParent());
+    EXPECT_EQ(under->getPosition(), goblin->getPosition());
+    EXPECT_LT(under->getLocalZOrder(), goblin->getLocalZOrder());
+}
