@@ -408,7 +408,12 @@ void B2DBodyNode::setB2DBody(b2World* world, int arrowType) {
     if (map) {
         eng::Node* under = eng::Node::create();
         under->setPosition(getPosition());
-        map->addChild(under);
+        // On the layer the unit stands on (the unit's position is in its coordinates), just
+        // below the unit's depth band.
+        if (world_)
+            world_->addToObjectLayer(map, under, zOrderForY(world_->topEdge(), getPositionY()) - 1);
+        else
+            map->addChild(under);
         effectsUnder = under;
     }
     effectsOn = eng::Node::create();

@@ -7,6 +7,7 @@
 
 #include "battle/world/BattleWorldScene.h"
 #include "battle/world/PhysicsDebugLayer.h"
+#include "battle/world/event/GameMsgEvent.h"
 #include "data/store/GameFileDataInfo.h"
 #include "data/progress/GamePlayCommonInfo.h"
 #include "data/progress/GameStatistic.h"
@@ -57,7 +58,12 @@ bool TileMapCombineNode::init() {
     physicsDebugLayer_.reset();
     bossId_.clear();
     stage_ = nullptr;
+    scriptSpawnsParty_ = false;
+    releaseAllUnits();
     if (!Node::init()) return false;
+    if (stageUtil_) stageUtil_->removeFromParent();
+    stageUtil_ = StageUtilNode::create();
+    if (stageUtil_) addChild(stageUtil_.get());
     initVasharnDataInfo(&vasharn_);
     getHeroFormationInfo();
     medalEmblem2_ = GamePlayCommonInfo::getInstance()->getOneMedalInfoByMedalId("emblem_id_2");
@@ -73,6 +79,7 @@ TileMapCombineNode::~TileMapCombineNode() { teardown(); }
 void TileMapCombineNode::teardown() {
     // Everything that holds a body of the physics world goes before the world does, so no
     // record or node can reach a freed body; the world itself is destroyed last.
+    releaseAllUnits();
     skeletonCache_.clear();  // animations still alive keep their shared data
     for (const eng::RefPtr<TileMapNode>& map : maps_) map->setPhysicsWorld(nullptr);
     bodyHandOver_.noPathBodies.clear();
@@ -112,6 +119,7 @@ bool TileMapCombineNode::loadIsolTileMap() {
             if (n) n->removeFromParent();
     }
     mapObjects_.clear();
+    releaseAllUnits();
     bodyHandOver_ = MapBodyHandOver();
     dummyPoints_.clear();
     for (const eng::RefPtr<TileMapNode>& map : maps_) map->setPhysicsWorld(nullptr);
@@ -142,7 +150,12 @@ bool TileMapCombineNode::loadIsolTileMap() {
         GameStatistic::getInstance()->addStagePlayNumPlayList(stage_->actId, stage_->id, playType == PLAY_ACT_DUNGEON);
     if (scene) scene->setStageStatisticInfo(GameStatistic::getInstance()->getStagePlayInfo(stage_->actId, stage_->id));
 
-    // 5. the stage event script: loaded by the script engine when it joins the build.
+    // 5. the stage event script, and whether it spawns the party itself
+    int heroSpawnChanged = 0;
+    scriptSpawnsParty_ = false;
+    if (!stage_->map.event.empty() && stage_->map.event != "-1")
+        GameMsgEvent::getInstance()->loadEventFileData(stage_->map.event, &heroSpawnChanged);
+    scriptSpawnsParty_ = heroSpawnChanged != 0;
 
     // 6. background
     if (scene) {
@@ -189,12 +202,17 @@ bool TileMapCombineNode::loadIsolTileMap() {
         return false;
     }
 
-    // 8. placement on each map, in map order (party and monsters join with the units)
+    // 8. placement on each map, in map order: points, decorations, the party, monsters
     for (const eng::RefPtr<TileMapNode>& map : maps_) {
         map->addAllDummyPoint(this, topEdge_);
         map->addAllDecoObjdect(this, topEdge_);
         map->addAllDecoObjdectFromCollisionLayer(this, topEdge_);
     }
+    spawnStageUnits();
+
+    // 9. the followers walk to their formation places (the script's party spawn does this
+    // itself when it runs)
+    if (!scriptSpawnsParty_) sendPartyToFormation();
 
     // 10. bodies deferred until every walk grid exists
     checkNoAstarMapObjB2dBody();
@@ -217,13 +235,13 @@ void TileMapCombineNode::createPhysicsWorld() {
 
 // ---- lookups
 
-eng::Node* TileMapCombineNode::getStagePlayScenePoint() const {
+eng::Node* TileMapCombineNode::getStagePlaySceneNode() const {
     eng::Node* holder = getParent();
     return holder ? holder->getParent() : nullptr;
 }
 
 BattleWorldScene* TileMapCombineNode::getBattleWorldScene() const {
-    return dynamic_cast<BattleWorldScene*>(getStagePlayScenePoint());
+    return dynamic_cast<BattleWorldScene*>(getStagePlaySceneNode());
 }
 
 TileMapNode* TileMapCombineNode::getOneTileMapNode(const std::string& name) const {
@@ -369,10 +387,13 @@ void TileMapCombineNode::checkMapObjectB2dBody(MAP_OBJ_NODE& object) {
 
 bool TileMapCombineNode::addMapEventAreaCondition(const std::string& eventId, int kind,
                                                   const std::vector<Vec2>& polygon) {
-    (void)eventId;
-    (void)kind;
-    (void)polygon;
-    return false;
+    _ST_EVENT_DATA* event = GameMsgEvent::getInstance()->getOneStageEventData(eventId);
+    if (!event) return false;
+    _ST_EVENT_CONDITION condition;
+    condition.kind = kind;
+    condition.polygons.push_back(polygon);
+    event->conditions.push_back(std::move(condition));
+    return true;
 }
 
 void TileMapCombineNode::checkNoAstarMapObjB2dBody() {
@@ -514,13 +535,20 @@ TileMapNode* TileMapCombineNode::planRoute(TileMapNode* fromMap, const Vec2& fro
         legs.push_back(std::move(leg));
         return target;
     }
+    return planRouteAcross(fromMap, target, from, to, legs) ? target : nullptr;
+}
+
+bool TileMapCombineNode::planRouteAcross(TileMapNode* fromMap, TileMapNode* target, const Vec2& from, const Vec2& to,
+                                         std::vector<MAP_MOVE_LEG>& legs) {
+    legs.clear();
+    if (!fromMap || !target || fromMap == target) return false;
     Vec2 exit = from;
-    if (!getTileMapBounderPoint(fromMap, exit, target->getMapName(), 1)) return nullptr;
+    if (!getTileMapBounderPoint(fromMap, exit, target->getMapName(), 1)) return false;
     Vec2 entry = exit;
-    if (!getTileMapBounderPoint(target, entry, fromMap->getMapName(), 2)) return nullptr;
+    if (!getTileMapBounderPoint(target, entry, fromMap->getMapName(), 2)) return false;
     MAP_MOVE_LEG first, second;
-    if (!planRouteOnMap(fromMap, from, exit, first) || !planRouteOnMap(target, entry, to, second)) return nullptr;
+    if (!planRouteOnMap(fromMap, from, exit, first) || !planRouteOnMap(target, entry, to, second)) return false;
     legs.push_back(std::move(first));
     legs.push_back(std::move(second));
-    return target;
+    return true;
 }

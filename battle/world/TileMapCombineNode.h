@@ -23,6 +23,9 @@
 #include <utility>
 #include <vector>
 
+#include "battle/units/B2DBodyNode.h"
+#include "battle/units/StageUtilNode.h"
+#include "battle/units/UnitWorld.h"
 #include "battle/world/MapBodyHandOver.h"
 #include "battle/world/MapObjNode.h"
 #include "battle/world/TileMapNode.h"
@@ -65,7 +68,7 @@ struct MAP_MOVE_LEG {
     std::vector<eng::Vec2> points;
 };
 
-class TileMapCombineNode : public eng::Node, public b2ContactListener {
+class TileMapCombineNode : public eng::Node, public b2ContactListener, public UnitWorld {
 public:
     static constexpr float kPixelsPerMetre = 32.f;
     static constexpr int kPhysicsDebugZ = 9999;
@@ -89,7 +92,7 @@ public:
 
     // ---- lookups
     // The battle scene: the grandparent node (null when the world is not in a scene yet).
-    eng::Node* getStagePlayScenePoint() const;
+    eng::Node* getStagePlaySceneNode() const;
     BattleWorldScene* getBattleWorldScene() const;
     // The map of that name, a nickname resolved first; null when none.
     TileMapNode* getOneTileMapNode(const std::string& name) const;
@@ -136,8 +139,8 @@ public:
     // Makes the deferred no-path bodies for objects that exist and have no body yet.
     void checkNoAstarMapObjB2dBody();
     MapBodyHandOver& bodyHandOver() { return bodyHandOver_; }
-    // Where the stage script's records take an event area (kind 14 step, 16 touch); false
-    // while no script is loaded.
+    // Appends an event area (kind 14 step, 16 touch) to the conditions of the loaded
+    // script's event of that id; false when the script has no such event.
     bool addMapEventAreaCondition(const std::string& eventId, int kind, const std::vector<eng::Vec2>& polygon);
 
     // ---- formation
@@ -157,6 +160,10 @@ public:
     // through an exit and the entry nearest to it. The target map, or null (legs cleared).
     TileMapNode* planRoute(TileMapNode* fromMap, const eng::Vec2& from, const eng::Vec2& to,
                            std::vector<MAP_MOVE_LEG>& legs);
+    // Two legs from a point on `fromMap` through an exit towards `target` and the entry
+    // nearest to it; false (legs cleared) when an exit, the entry or a leg is missing.
+    bool planRouteAcross(TileMapNode* fromMap, TileMapNode* target, const eng::Vec2& from, const eng::Vec2& to,
+                         std::vector<MAP_MOVE_LEG>& legs);
     // A one-leg route on `map` only; false when there is none.
     bool planRouteOnMap(TileMapNode* map, const eng::Vec2& from, const eng::Vec2& to, MAP_MOVE_LEG& leg);
 
@@ -172,9 +179,7 @@ public:
     int zOrderForY(float y) const;
     int getPlayResult() const { return playResult_; }
     void setPlayResult(int result) { playResult_ = result; }
-    int nextUnitSerial() { return ++unitSerial_; }
     int unitSerial() const { return unitSerial_; }
-    VASHARN_DATA_INFO& vasharnData() { return vasharn_; }
     // The last-stand flag: 1 while the leader's last-stand skill runs.
     int getLastStandFlag() const { return vasharn_.running ? 1 : 0; }
     bool isManualMove() const { return manualMove_; }
@@ -192,8 +197,96 @@ public:
     void addDummyPoint(MAP_DUMMY_POINT_INFO point) { dummyPoints_.push_back(std::move(point)); }
     const _ST_STAGE_OBJECT* stageRecord() const { return stage_; }
 
+    // ---- units (see UnitWorld; battle/world/TileMapCombineNodeUnits.cpp)
+    b2World* getPhysicsWorld() override { return world_.get(); }
+    const std::vector<B2DBodyNode*>& heroList() const override { return heroes_; }
+    const std::vector<B2DBodyNode*>& monsterList() const override { return monsters_; }
+    const std::vector<B2DBodyNode*>& giantList() const { return giant_; }
+    // In giant mode the giant; else the first party unit with the leader flag; else null.
+    B2DBodyNode* getHeroLeaderB2DBodyNode() const override;
+    // The first party unit with that unit id, else null.
+    B2DBodyNode* getHeroB2DBodyNode(const std::string& heroId) const;
+    // The unit of a serial number: monsters before heroes, then the giant; else null.
+    B2DBodyNode* getB2DBodyNode(int serial) const { return findUnitBySerial(serial); }
+    B2DBodyNode* findUnitBySerial(int serial) const override;
+    // The first unit of either side with that check id, else null.
+    B2DBodyNode* getB2DBodyNodeByCheckId(const std::string& checkId) const;
+    int nextUnitSerial() override { return ++unitSerial_; }
+    float topEdge() const override { return topEdge_; }
+    // The battle scene as the units see it (null when the grandparent is not one).
+    UnitScene* getStagePlayScenePoint() override;
+    StageUtilNode* getStageUtilNode() override { return stageUtil_.get(); }
+    std::shared_ptr<const eng::skel::SkeletonData> getSpineSkeletonRenderer(const std::string& json,
+                                                                           const std::string& atlas) override;
+    std::shared_ptr<const eng::skel::SkeletonData> addSpineSkeletonRenderer(const std::string& json,
+                                                                           const std::string& atlas) override;
+    // The first dummy point of that name on any map, else (0, 0).
+    eng::Vec2 getDummyObjectPosition(const std::string& name) const override;
+    b2Body* checkMapB2dBody(const std::string& checkId) override;
+    b2Body* checkNoAstarB2dBody(const std::string& checkId) override;
+    // The world itself is the object layer of every map: depth orders everything on them.
+    void addToObjectLayer(eng::Node* map, eng::Node* node, int z) override;
+    B2DBodyNode* addEvtOneMonster(const UnitSpawnRequest& request) override;
+    VASHARN_DATA_INFO& vasharnData() override { return vasharn_; }
+    bool isMedalActive(const std::string& medalId) const override;
+    B2DBodyNode* surpriseMonster() const override { return surpriseMonster_.get(); }
+    int surpriseState() const override { return surpriseState_; }
+    void setSurpriseState(int state) override { surpriseState_ = state; }
+    bool isTargetMarkerVisible() const override { return false; }
+    std::string stayElementalFeedbackName(int type) const override;
+    void addBottomSampleEffect(B2DBodyNode* unit) override { (void)unit; }
+    void addGoldParticle(B2DBodyNode* unit) override { (void)unit; }
+    void addAppearEffect(eng::Vec2 position) override { (void)position; }
+    void showVasharnSkillRunText(B2DBodyNode* leader) override { (void)leader; }
+    void checkDeadHeroAtkTarget(B2DBodyNode* hero) override { (void)hero; }
+    void checkDeadMonsterAtkTarget(B2DBodyNode* monster) override { (void)monster; }
+    void hideAniDistBase() override {}
+    void showAniDistBase() override {}
+    void showAniDistWay(eng::Vec2 position) override { (void)position; }
+
+    // The lists take a unit (retained while listed); the spawners call these.
+    void appendHero(B2DBodyNode* unit);
+    void appendMonster(B2DBodyNode* unit);
+    void appendGiant(B2DBodyNode* unit);
+    // The removal of a unit: out of its list, marked removed, its body destroyed, its map
+    // effect holder removed, out of the scene graph.
+    void removeUnit(B2DBodyNode* unit);
+    bool isGiantMode() const { return giantMode_; }
+    void setGiantMode(bool on) { giantMode_ = on; }
+    // Sets each party unit's leader flag to (its party slot is the formation leader's).
+    void changeHeroLeader();
+    // Stops every party unit's move and forgets its queued points.
+    void moveHeroAllStop();
+    // Copies each party unit's HP into its hero record.
+    void changeHeroPartyHp();
+    // Whether the loaded script spawns the party itself (EVENT_CHANGE_HERO_SPAWN).
+    bool scriptSpawnsParty() const { return scriptSpawnsParty_; }
+
+    // ---- routing of units (move entries on the unit)
+    // The first map whose path area holds the unit's position and has a tile there becomes
+    // the unit's map; false (map kept) when there is none.
+    bool checkMoveTileMapNode(B2DBodyNode* unit);
+    // A two-leg route from the unit's map into the target map; false (queue cleared) when the
+    // exit, the entry or a leg is missing.
+    bool checkAddMoveHeroInfoList(B2DBodyNode* unit, TileMapNode* targetMap, const eng::Vec2& point);
+    // Routes a party unit to a point on any map: the target map, or null (a point on no map
+    // keeps the queue).
+    TileMapNode* checkHeroPointWithLeaderPoint(B2DBodyNode* unit, const eng::Vec2& point);
+    // Routes the leader to a tapped point.
+    bool checkHeroTapWithPoint(const eng::Vec2& point);
+    // Routes a unit to a point of its own map only; a chasing unit (AI state 2) gets the
+    // first point of the path only.
+    bool checkMonTapWithPoint(const eng::Vec2& point, B2DBodyNode* unit);
+
 private:
     void teardown();
+    // Every unit drops its body and leaves (before a rebuild and before the physics world
+    // goes).
+    void releaseAllUnits();
+    // Build steps 8 (party and monsters) and 9 (formation moves).
+    void spawnStageUnits();
+    void sendPartyToFormation();
+    void queueLegs(B2DBodyNode* unit, std::vector<MAP_MOVE_LEG>& legs);
     const _ST_STAGE_OBJECT* findStageRecord() const;
 
     std::unique_ptr<b2World> world_;
@@ -230,4 +323,8 @@ private:
     float bottomEdge_ = 0.f, rightEdge_ = 0.f, leftEdge_ = 0.f;
     std::string bossId_;
     const _ST_STAGE_OBJECT* stage_ = nullptr;
+    eng::RefPtr<StageUtilNode> stageUtil_;
+    std::vector<B2DBodyNode*> heroes_, monsters_, giant_;  // each retained while listed
+    UnitHandle surpriseMonster_;
+    bool scriptSpawnsParty_ = false;
 };

@@ -22,6 +22,7 @@
 #include "engine/tmx/TmxMapNode.h"
 
 class b2World;
+class B2DBodyNode;
 class TileMapCombineNode;
 namespace eng {
 class LayerColor;
@@ -54,6 +55,18 @@ public:
     bool isPossibleAddHeroCharacter() const;
     // The first "hero_spawn" point in battle-world pixels; false without one.
     bool getHeroSpawnPoint(eng::Vec2* out) const;
+
+    // ---- units (battle/world/TileMapNodeUnits.cpp); the world's lists take them
+    // The party at the first "hero_spawn" point, one unit per party slot; the number made.
+    int addHeroCharacterIsometricTileMap(TileMapCombineNode* world, float top);
+    // One monster per "mon_spawn" object with a "mon_id"; the number made.
+    int addAllMonsterIsometricTileMap(TileMapCombineNode* world, float top, int stageLevel);
+    // The party unit of a slot at a battle-world point; null without a hero record or row.
+    B2DBodyNode* addHeroB2Body(TileMapCombineNode* world, const eng::Vec2& position, float top, int partySlot);
+    // One unit built from monster data; null without its "char_data" row.
+    B2DBodyNode* addMonB2Body(TileMapCombineNode* world, const eng::Vec2& position, const std::string& monsterId,
+                              float top, int stageLevel, const std::string& checkId, int hitStatus,
+                              const std::string& eventId);
 
     // ---- queries
     // Whether the battle-world point lies on one of this map's tiles.

@@ -7,14 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "battle/world/BattleWorldScene.h"
 #include "battle/world/TileMapCombineNode.h"
+#include "battle/world/event/GameMsgEvent.h"
 #include "data/progress/GameStatistic.h"
 #include "data/progress/StagePlay.h"
+#include "data/records/IdLists.h"
 #include "data/tests/RecordsTestSupport.h"
 #include "engine/core/Scene.h"
 #include "engine/render/HeadlessRenderer.h"
@@ -40,6 +45,28 @@ public:
     TileMapCombineNode* world = nullptr;
 };
 
+// Saves a formation of {party index, column, row} entries and its leader.
+inline void saveFormation(const std::vector<std::array<int, 3>>& entries, int leader) {
+    std::vector<FORMATION_HERO_NODE> nodes;
+    for (auto [p, x, y] : entries) {
+        FORMATION_HERO_NODE n;
+        n.partyIndex = p;
+        n.x = x;
+        n.y = y;
+        nodes.push_back(n);
+    }
+    saveHeroFormationInfo(nodes, leader);
+}
+
+// Whether the last headless frame drew a texture whose path contains the file name.
+inline bool drewTexture(eng::HeadlessDriver& driver, const std::string& file) {
+    auto* renderer = dynamic_cast<eng::HeadlessRenderer*>(driver.renderer());
+    if (!renderer) return false;
+    const auto& frame = renderer->lastFrame();
+    return std::any_of(frame.begin(), frame.end(),
+                       [&](const eng::DrawRecord& d) { return d.texturePath.find(file) != std::string::npos; });
+}
+
 class BattleWorldTest : public records_test::RecordsTest {
 protected:
     void SetUp() override {
@@ -51,6 +78,7 @@ protected:
         eng::FileUtils::getInstance()->setSearchPaths({dir_, std::string(GAME_TEST_BUILD_DIR) + "/"});
         GameStatistic::destroyInstance();
         GamePlayCommonInfo::destroyInstance();
+        GameMsgEvent::destroyInstance();  // the battle scene empties it for each battle
         GameStatistic::getInstance()->loadStatisticInfo();
         GameStatistic::getInstance()->setPlaySlotInfo(getPlayHeroSlotInfo()->slot);
         initGameProgress();
@@ -65,6 +93,7 @@ protected:
         eng::AutoreleasePool::instance().drain();
         GameStatistic::destroyInstance();
         GamePlayCommonInfo::destroyInstance();
+        GameMsgEvent::destroyInstance();
         getPartyListP()->clear();
         RecordsTest::TearDown();
     }

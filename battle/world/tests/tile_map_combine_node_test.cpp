@@ -58,7 +58,7 @@ TEST_F(BattleWorldTest, TwoMapStageBuildsMapsEdgesAndDepth) {
     EXPECT_EQ(host_->calls, std::vector<std::string>{"delCombineMapBg"});
     EXPECT_EQ(host_->luckyCatsPlaced, int(world->stageRecord()->luckyCatFlags.size()));
     EXPECT_NE(host_->statistic, nullptr);
-    EXPECT_EQ(world->getStagePlayScenePoint(), host_);
+    EXPECT_EQ(world->getStagePlaySceneNode(), host_);
     // Physics world and its hidden debug layers.
     ASSERT_NE(world->getPhysicsWorld(), nullptr);
     EXPECT_FALSE(world->getPhysicsDebugLayer()->isVisible());
@@ -198,8 +198,9 @@ TEST_F(BattleWorldTest, DecorationsOfBothLayers) {
             EXPECT_EQ(o.sprite->getLocalZOrder(), world->zOrderForY(o.sprite->getPositionY()) + 1);
         }
     }
-    // Both skeleton decorations share one cached skeleton.
-    EXPECT_EQ(world->skeletonCacheSize(), 1u);
+    // Both skeleton decorations share one cached skeleton (the units add their two
+    // direction skeletons).
+    EXPECT_EQ(world->skeletonCacheSize(), 3u);
     const MAP_OBJ_NODE* sign = object(world, "sign_a");
     ASSERT_NE(sign, nullptr);
     EXPECT_EQ(sign->eventId, "evt_sign_0");
@@ -223,7 +224,7 @@ TEST_F(BattleWorldTest, NicknameDummyPointAndMapLookups) {
     EXPECT_EQ(world->getDummyObjectPosition(kMapA, "BCP"), onMap(map(kMapA), 240, 200));
     EXPECT_EQ(world->getDummyObjectPosition(kMapB, "BCP"), onMap(map(kMapB), 192, 288));
     EXPECT_EQ(world->getDummyObjectPosition(kMapB, "cam_a"), Vec2());
-    EXPECT_EQ(world->dummyPoints().size(), 4u);  // the unnamed dummy is left out
+    EXPECT_EQ(world->dummyPoints().size(), 12u);  // the unnamed dummy is left out
     Vec2 spawn;
     EXPECT_TRUE(map(kMapA)->isPossibleAddHeroCharacter());
     EXPECT_FALSE(map(kMapB)->isPossibleAddHeroCharacter());
@@ -364,14 +365,7 @@ TEST_F(BattleWorldTest, HeadlessFrameDrawsMapLayersAndDecorations) {
     ASSERT_TRUE(buildStage("stga0_0"));
     driver_->runScene(scene_.get());
     driver_->step(2);
-    auto* renderer = dynamic_cast<eng::HeadlessRenderer*>(driver_->renderer());
-    ASSERT_NE(renderer, nullptr);
-    std::set<std::string> textures;
-    for (const eng::DrawRecord& d : renderer->lastFrame()) textures.insert(d.texturePath);
-    auto drawn = [&](const std::string& file) {
-        return std::any_of(textures.begin(), textures.end(),
-                           [&](const std::string& t) { return t.find(file) != std::string::npos; });
-    };
+    auto drawn = [&](const std::string& file) { return world_test::drewTexture(*driver_, file); };
     EXPECT_TRUE(drawn("map/sample_iso_tiles.png"));
     EXPECT_TRUE(drawn("map/mapobj/obj_rock.png"));
     EXPECT_TRUE(drawn("map/mapobj/obj_carpet.png"));
@@ -407,17 +401,7 @@ TEST_F(BattleWorldTest, TeardownWithBodiesObjectsAndPendingEntries) {
 TEST_F(BattleWorldTest, FormationSaveKeptOrRepaired) {
     std::vector<_ST_J_HERO_INFO> heroes(3);
     for (auto& h : heroes) getPartyListP()->push_back(&h);
-    auto save = [](std::vector<std::array<int, 3>> entries, int leader) {
-        std::vector<FORMATION_HERO_NODE> nodes;
-        for (auto [p, x, y] : entries) {
-            FORMATION_HERO_NODE n;
-            n.partyIndex = p;
-            n.x = x;
-            n.y = y;
-            nodes.push_back(n);
-        }
-        saveHeroFormationInfo(nodes, leader);
-    };
+    auto save = world_test::saveFormation;
     // A valid save is kept as it is.
     save({{0, 1, 1}, {1, 2, 1}, {2, 1, 2}}, 1);
     TileMapCombineNode* world = makeWorld();
