@@ -1,7 +1,8 @@
-// What the battle HUD asks of the battle world beyond the units' view of it: the revive of a
-// fallen soldier, stopping a unit for a skill, the giant hero and the boss id. The battle
-// scene implements it over its world; tests use a recording stand-in. Every operation has a
-// do-nothing default.
+// What the battle HUD asks of the battle world and the battle scene beyond the units' view:
+// the revive of a fallen soldier, stopping a unit for a skill, the giant hero, the boss id,
+// the wave start, the battle gold, the scene's overlay animations, camera pan and pause. The
+// battle scene implements it over its world; tests use a recording stand-in. Every operation
+// has a do-nothing default.
 #pragma once
 
 #include <string>
@@ -21,6 +22,16 @@ public:
     // The first giant of the world's giant list, or null.
     virtual B2DBodyNode* firstGiant() { return nullptr; }
     virtual void setBossId(const std::string& unitId) { (void)unitId; }
+    // The wave popup's "ready_ani_end": advance the wave counter, spawn the wave's monsters
+    // and check the wave-start events.
+    virtual void waveReadyAniEnd() {}
+    // ---- the scene
+    virtual int earnedGold() const { return 0; }  // the battle gold so far
+    virtual void showSpineAnimation(int kind) { (void)kind; }
+    // Closing a HUD popup: the scene's paused flag is cleared and the engine resumes.
+    virtual void resumeFromPopup() {}
+    // The camera pan of a skill name banner for the hero of a party box (long style).
+    virtual void skillNameCameraPan(B2DBodyNode* hero, bool leaderSkill) { (void)hero; (void)leaderSkill; }
 };
 
 // The HUD parts another screen module builds (the virtual pad, the interaction button and

@@ -18,9 +18,11 @@
 #include "data/util/Language.h"
 #include "data/util/NodeUtils.h"
 #include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
 #include "engine/base/MissingLookup.h"
 #include "engine/base/SafeFormat.h"
 #include "engine/nodes/Label.h"
+#include "engine/skeleton/SkeletonNode.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/ui/LayoutLoader.h"
@@ -126,6 +128,7 @@ bool StagePlayHUDLayer::initHud(HudBattleWorld* world, HudPadHooks* pad, int pla
     if (eng::Node* banner = widget(p, "hero_skill_panel")) {
         banner->setVisible(false);
         nodeMoveToBottomPos(banner, false);
+        if (eng::Node* illust = widget(banner, "illust")) illustHome_ = illust->getPosition();
     }
     if (eng::Node* wave = widget(p, "wave_info_panel")) nodeMoveToTopPos(wave, false);
     // 4. interaction button, target panel, party boxes, skill slots, boss panel
@@ -158,7 +161,18 @@ bool StagePlayHUDLayer::initHud(HudBattleWorld* world, HudPadHooks* pad, int pla
         addChild(holdLayer_, 1);
     }
     // 9. the loot panel
-    if (eng::Node* loot = widget(p, "loot_info_panel")) nodeMoveToTopPos(loot, false);
+    if (eng::Node* loot = widget(p, "loot_info_panel")) {
+        nodeMoveToTopPos(loot, false);
+        auto anchorOn = [](eng::Node* box) -> eng::Node* {
+            if (!box) return nullptr;
+            auto* anchor = eng::Node::create();
+            anchor->setPosition({box->getContentSize().width * 0.5f, box->getContentSize().height});
+            box->addChild(anchor, 5);
+            return anchor;
+        };
+        boxGoldAnchor_ = anchorOn(widget(loot, "box_gold"));
+        firstGoldAnchor_ = anchorOn(widget(loot, "first_gold"));
+    }
     // 10. the giant's buttons
     if (auto* giant = dynamic_cast<eng::ui::Widget*>(widget(p, "giant_btn"))) {
         nodeMoveToTopPos(giant, false);
@@ -881,6 +895,7 @@ void StagePlayHUDLayer::checkAttackedMonsterInfo(float dt) {
 }
 
 void StagePlayHUDLayer::hudframeTickUpdate(float dt, int heldKeys) {
+    checkScreenEffAniNode();
     skillCooldownProgressFrameTickUpdate(dt);
     soldierSkillCooldownProgressFrameTickUpdate(dt);
     showTargetMonsterHpProgress();
@@ -888,4 +903,352 @@ void StagePlayHUDLayer::hudframeTickUpdate(float dt, int heldKeys) {
     checkHeroLeaderSkillBtnStatus(dt);
     if (padHooks_) padHooks_->holdBtnFrameTickUpdate(dt, heldKeys);
     checkAttackedMonsterInfo(dt);
+}
+
+// ---------------------------------------------------------------- dash gauge and banner
+
+void StagePlayHUDLayer::setDashGauge() {
+    B2DBodyNode* l = unitOfBox(0);
+    _COMBAT_SKILL_INFO* dash = l ? l->getDashSkillInfo() : nullptr;
+    if (!dash || dash->dashMaxCharges <= 0) return;
+    eng::Node* gauge = widget(hideBg_, "gauge_dash_back");
+    if (!gauge) return;
+    gauge->setVisible(medalOwned());
+    const int maxCharges = std::min(dash->dashMaxCharges, 11);
+    float lastRight = 0.f;
+    for (int i = 0; i <= 10; ++i) {
+        eng::Node* bg = eng::ui::seekByName(gauge, eng::formatText("bg_%d", i));
+        if (bg) {
+            bg->setVisible(i < maxCharges);
+            if (i < maxCharges) lastRight = bg->getBoundingBox().getMaxX();
+        } else {
+            eng::reportMissingLookup(eng::LookupKind::Widget, eng::formatText("bg_%d", i), kLayout);
+        }
+        show(eng::ui::seekByName(gauge, eng::formatText("p_%d", i)), false);
+    }
+    gauge->setPositionX(gauge->getPositionX() + gauge->getContentSize().width - (lastRight + 10.f));
+    show(slots_[4].status, true);
+}
+
+void StagePlayHUDLayer::checkLeaderDashGaugeAni(B2DBodyNode* l) {
+    _COMBAT_SKILL_INFO* dash = l ? l->getDashSkillInfo() : nullptr;
+    eng::Node* gauge = widget(hideBg_, "gauge_dash_back");
+    if (!dash || !gauge) return;
+    const int maxCharges = std::min(dash->dashMaxCharges, 11);
+    for (int i = 0; i < maxCharges; ++i) {
+        eng::Node* pip = eng::ui::seekByName(gauge, eng::formatText("p_%d", i));
+        if (!pip) continue;
+        pip->stopAllActions();
+        if (i < dash->dashCharges) {
+            pip->setVisible(true);
+        } else if (i == dash->dashCharges && dash->dashRecharging) {
+            pip->setVisible(true);
+            pip->runAction(eng::RepeatForever::create(eng::Sequence::create(
+                {eng::FadeTo::create(0.f, 255), eng::DelayTime::create(0.5f), eng::FadeTo::create(0.f, 0),
+                 eng::DelayTime::create(0.3f)})));
+        } else {
+            pip->setVisible(false);
+        }
+    }
+    show(slots_[4].status, dash->dashCharges < 1);
+}
+
+bool StagePlayHUDLayer::checkShowLeaderSkillNameType(const std::string& skillId) {
+    return skillId != "sk_sc_swd0" && skillId != "sk_sc_swd1";
+}
+
+void StagePlayHUDLayer::showSkillName(const std::string& unitId, const std::string& skillId) {
+    eng::Node* banner = eng::ui::seekByName(hideBg_, "hero_skill_panel");
+    const int box = getPartyHeroSlotIndex(unitId);
+    if (options_.sc_sk_eff != 1 || !banner || box < 0) return;
+    const bool isLeader = box == getPartyHeroSlotLeaderIndex();
+    const bool shortStyle = isLeader && checkShowLeaderSkillNameType(skillId);
+    eng::Node* illust = widget(banner, "illust");
+    eng::Node* bg = widget(banner, "bg");
+    _ST_J_HERO_INFO* hero = records_[size_t(box)].hero;
+    if (shortStyle || !hero) {
+        show(illust, false);
+        show(bg, false);
+    } else {
+        if (illust) {
+            if (plainName(hero->CharIllust)) stage_ui::loadImage(illust, "Res/illust/" + hero->CharIllust);
+            illust->stopAllActions();
+            illust->setVisible(true);
+            illust->setPosition({-illust->getContentSize().width, illustHome_.y});
+            illust->runAction(eng::MoveTo::create(0.3f, illustHome_));
+        }
+        show(bg, true);
+    }
+    std::string name;
+    if (const std::string* row = GameFileDataInfo::getInstance()->getValueDataFromKeyValMap("skill_data", skillId)) {
+        const std::string key = table_text::field(*row, 1);
+        if (key != "-1") name = getLocalString(key);
+    }
+    if (name == "-1") name.clear();
+    const bool english = getLanguageType() == "en";
+    eng::Node* text = widget(banner, "text_skill");
+    eng::Node* textKo = widget(banner, "text_skill_ko");
+    show(text, english);
+    show(textKo, !english);
+    if (eng::Node* t = english ? text : textKo) stage_ui::setText(t, name.substr(0, 255));
+    banner->stopAllActions();
+    banner->setVisible(true);
+    if (shortStyle) {
+        if (text) text->setOpacity(255);
+        banner->runAction(eng::Sequence::create({eng::DelayTime::create(2.5f), eng::CallFunc::create([this] { hideSkillName(); })}));
+        return;
+    }
+    for (eng::Node* n : {text, bg})
+        if (n) {
+            n->stopAllActions();
+            n->setOpacity(0);
+            n->runAction(eng::FadeTo::create(0.3f, 255));
+        }
+    banner->runAction(eng::Sequence::create({eng::DelayTime::create(3.3f), eng::CallFunc::create([this] { hideSkillName(); })}));
+    if (world_) world_->skillNameCameraPan(unitOfBox(box), isLeader);
+}
+
+void StagePlayHUDLayer::hideSkillName() { show(eng::ui::seekByName(hideBg_, "hero_skill_panel"), false); }
+
+// ---------------------------------------------------------------- waves and weekly targets
+
+void StagePlayHUDLayer::showWaveInfoPopUp() {
+    removeWaveInfoPopUpNode();
+    _ST_STAGE_PLAY* play = getStagePlayP();
+    UnitWorld* w = world_ ? world_->unitWorld() : nullptr;
+    if (!play) return;
+    play->waveTarget = w ? int(w->monsterList().size()) : 0;
+    play->waveKilled = 0;
+    eng::Node* panel = widget(hideBg_, "wave_info_panel");
+    show(panel, true);
+    stage_ui::setTextOf(panel, "mon_info", getLocalString("Kill"));
+    show(widget(panel, "mon_info"), false);
+    show(widget(panel, "mon_txt"), false);
+    stage_ui::setTextOf(panel, "target_info", getLocalString("Target"));
+    show(widget(panel, "target_info"), false);
+    show(widget(panel, "target_txt"), false);
+    stage_ui::setTextOf(panel, "wave_info", getLocalString("Wave"));
+    show(widget(panel, "wave_info"), true);
+    const int number = play->currentWaveIndex + 2;
+    stage_ui::setTextOf(panel, "wave_txt", eng::formatText("%d / %d", number, play->waveCount));
+    show(widget(panel, "wave_txt"), true);
+
+    eng::Node* popup = eng::ui::LayoutLoader::createNode("Res/part_wave_text.csb");
+    if (!popup) return;
+    addChild(popup, 3);
+    wavePopup_ = popup;
+    stage_ui::setTextOf(popup, "text_wave", eng::formatText("Wave %d", number));
+    eng::Node* point = eng::ui::requireByPath(popup, "base/num_point");
+    auto* sk = eng::SkeletonNode::createWithFiles("Res/effects/skill_effect/ready_wave.json",
+                                                  "Res/effects/skill_effect/ready_wave.atlas");
+    if (!sk || !point) return;
+    sk->setPosition(point->getPosition());
+    point->getParent()->addChild(sk);
+    eng::WeakRef<StagePlayHUDLayer> self(this);
+    sk->setEventListener([self](eng::skel::TrackEntry&, const eng::skel::Event& e) {
+        if (self && e.name() == "ready_ani_end" && self.get()->world_) self.get()->world_->waveReadyAniEnd();
+    });
+    sk->setCompleteListener([self](eng::skel::TrackEntry&, int) {
+        if (self) self.get()->scheduleOnce([s = self](float) { if (s) s.get()->removeWaveInfoPopUpNode(); }, 0.f, "wave_popup_end");
+    });
+    sk->setAnimation(0, "stand", false);
+}
+
+void StagePlayHUDLayer::removeWaveInfoPopUpNode() {
+    if (eng::Node* n = wavePopup_.get()) n->removeFromParent();
+    wavePopup_.reset();
+}
+
+void StagePlayHUDLayer::showWaveKillMonsterNum() {
+    const _ST_STAGE_PLAY* play = getStagePlayP();
+    eng::Node* panel = eng::ui::seekByName(hideBg_, "wave_info_panel");
+    if (!play || !panel) return;
+    show(widget(panel, "mon_info"), true);
+    show(widget(panel, "mon_txt"), true);
+    stage_ui::setTextOf(panel, "mon_txt", eng::formatText("%d / %d", play->waveKilled, play->waveTarget));
+}
+
+void StagePlayHUDLayer::showWeeklyTargetInfo(const std::vector<std::string>& ids, const std::string& titleKey) {
+    eng::Node* panel = widget(hideBg_, "wave_info_panel");
+    _ST_STAGE_PLAY* play = getStagePlayP();
+    if (!panel || !play) return;
+    panel->setVisible(true);
+    stage_ui::setTextOf(panel, "mon_info", getLocalString("Kill"));
+    stage_ui::setTextOf(panel, "wave_info", getLocalString("Wave"));
+    for (const char* n : {"mon_info", "mon_txt", "wave_info", "wave_txt"}) show(widget(panel, n), false);
+    stage_ui::setTextOf(panel, "target_info", getLocalString(titleKey).substr(0, 255));
+    show(widget(panel, "target_info"), true);
+    show(widget(panel, "target_txt"), true);
+    stage_ui::setTextOf(panel, "target_txt", eng::formatText("%d / %d", 0, int(ids.size())));
+    play->targetCount = 0;
+    play->targetTotal = int(ids.size());
+    weeklyTargets_.insert(weeklyTargets_.end(), ids.begin(), ids.end());
+}
+
+void StagePlayHUDLayer::checkWeeklyTargetInfo(const std::string& flagName) {
+    _ST_STAGE_PLAY* play = getStagePlayP();
+    if (!play || play->targetTotal < 1) return;
+    if (std::find(weeklyTargets_.begin(), weeklyTargets_.end(), flagName) == weeklyTargets_.end()) return;
+    eng::Node* panel = eng::ui::seekByName(hideBg_, "wave_info_panel");
+    stage_ui::setTextOf(panel, "target_info", getLocalString("Target"));
+    show(widget(panel, "target_info"), true);
+    show(widget(panel, "target_txt"), true);
+    ++play->targetCount;
+    stage_ui::setTextOf(panel, "target_txt", eng::formatText("%d / %d", play->targetCount, play->targetTotal));
+}
+
+// ---------------------------------------------------------------- loot
+
+void StagePlayHUDLayer::showGetItemInfo(const std::string& itemId, const std::string& iconFile) {
+    (void)itemId;
+    eng::Node* loot = widget(hideBg_, "loot_info_panel");
+    if (!loot) return;
+    for (const char* n : {"box_luckydragon", "box_gold", "first_gold", "item_panel"}) show(widget(loot, n), false);
+    loot->setVisible(true);
+    eng::Node* items = widget(loot, "item_panel");
+    show(items, true);
+    eng::Node* item0 = widget(items, "item0");
+    show(item0, true);
+    show(widget(items, "item1"), false);
+    show(widget(items, "item2"), false);
+    if (eng::Node* icon = widget(item0, "icon"))
+        if (plainName(iconFile)) stage_ui::loadImage(icon, "Res/icon/itemicon/" + iconFile);
+    if (item0) {
+        item0->stopAllActions();
+        item0->runAction(eng::Sequence::create(
+            {eng::DelayTime::create(3.f), eng::CallFunc::create([this, item0] { hideGetItemInfo(item0); })}));
+    }
+}
+
+void StagePlayHUDLayer::showGetGoldInfo(int gold, int multiplier) {
+    (void)gold;
+    eng::Node* loot = widget(hideBg_, "loot_info_panel");
+    if (!loot) return;
+    for (const char* n : {"box_luckydragon", "box_gold", "first_gold", "item_panel"}) show(widget(loot, n), false);
+    loot->setVisible(true);
+    const int earned = world_ ? world_->earnedGold() : 0;
+    const float scr = stage_ ? stage_->reward.score.scr : 0.f;
+    const float scr2 = stage_ ? stage_->reward.score.scr2 : 0.f;
+    eng::Node* chosen = nullptr;
+    eng::Node* anchor = nullptr;
+    if (playType_ <= 1 && stage_ && float(stage_->bestScore) < scr) {
+        chosen = widget(loot, "first_gold");
+        anchor = firstGoldAnchor_;
+        stage_ui::setTextOf(chosen, "gold_number", std::to_string(earned));
+        eng::Node* bar = widget(chosen, "guage");
+        eng::Node* win = widget(chosen, "gold_win");
+        show(bar, false);
+        show(win, false);
+        if (scr > 0.f) {
+            const float g = float(earned);
+            if (g < scr) {
+                show(bar, true);
+                if (bar) bar->setColor(eng::Color3B(255, 255, 255));
+                setBarPercent(bar, g / scr * 100.f);
+            } else if (g < scr2) {
+                show(bar, true);
+                if (bar) bar->setColor(eng::Color3B(165, 42, 42));
+                setBarPercent(bar, scr2 > scr ? (g - scr) / (scr2 - scr) * 100.f : 0.f);
+            } else {
+                show(win, true);
+            }
+        }
+    } else {
+        chosen = widget(loot, "box_gold");
+        anchor = boxGoldAnchor_;
+        stage_ui::setTextOf(chosen, "bmfont_gold_number", eng::formatText("%d", earned));
+    }
+    show(chosen, true);
+    if (multiplier > 0 && anchor) {
+        for (eng::Node* a : {boxGoldAnchor_, firstGoldAnchor_})
+            if (a) a->removeAllChildren();
+        if (auto* label = eng::Label::createWithBMFont("Res/font/skillname_1.fnt", eng::formatText("X%d", multiplier))) {
+            label->setName("multiplier");
+            label->setAnchorPoint({0.5f, 0.f});
+            label->setScale(0.8f);
+            anchor->addChild(label);
+        }
+        anchor->setVisible(true);
+    }
+    if (chosen) {
+        chosen->stopAllActions();
+        chosen->runAction(eng::Sequence::create(
+            {eng::DelayTime::create(3.f), eng::CallFunc::create([this, chosen] { hideGetItemInfo(chosen); })}));
+    }
+}
+
+void StagePlayHUDLayer::hideGetItemInfo(eng::Node* box) {
+    show(box, false);
+    show(boxGoldAnchor_, false);
+    show(firstGoldAnchor_, false);
+}
+
+// ---------------------------------------------------------------- focus line and popup
+
+void StagePlayHUDLayer::showFocuslineEffectNode(const std::string& name) {
+    removeFocuslineEffectNode();
+    if (!plainName(name)) {
+        ENG_WARN("focus line: refused the effect name '%s'", name.c_str());
+        return;
+    }
+    const std::string base = "Res/effects/skill_effect/" + name;
+    auto* sk = eng::SkeletonNode::createWithFiles(base + ".json", base + ".atlas");
+    if (!sk) {
+        eng::reportMissingLookup(eng::LookupKind::File, base + ".json", "focus line");
+        return;
+    }
+    auto* holder = eng::Node::create();
+    holder->addChild(sk);
+    sk->setPosition({640.f, 360.f});
+    addChild(holder, -1);
+    focusLine_ = holder;
+    focusLineEnded_ = false;
+    eng::WeakRef<StagePlayHUDLayer> self(this);
+    sk->setCompleteListener([self](eng::skel::TrackEntry&, int) {
+        if (self) self.get()->focusLineEnded_ = true;
+    });
+    if (!sk->setAnimation(0, "animation", false)) focusLineEnded_ = true;
+}
+
+void StagePlayHUDLayer::removeFocuslineEffectNode() {
+    if (eng::Node* n = focusLine_.get()) n->removeFromParent();
+    focusLine_.reset();
+    focusLineEnded_ = false;
+}
+
+void StagePlayHUDLayer::checkScreenEffAniNode() {
+    if (focusLine_ && focusLineEnded_) removeFocuslineEffectNode();
+}
+
+void StagePlayHUDLayer::showCommonMsgPopup(const std::string& kind, const std::string& titleKey, const std::string& textKey) {
+    removeCommonMsgPopup();
+    std::string file;
+    if (kind == "popup_common_message")
+        file = "Res/popup_common_message.csb";
+    else if (kind == "popup_common_feedback")
+        file = "Res/popup_common_feedback.csb";
+    else
+        return;
+    eng::Node* popup = eng::ui::LayoutLoader::createNode(file);
+    if (!popup) return;
+    addChild(popup, 3);
+    msgPopup_ = popup;
+    eng::Node* box = eng::ui::requireByPath(popup, "base/box_popup_message");
+    for (const char* b : {"button_ok", "button_close"})
+        if (eng::Node* button = eng::ui::seekByName(box, b)) stage_ui::onClick(button, [this] { pressCommonMsgPopupCloseBtn(); });
+    if (titleKey != "-1") {
+        stage_ui::setTextOf(box, "text_title", getLocalString(titleKey).substr(0, 255));
+        show(eng::ui::seekByName(box, "text_title"), true);
+    }
+    stage_ui::setTextOf(box, "text_contents", getLocalString(textKey).substr(0, 255));
+}
+
+void StagePlayHUDLayer::removeCommonMsgPopup() {
+    if (eng::Node* n = msgPopup_.get()) n->removeFromParent();
+    msgPopup_.reset();
+}
+
+void StagePlayHUDLayer::pressCommonMsgPopupCloseBtn() {
+    removeCommonMsgPopup();
+    if (world_) world_->resumeFromPopup();
 }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "battle/units/B2DBodyNode.h"
 #include "data/records/HeroInfo.h"
@@ -129,6 +130,38 @@ public:
     void boxPartyHeroBtnCallBack() {}
     void boxSkillCancelBtnCallBack() {}
 
+    // ---- dash, banner
+    void setDashGauge();
+    void checkLeaderDashGaugeAni(B2DBodyNode* leader);
+    void showSkillName(const std::string& unitId, const std::string& skillId);
+    void hideSkillName();
+    static bool checkShowLeaderSkillNameType(const std::string& skillId);
+    void showSkillCancelBtn(int partySlot, const std::string& skillId) { (void)partySlot; (void)skillId; }
+
+    // ---- waves and weekly targets
+    void showWaveInfoPopUp();
+    void removeWaveInfoPopUpNode();
+    void showWaveKillMonsterNum();
+    void showWeeklyTargetInfo(const std::vector<std::string>& targetIds, const std::string& titleKey);
+    void checkWeeklyTargetInfo(const std::string& flagName);
+    eng::Node* wavePopup() const { return wavePopup_.get(); }
+
+    // ---- loot
+    void showGetItemInfo(const std::string& itemId, const std::string& iconFile);
+    void showGetGoldInfo(int gold, int multiplier);
+    void hideGetItemInfo(eng::Node* box);
+    eng::Node* goldAnchor(bool first) const { return first ? firstGoldAnchor_ : boxGoldAnchor_; }
+
+    // ---- focus line and message popup
+    void showFocuslineEffectNode(const std::string& name);
+    void removeFocuslineEffectNode();
+    void checkScreenEffAniNode();
+    eng::Node* focusLine() const { return focusLine_.get(); }
+    void showCommonMsgPopup(const std::string& kind, const std::string& titleKey, const std::string& textKey);
+    void removeCommonMsgPopup();
+    void pressCommonMsgPopupCloseBtn();
+    eng::Node* commonMsgPopup() const { return msgPopup_.get(); }
+
     // ---- the rest
     void showHudMenu() { setVisible(true); }
     void hideHudMenu() { setVisible(false); }
@@ -146,6 +179,8 @@ public:
     OPTION_DATA& options() { return options_; }
     const OPTION_DATA* hudOptions() const { return &options_; }
     const _ST_STAGE_OBJECT* hudStageObject() const { return stage_; }
+    // The stage record is looked up when the HUD is built; the scene may give another one.
+    void setStageObject(const _ST_STAGE_OBJECT* stage) { stage_ = stage; }
     eng::Node* layoutRoot() const { return root_; }
     eng::Node* panelRoot() const { return hideBg_; }
     eng::Node* virtualPadLayer() const { return pad_; }
@@ -185,4 +220,10 @@ private:
     eng::ProgressTimer* bossBar_ = nullptr;
     float attackedTime_ = 0.f;
     UnitHandle target_, boss_;
+    eng::Vec2 illustHome_;
+    eng::WeakRef<eng::Node> wavePopup_, focusLine_, msgPopup_;
+    bool focusLineEnded_ = false;
+    std::vector<std::string> weeklyTargets_;
+    eng::Node* boxGoldAnchor_ = nullptr;
+    eng::Node* firstGoldAnchor_ = nullptr;
 };

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 
 #include "battle/units/GameAINode.h"
 #include "battle/units/GameSkillNode.h"
 #include "battle/units/testing/UnitTestContent.h"
+#include "data/progress/Progress.h"
+#include "data/progress/StagePlay.h"
 #include "data/records/HeroInfo.h"
+#include "data/store/GameFileDataInfo.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/base/MissingLookup.h"
 #include "engine/ui/LoadingBar.h"
@@ -26,6 +30,10 @@ public:
     void oneSoldierRevive(const std::string& id) override { calls.push_back("revive:" + id); }
     void checkMoveStopSkillRun(B2DBodyNode* u) override { calls.push_back("stop:" + u->unitId); }
     void setBossId(const std::string& id) override { calls.push_back("boss:" + id); }
+    void waveReadyAniEnd() override { calls.push_back("wave-ready"); }
+    int earnedGold() const override { return gold; }
+    void resumeFromPopup() override { calls.push_back("resume"); }
+    int gold = 0;
     UnitWorld* world;
     std::vector<std::string> calls;
 };
@@ -34,6 +42,7 @@ class StagePlayHudTest : public UnitTestContent {
 protected:
     void SetUp() override {
         UnitTestContent::SetUp();
+        GameFileDataInfo::getInstance()->loadLocalKeyStringData();
         giveSkills(leaderHero, "sk_batk_swd", {"sk_sc_swd0", "sk_sc_swd1", "sk_sc_swd2"});
         giveSkills(soldierHero, "sk_batk_mc7", {"sk_mc7_0", "sk_mc7_1"});
         for (auto* h : {&leaderHero, &soldierHero}) {
@@ -276,6 +285,117 @@ TEST_F(StagePlayHudTest, PadOptionArrangesTheSlots) {
     EXPECT_TRUE(hud->skillSlot(0).button->isVisible());
     EXPECT_FALSE(hud->skillSlot(4).button->isVisible());  // without the medal "emblem_id_0"
     EXPECT_EQ(hud->skillSlot(2).button->getPosition(), hud->skillSlot(2).pos);
+}
+
+TEST_F(StagePlayHudTest, WavePopupCountsFromTheRecordAndEndsItself) {
+    _ST_STAGE_PLAY* play = getStagePlayP();
+    play->currentWaveIndex = 0;
+    play->waveCount = 3;
+    world->spawnMonster("chmon_weak", 1, {500, 300});
+    hud->showWaveInfoPopUp();
+    EXPECT_EQ(play->waveTarget, 1);
+    EXPECT_EQ(play->waveKilled, 0);
+    eng::Node* panel = eng::ui::seekByName(hud->panelRoot(), "wave_info_panel");
+    EXPECT_EQ(eng::ui::textOf(eng::ui::seekByName(panel, "wave_txt")), "2 / 3");
+    ASSERT_NE(hud->wavePopup(), nullptr);
+    EXPECT_EQ(eng::ui::textOf(eng::ui::seekByName(hud->wavePopup(), "text_wave")), "Wave 2");
+    EXPECT_FALSE(shown(panel, "mon_txt"));
+    play->waveKilled = 1;
+    hud->showWaveKillMonsterNum();
+    EXPECT_EQ(eng::ui::textOf(eng::ui::seekByName(panel, "mon_txt")), "1 / 1");
+    frames(120);  // the ready animation's event, then its end
+    EXPECT_NE(std::find(hudWorld->calls.begin(), hudWorld->calls.end(), "wave-ready"), hudWorld->calls.end());
+    EXPECT_EQ(hud->wavePopup(), nullptr);
+}
+
+TEST_F(StagePlayHudTest, WeeklyTargetsCountOnlyListedFlags) {
+    hud->showWeeklyTargetInfo({"flag_a", "flag_b"}, "Target");
+    eng::Node* panel = eng::ui::seekByName(hud->panelRoot(), "wave_info_panel");
+    EXPECT_EQ(eng::ui::textOf(eng::ui::seekByName(panel, "target_txt")), "0 / 2");
+    hud->checkWeeklyTargetInfo("flag_other");
+    hud->checkWeeklyTargetInfo("flag_b");
+    EXPECT_EQ(eng::ui::textOf(eng::ui::seekByName(panel, "target_txt")), "1 / 2");
+    EXPECT_EQ(getStagePlayP()->targetCount, 1);
+}
+
+TEST_F(StagePlayHudTest, GoldDropShowsTheMultiplierAndTheRightBox) {
+    eng::Node* loot = eng::ui::seekByName(hud->panelRoot(), "loot_info_panel");
+    auto label = [&](bool first) { return eng::ui::seekByName(hud->goldAnchor(first), "multiplier"); };
+    hudWorld->gold = 120;
+    hud->showGetGoldInfo(999, 3);  // no stage record: the plain gold box
+    EXPECT_TRUE(shown(loot, "box_gold"));
+    EXPECT_EQ(eng::ui::textOf(eng::ui::seekByName(loot, "bmfont_gold_number")), "120");
+    ASSERT_NE(label(false), nullptr);
+    EXPECT_EQ(eng::ui::textOf(label(false)), "X3");
+    hud->showGetGoldInfo(5, 0);  // no multiplier: the number only, the old label stays gone with its box
+    EXPECT_EQ(label(true), nullptr);
+
+    _ST_STAGE_OBJECT stage;
+    stage.reward.score.scr = 200.f;
+    stage.reward.score.scr2 = 400.f;
+    hud->setStageObject(&stage);
+    struct Case { int best, gold; bool firstBox, bar, win; float percent; } cases[] = {
+        {0, 100, true, true, false, 50.f}, {0, 300, true, true, false, 50.f}, {0, 400, true, false, true, 0.f},
+        {200, 100, false, false, false, 0.f}};
+    for (const Case& c : cases) {
+        stage.bestScore = c.best;
+        hudWorld->gold = c.gold;
+        hud->showGetGoldInfo(0, 2);
+        EXPECT_EQ(shown(loot, "first_gold"), c.firstBox) << c.gold;
+        EXPECT_EQ(shown(loot, "box_gold"), !c.firstBox) << c.gold;
+        if (!c.firstBox) continue;
+        EXPECT_EQ(shown(loot, "guage"), c.bar) << c.gold;
+        EXPECT_EQ(shown(loot, "gold_win"), c.win) << c.gold;
+        if (c.bar) EXPECT_FLOAT_EQ(eng::ui::seekByName<eng::ui::LoadingBar>(loot, "guage")->getPercent(), c.percent);
+        EXPECT_NE(label(true), nullptr);
+    }
+    hud->setStageObject(nullptr);
+}
+
+TEST_F(StagePlayHudTest, FocusLineEndsWithItsAnimationAndRefusesUnsafeNames) {
+    hud->showFocuslineEffectNode("focusline_0");
+    ASSERT_NE(hud->focusLine(), nullptr);
+    for (int i = 0; i < 100 && hud->focusLine(); ++i) {
+        frames(1);
+        hud->hudframeTickUpdate(1.f / 60.f, 0);
+    }
+    EXPECT_EQ(hud->focusLine(), nullptr);
+    for (const char* bad : {"../focusline_0", "/abs/x", "a\\b", "-1", ""}) {
+        hud->showFocuslineEffectNode(bad);
+        EXPECT_EQ(hud->focusLine(), nullptr) << bad;
+    }
+}
+
+TEST_F(StagePlayHudTest, CommonMessagePopupKindsAndClose) {
+    hud->showCommonMsgPopup("popup_unknown", "-1", "Wave");
+    EXPECT_EQ(hud->commonMsgPopup(), nullptr);
+    hud->showCommonMsgPopup("popup_common_message", "Target", "Wave");
+    ASSERT_NE(hud->commonMsgPopup(), nullptr);
+    EXPECT_EQ(eng::ui::textOf(eng::ui::seekByName(hud->commonMsgPopup(), "text_contents")), "Wave");
+    hud->pressCommonMsgPopupCloseBtn();
+    EXPECT_EQ(hud->commonMsgPopup(), nullptr);
+    EXPECT_EQ(hudWorld->calls.back(), "resume");
+}
+
+TEST_F(StagePlayHudTest, SkillNameBannerStyles) {
+    eng::Node* banner = eng::ui::seekByName(hud->panelRoot(), "hero_skill_panel");
+    EXPECT_TRUE(StagePlayHUDLayer::checkShowLeaderSkillNameType("sk_sc_swd2"));
+    EXPECT_FALSE(StagePlayHUDLayer::checkShowLeaderSkillNameType("sk_sc_swd0"));
+    hud->showSkillName(leader->unitId, "sk_sc_swd2");  // short style
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_FALSE(shown(banner, "bg"));
+    EXPECT_EQ(eng::ui::textOf(eng::ui::seekByName(banner, "text_skill")), "Battle Cry");
+    frames(int(2.6f * 60));
+    EXPECT_FALSE(banner->isVisible());
+    hud->showSkillName(soldier->unitId, "sk_mc7_0");  // long style
+    EXPECT_TRUE(shown(banner, "bg"));
+    frames(int(3.2f * 60));
+    EXPECT_TRUE(banner->isVisible());
+    frames(12);
+    EXPECT_FALSE(banner->isVisible());
+    hud->options().sc_sk_eff = 0;
+    hud->showSkillName(leader->unitId, "sk_sc_swd2");
+    EXPECT_FALSE(banner->isVisible());
 }
 
 TEST_F(StagePlayHudTest, HeadlessScreenshot) {
