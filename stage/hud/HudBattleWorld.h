@@ -31,7 +31,7 @@ public:
     // Closing a HUD popup: the scene's paused flag is cleared and the engine resumes.
     virtual void resumeFromPopup() {}
     // The camera pan of a skill name banner for the hero of a party box (long style).
-    virtual void skillNameCameraPan(B2DBodyNode* hero, bool leaderSkill) { (void)hero; (void)leaderSkill; }
+    virtual void skillNameCameraPan(B2DBodyNode* hero, const std::string& skillId) { (void)hero; (void)skillId; }
 };
 
 // The HUD parts another screen module builds (the virtual pad, the interaction button and

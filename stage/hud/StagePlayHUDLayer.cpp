@@ -1005,7 +1005,7 @@ void StagePlayHUDLayer::showSkillName(const std::string& unitId, const std::stri
             n->runAction(eng::FadeTo::create(0.3f, 255));
         }
     banner->runAction(eng::Sequence::create({eng::DelayTime::create(3.3f), eng::CallFunc::create([this] { hideSkillName(); })}));
-    if (world_) world_->skillNameCameraPan(unitOfBox(box), isLeader);
+    if (world_) world_->skillNameCameraPan(unitOfBox(box), skillId);
 }
 
 void StagePlayHUDLayer::hideSkillName() { show(eng::ui::seekByName(hideBg_, "hero_skill_panel"), false); }
