@@ -460,6 +460,7 @@ void StagePlayHUDLayer::showBossCombatInfo(const std::string& monsterUnitId) {
         return;
     }
     world_->setBossId(monsterUnitId);
+    world_->showSpineAnimation(0);
     found->checkIsMonBoss(monsterUnitId);
     if (found->boss) {
         boss_ = found;

@@ -33,6 +33,7 @@ public:
     void waveReadyAniEnd() override { calls.push_back("wave-ready"); }
     int earnedGold() const override { return gold; }
     void resumeFromPopup() override { calls.push_back("resume"); }
+    void showSpineAnimation(int kind) override { calls.push_back("spine:" + std::to_string(kind)); }
     int gold = 0;
     UnitWorld* world;
     std::vector<std::string> calls;
@@ -261,6 +262,7 @@ TEST_F(StagePlayHudTest, BossPanelHidesWhenTheBossIsGoneAndUnknownIdsHideIt) {
     EXPECT_EQ(hud->hudBossUnit(), nullptr);
     hud->showBossCombatInfo(boss->unitId);
     ASSERT_EQ(hud->hudBossUnit(), boss);
+    EXPECT_NE(std::find(hudWorld->calls.begin(), hudWorld->calls.end(), "spine:0"), hudWorld->calls.end());
     EXPECT_TRUE(hud->bossHudNode()->isVisible());
     boss->combat.maxHp = 0.f;  // no division by zero
     hud->setBossMonHpGauge();
