@@ -125,6 +125,20 @@ TEST_F(StagePlayHudTest, SampleLayoutsHoldEveryWidgetTheHudAsksFor) {
     EXPECT_TRUE(missing.empty()) << missing.front();
 }
 
+TEST_F(StagePlayHudTest, SkillIconsFromTheTableArePlainNamesOnly) {
+    HUD_BOX_PART_HERO_INFO record;
+    record.skills[2].icon = "../../secret.png";
+    record.skills[3].icon = "/abs/icon.png";
+    auto* again = StagePlayHUDLayer::create(hudWorld.get(), nullptr, 0);
+    stage->addChild(again);
+    again->setSkillIcon(record);
+    for (int i : {2, 3}) {
+        EXPECT_EQ(again->skillSlot(i).button->getOpacity(), 100) << i;
+        EXPECT_EQ(eng::ui::seekByName(again->skillSlot(i).button, "skill_icon_sprite"), nullptr) << i;
+    }
+    EXPECT_NE(eng::ui::seekByName(hud->skillSlot(1).button, "skill_icon_sprite"), nullptr);  // the leader's own
+}
+
 TEST_F(StagePlayHudTest, RedBoxShowsOnlyFromAboveZeroToTwentyPercent) {
     struct Case { float percent; bool red; } cases[] = {{20.f, true}, {21.f, false}, {0.f, false}, {0.5f, true},
                                                        {100.f, false}};
