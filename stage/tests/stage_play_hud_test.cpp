@@ -33,6 +33,9 @@ public:
     void waveReadyAniEnd() override { calls.push_back("wave-ready"); }
     int earnedGold() const override { return gold; }
     void resumeFromPopup() override { calls.push_back("resume"); }
+    void skillNameCameraPan(B2DBodyNode* hero, const std::string& skill) override {
+        calls.push_back("pan:" + hero->unitId + "," + skill);
+    }
     void showSpineAnimation(int kind) override { calls.push_back("spine:" + std::to_string(kind)); }
     int gold = 0;
     UnitWorld* world;
@@ -403,15 +406,20 @@ TEST_F(StagePlayHudTest, SkillNameBannerStyles) {
     EXPECT_EQ(eng::ui::textOf(eng::ui::seekByName(banner, "text_skill")), "Battle Cry");
     frames(int(2.6f * 60));
     EXPECT_FALSE(banner->isVisible());
+    EXPECT_TRUE(hudWorld->calls.empty());  // the short style pans nothing
     hud->showSkillName(soldier->unitId, "sk_mc7_0");  // long style
     EXPECT_TRUE(shown(banner, "bg"));
+    ASSERT_FALSE(hudWorld->calls.empty());
+    EXPECT_EQ(hudWorld->calls.back(), "pan:" + soldier->unitId + ",sk_mc7_0");
     frames(int(3.2f * 60));
     EXPECT_TRUE(banner->isVisible());
     frames(12);
     EXPECT_FALSE(banner->isVisible());
     hud->options().sc_sk_eff = 0;
-    hud->showSkillName(leader->unitId, "sk_sc_swd2");
+    hudWorld->calls.clear();
+    hud->showSkillName(soldier->unitId, "sk_mc7_0");
     EXPECT_FALSE(banner->isVisible());
+    EXPECT_TRUE(hudWorld->calls.empty());  // skill effects off: no camera pan
 }
 
 TEST_F(StagePlayHudTest, HeadlessScreenshot) {
