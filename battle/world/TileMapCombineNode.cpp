@@ -7,6 +7,7 @@
 
 #include "battle/world/BattleWorldScene.h"
 #include "battle/world/PhysicsDebugLayer.h"
+#include "battle/world/event/GameMsgEvent.h"
 #include "data/store/GameFileDataInfo.h"
 #include "data/progress/GamePlayCommonInfo.h"
 #include "data/progress/GameStatistic.h"
@@ -369,10 +370,7 @@ void TileMapCombineNode::checkMapObjectB2dBody(MAP_OBJ_NODE& object) {
 
 bool TileMapCombineNode::addMapEventAreaCondition(const std::string& eventId, int kind,
                                                   const std::vector<Vec2>& polygon) {
-    (void)eventId;
-    (void)kind;
-    (void)polygon;
-    return false;
+    return GameMsgEvent::getInstance()->addMapAreaCondition(eventId, kind, polygon);
 }
 
 void TileMapCombineNode::checkNoAstarMapObjB2dBody() {
