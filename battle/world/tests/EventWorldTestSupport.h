@@ -89,7 +89,8 @@ public:
     _ST_STAGE_PLAY* eventStagePlay() const override { return const_cast<_ST_STAGE_PLAY*>(&play); }
 
     // Every map exists at (100, 0); tile (x, y) lies at (10x, 10y); a dummy named "none"
-    // is missing, any other lies at (50, 50).
+    // is missing, one listed in dummies lies there, any other at (50, 50).
+    std::map<std::string, eng::Vec2> dummies;
     bool eventTilePosition(const std::string&, int x, int y, eng::Vec2* out) const override {
         *out = {float(10 * x), float(10 * y)};
         return true;
@@ -102,7 +103,8 @@ public:
     }
     bool getDummyObjectPosition(const std::string& map, const std::string& dummy, eng::Vec2* out) const override {
         if (map == "none" || dummy == "none") return false;
-        *out = {50, 50};
+        auto it = dummies.find(dummy);
+        *out = it == dummies.end() ? eng::Vec2{50, 50} : it->second;
         return true;
     }
     int eventSpawnUnit(const EventUnitSpawn& s) override {
