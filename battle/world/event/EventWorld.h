@@ -31,6 +31,8 @@ struct EventUnitSpawn {
 // One map object an action places (the arguments of addEvtOneObject).
 struct EventObjectSpawn {
     std::string name, eventId, image, skeleton, animation, rowId, mapName;
+    // The image's anchor in pixels of the image (the row's offsets; divided by the image's
+    // size when it is loaded), and the position.
     eng::Vec2 anchor, point;
     float scale = 1.f;
     int fixedZ = 0;
