@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "battle/world/event/EventWorld.h"
+#include "battle/world/event/GameMsgEvent.h"
+#include "data/progress/EventFlags.h"
 #include "data/progress/StagePlay.h"
+#include "data/tests/RecordsTestSupport.h"
+#include "data/util/GameSeams.h"
 
 namespace event_test {
 
@@ -142,6 +146,30 @@ public:
     }
     void eventDeleteItem(const std::string& id, int count) override { items[id] -= count; }
     void eventAddItemToMainInven(const std::string& id, int count) override { items[id] += count; }
+};
+
+// The content's records loaded, a fresh event engine bound to a recording world, no event
+// flags and a seeded random source.
+class EventEngineTest : public records_test::RecordsTest {
+protected:
+    void SetUp() override {
+        RecordsTest::SetUp();
+        GameMsgEvent::destroyInstance();
+        ev = GameMsgEvent::getInstance();
+        ev->setEventWorld(&world);
+        flags = getEventFlageGlobalArrayData();
+        flags->clear();
+        game_seams::seedRandom(11u);
+    }
+    void TearDown() override {
+        GameMsgEvent::destroyInstance();
+        flags->clear();
+        game_seams::seedRandom(std::nullopt);
+        RecordsTest::TearDown();
+    }
+    GameMsgEvent* ev = nullptr;
+    FakeEventWorld world;
+    std::vector<EVENT_FLAGE_DATA>* flags = nullptr;
 };
 
 }  // namespace event_test

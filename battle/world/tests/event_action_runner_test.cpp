@@ -16,22 +16,8 @@ namespace {
 
 using event_test::FakeEventWorld;
 
-class EventActionRunnerTest : public records_test::RecordsTest {
+class EventActionRunnerTest : public event_test::EventEngineTest {
 protected:
-    void SetUp() override {
-        RecordsTest::SetUp();
-        GameMsgEvent::destroyInstance();
-        ev = GameMsgEvent::getInstance();
-        ev->setEventWorld(&world);
-        getEventFlageGlobalArrayData()->clear();
-        game_seams::seedRandom(11u);
-    }
-    void TearDown() override {
-        GameMsgEvent::destroyInstance();
-        getEventFlageGlobalArrayData()->clear();
-        game_seams::seedRandom(std::nullopt);
-        RecordsTest::TearDown();
-    }
     int loadSample(const std::string& name) {
         const auto file = std::filesystem::path(std::getenv("GAME_TEST_SRC")) / "content" / "map" / name;
         auto bytes = data_test::readBytes(file.string());
@@ -47,8 +33,6 @@ protected:
         return s + "]}";
     }
     void fire(const std::string& id) { ev->checkRunCallEvent(world, id); }
-    GameMsgEvent* ev = nullptr;
-    FakeEventWorld world;
 };
 
 TEST_F(EventActionRunnerTest, SampleMapStartRunsSpawnsAtOnceAndTheRestInTheFirstFrame) {

@@ -25,28 +25,12 @@ std::string script(const std::vector<std::array<std::string, 4>>& events) {
     return s + "]}";
 }
 
-class EventEvaluationTest : public records_test::RecordsTest {
+class EventEvaluationTest : public event_test::EventEngineTest {
 protected:
-    void SetUp() override {
-        RecordsTest::SetUp();
-        GameMsgEvent::destroyInstance();
-        ev = GameMsgEvent::getInstance();
-        ev->setEventWorld(&world);
-        flags = getEventFlageGlobalArrayData();
-        flags->clear();
-    }
-    void TearDown() override {
-        GameMsgEvent::destroyInstance();
-        flags->clear();
-        RecordsTest::TearDown();
-    }
     void load(const std::vector<std::array<std::string, 4>>& events) { ev->loadEventScriptText(script(events), nullptr); }
     bool passes(const std::string& id) {
         return ev->checkStageEventCondition(world, *ev->getOneStageEventData(id), nullptr) != nullptr;
     }
-    GameMsgEvent* ev = nullptr;
-    FakeEventWorld world;
-    std::vector<EVENT_FLAGE_DATA>* flags = nullptr;
 };
 
 TEST_F(EventEvaluationTest, ConditionsTable) {
