@@ -387,13 +387,7 @@ void TileMapCombineNode::checkMapObjectB2dBody(MAP_OBJ_NODE& object) {
 
 bool TileMapCombineNode::addMapEventAreaCondition(const std::string& eventId, int kind,
                                                   const std::vector<Vec2>& polygon) {
-    _ST_EVENT_DATA* event = GameMsgEvent::getInstance()->getOneStageEventData(eventId);
-    if (!event) return false;
-    _ST_EVENT_CONDITION condition;
-    condition.kind = kind;
-    condition.polygons.push_back(polygon);
-    event->conditions.push_back(std::move(condition));
-    return true;
+    return GameMsgEvent::getInstance()->addMapAreaCondition(eventId, kind, polygon);
 }
 
 void TileMapCombineNode::checkNoAstarMapObjB2dBody() {

@@ -16,6 +16,9 @@
 #include "battle/world/event/EventScriptLimits.h"
 #include "engine/base/Math.h"
 
+class EventWorld;
+class EventScene;
+
 class GameMsgEvent {
 public:
     static GameMsgEvent* getInstance();
@@ -81,7 +84,59 @@ public:
     // A generated id: format with its one %d filled from generatedCount, which then grows.
     std::string nextGeneratedEventId(std::string_view format);
 
+    // ---- the running battle (EventWorld.h)
+    // The world of the battle being played: bound by the world when it is built, cleared
+    // (null) before it goes. The dialogue and cut-scene end checks and the per-frame runner
+    // reach the battle through it; without it they do nothing with the stage queue.
+    void setEventWorld(EventWorld* world) { boundWorld_ = world; }
+    EventWorld* eventWorld() const { return boundWorld_; }
+
+    // ---- conditions and triggers
+    // Appends a map-area condition (kind 14 step or 16 touch) with one polygon to the first
+    // event named eventId; false when there is no such event or the kind is neither.
+    bool addMapAreaCondition(const std::string& eventId, int kind, const std::vector<eng::Vec2>& polygon);
+    // The event's actions when every condition holds, else null. context may be null.
+    std::vector<_ST_EVENT_ACTION>* checkStageEventCondition(EventWorld& world, _ST_EVENT_DATA& event,
+                                                            const _CHECK_EVT_DATA* context);
+    int checkPartyConditionOperator(EventWorld& world, int op, const std::string& heroId);
+    void heroLeaderStepPosStageEventActionCheck(float dt, EventWorld& world);
+    int checkTouchPosEventTrage(EventWorld& world, const eng::Vec2& point);
+    void monsterKillCheck(EventWorld& world);
+    void checkMapStartEvent(EventWorld& world);
+    // The overlays' end reports (the dialogue layer's destruction, the cut-scene's end).
+    void checkDialogEndTrage(const std::string& dialogId);
+    void checkCutSceneAnimationEndTrage(const std::string& name);
+    void waveClearEventActionCheck(EventWorld& world);
+    void waveStartEventActionCheck(EventWorld& world);
+    void checkRunCallEvent(EventWorld& world, const std::string& id);
+    // Click checks: the first event with the id and the trigger, its actions when it passes.
+    std::vector<_ST_EVENT_ACTION>* checkNpcClickEventCondition(EventWorld& world, const std::string& id);
+    std::vector<_ST_EVENT_ACTION>* checkCharClickEventCondition(EventWorld& world, const std::string& id);
+    std::vector<_ST_EVENT_ACTION>* checkDirectNpcClickEventCondition(EventWorld& world, const std::string& id);
+    std::vector<_ST_EVENT_ACTION>* checkDirectCharClickEventCondition(EventWorld& world, const std::string& id);
+    std::vector<_ST_EVENT_ACTION>* checkCallEventCondition(EventWorld& world, const std::string& id);
+
+    // ---- running actions
+    // At most this many actions run in one drain of a queue; the rest wait for the next
+    // frame, so a script whose event calls itself cannot hang a frame.
+    static constexpr int kMaxActionsPerFrame = 2000;
+    void runEvtActionBeforScreenOn(EventWorld& world, std::vector<_ST_EVENT_ACTION>& actions);
+    // The per-frame runner: the stage queue with the bound world's scene, then the common queue.
+    void gmMsgEventAction();
+    void gmMsgStageEventAction(EventWorld& world);
+    void gmMsgCommonEventAction();
+    int msgStageEventOneAction(EventWorld& world, const _ST_EVENT_ACTION& action);
+    int msgCommonEventOneAction(const _ST_EVENT_ACTION& action);
+    // Appends a batch action's generated events, runs the MAP_START ones that pass at once
+    // and applies the switch-offs.
+    void runBatchEvent(EventWorld& world, const _ST_EVENT_ACTION& batch);
+    // The nine spread offsets, centre first, shuffled by twenty swaps (index 0 stays).
+    static void mixSpawnSpreadPosArray(std::vector<eng::Vec2>& out);
+
 private:
     GameMsgEvent() = default;
     bool hasEvent(const std::string& id, int trigger) const;
+    std::vector<_ST_EVENT_ACTION>* checkClick(EventWorld& world, const std::string& id, int trigger);
+    void checkEndTrigger(int trigger, int runCheckBit, const std::string& id);
+    EventWorld* boundWorld_ = nullptr;
 };
