@@ -29,7 +29,9 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/UiHelpers.h"
 #include "frontend/BandInfoPanel.h"
+#include "frontend/HelpMessagePopup.h"
 #include "frontend/LobbyScene.h"
+#include "frontend/MainInGameMenuSceneDetailInBox.h"
 #include "frontend/ServerGifts.h"
 #include "frontend/TitleScene.h"
 #include "host/Services.h"
@@ -305,15 +307,7 @@ void InGameMenuScene::showAdGiftPopup() {
     }
     setShown(requireByName(info, "vc_panel"), false);
     setShown(requireByName(info, "item_panel"), false);
-    _MMSDI_REWARD_NFO reward;
-    resetRewardInfo(&reward);
-    if (gift.type == "GIFT_ITEM") {
-        reward.type = REWARD_ITEM;
-        reward.id = gift.value;
-    } else {
-        reward.type = gift.type == "GIFT_GEM" ? REWARD_GEM : REWARD_GOLD;
-    }
-    reward.count = gift.num;
+    const _MMSDI_REWARD_NFO reward = giftRewardRecord(gift);
     showPopupReward(&reward, info);
 }
 
@@ -479,16 +473,7 @@ void InGameMenuScene::showNetworkFailMessagePopup(int code) {
 
 void InGameMenuScene::showMessagePopup(const std::string& text) {
     removeAskPopupNode();
-    eng::Node* popup = eng::ui::LayoutLoader::createNode(kMessageLayout);
-    if (!popup) return;
-    addChild(popup, 3);
-    askPopup_ = popup;
-    eng::Node* box = requireByPath(popup, "base/box_popup_message");
-    if (!box) return;
-    setTouchEndedHandler(requireByName(box, "button_ok"), [this](eng::ui::Widget*) { pressPopUpCloseButton(); });
-    setTouchEndedHandler(requireByName(box, "button_close"), [this](eng::ui::Widget*) { pressPopUpCloseButton(); });
-    setShown(requireByName(box, "text_title"), false);
-    setTextOf(requireByName(box, "text_contents"), text);
+    askPopup_ = showCommonMessagePopup(this, text, 3, [this] { pressPopUpCloseButton(); });
 }
 
 eng::Node* InGameMenuScene::newPopupHolder(int zOrder) {
@@ -574,8 +559,11 @@ void InGameMenuScene::pressSlotButton() {
 }
 
 void InGameMenuScene::pressInboxButton() {
-    newPopupHolder();
-    takeRoute(routes::kInboxPopup);
+    eng::Node* holder = newPopupHolder();
+    MainInGameMenuSceneDetailInBox* inbox = MainInGameMenuSceneDetailInBox::create();
+    if (!inbox) return;
+    holder->addChild(inbox);
+    inbox->show_detail_inbox_layout();
 }
 
 void InGameMenuScene::pressAchievementsButton() {

@@ -107,3 +107,16 @@ std::string boundedServerText(const std::string& text) {
     while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
     return text.substr(0, n);
 }
+
+_MMSDI_REWARD_NFO giftRewardRecord(const INBOX_MSG_INFO& gift) {
+    _MMSDI_REWARD_NFO reward;
+    resetRewardInfo(&reward);
+    if (gift.type == "GIFT_ITEM") {
+        reward.type = REWARD_ITEM;
+        reward.id = gift.value;
+    } else {
+        reward.type = gift.type == "GIFT_GEM" ? REWARD_GEM : REWARD_GOLD;
+    }
+    reward.count = gift.num;
+    return reward;
+}

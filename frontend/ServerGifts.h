@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/progress/GamePlayCommonInfo.h"
+#include "data/records/Boxes.h"
 #include "data/store/JsonHelpers.h"
 
 // Bounds of a gift's count: item gifts 1 to kGiftItemMax pieces; gem and gold gifts above 0
@@ -40,3 +41,5 @@ enum class GiftGrant {
 GiftGrant grantServerGift(const INBOX_MSG_INFO& gift);
 // A text from the server document cut to kServerTextMax bytes.
 std::string boundedServerText(const std::string& text);
+// The reward record a gift's popup shows: an item (with its id), gems or gold, with the count.
+_MMSDI_REWARD_NFO giftRewardRecord(const INBOX_MSG_INFO& gift);

@@ -34,7 +34,7 @@ protected:
         GamePlayCommonInfo::getInstance()->sideShopOffers.clear();
         GamePlayCommonInfo::getInstance()->adGifts.clear();
         for (const char* r : {routes::kHeroMenu, routes::kWeeklyDungeon, routes::kDollarShop, routes::kGemShop,
-                              routes::kHeroSlotSelect, routes::kInboxPopup, routes::kAchievementsPopup,
+                              routes::kHeroSlotSelect, routes::kAchievementsPopup,
                               routes::kMedalPopup, routes::kInventoryPopup, routes::kMasteryPopup, routes::kSideShop})
             ScreenRoutes::get().set(r, [](const RouteArgs&) {});
     }
@@ -99,7 +99,7 @@ TEST_F(InGameMenuSceneTest, HubShowsBadgesCaptionsAndTakesItsRoutes) {
         {"btn_hero", routes::kHeroMenu, 0},         {"btn_shop", routes::kDollarShop, 0},
         {"panel_vc/box_vc1", routes::kGemShop, 2},  {"panel_vc/box_vc3", routes::kDollarShop, 0},
         {"btn_slot", routes::kHeroSlotSelect, 0},  {"small_menu_panel/button_inven", routes::kInventoryPopup, -1},
-        {"btn_inbox", routes::kInboxPopup, 0},      {"btn_acheivements", routes::kAchievementsPopup, 0},
+        {"btn_acheivements", routes::kAchievementsPopup, 0},
         {"band_info", routes::kMedalPopup, 0},     {"small_menu_panel/button_upgrade", routes::kMasteryPopup, 0},
     };
     for (const Case& c : cases) {
@@ -325,7 +325,9 @@ TEST_F(InGameMenuSceneTest, BackKeyClosesInOrderThenAsksToQuit) {
     EXPECT_EQ(hub_->askPopup(), nullptr);
 
     const std::string shot = screenshot("in_game_menu.png");
-    if (!shot.empty()) EXPECT_TRUE(std::filesystem::exists(shot));
+    if (!shot.empty()) {
+        EXPECT_TRUE(std::filesystem::exists(shot));
+    }
 }
 
 TEST_F(InGameMenuSceneTest, RouteOpensTheHubWithItsMusic) {
