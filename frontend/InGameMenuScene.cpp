@@ -32,6 +32,7 @@
 #include "frontend/HelpMessagePopup.h"
 #include "frontend/LobbyScene.h"
 #include "frontend/MainInGameMenuSceneDetailInBox.h"
+#include "frontend/MainInGameMenuSceneMedal.h"
 #include "frontend/ServerGifts.h"
 #include "frontend/TitleScene.h"
 #include "host/Services.h"
@@ -572,8 +573,8 @@ void InGameMenuScene::pressAchievementsButton() {
 }
 
 void InGameMenuScene::pressMedalButton() {
-    newPopupHolder();
-    takeRoute(routes::kMedalPopup);
+    eng::Node* holder = newPopupHolder();
+    if (MainInGameMenuSceneMedal* popup = MainInGameMenuSceneMedal::create()) holder->addChild(popup);
 }
 
 void InGameMenuScene::pressInventoryButton() {
@@ -645,4 +646,6 @@ void registerFrontendRoutesD() {
     ScreenRoutes& r = ScreenRoutes::get();
     // number (or flag) 1: restart the hub's music.
     r.set(routes::kMainMenu, [](const RouteArgs& a) { gotoInGameMenu(a.flag || a.number == 1); });
+    // Into the running screen's popup holder (the hub's or the act stage map's).
+    r.set(routes::kMedalPopup, [](const RouteArgs&) { openMedalPopupInRunningScreen(); });
 }
