@@ -100,7 +100,7 @@ TEST_F(InGameMenuSceneTest, HubShowsBadgesCaptionsAndTakesItsRoutes) {
         {"panel_vc/box_vc1", routes::kGemShop, 2},  {"panel_vc/box_vc3", routes::kDollarShop, 0},
         {"btn_slot", routes::kHeroSlotSelect, 0},  {"small_menu_panel/button_inven", routes::kInventoryPopup, -1},
         {"btn_acheivements", routes::kAchievementsPopup, 0},
-        {"band_info", routes::kMedalPopup, 0},     {"small_menu_panel/button_upgrade", routes::kMasteryPopup, 0},
+        {"small_menu_panel/button_upgrade", routes::kMasteryPopup, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.widget);
@@ -110,8 +110,13 @@ TEST_F(InGameMenuSceneTest, HubShowsBadgesCaptionsAndTakesItsRoutes) {
         ASSERT_NE(taken, nullptr);
         EXPECT_EQ(taken->args.number, c.number);
     }
-    // The popup buttons leave one popup holder on the hub.
+    // The popup buttons leave one popup holder on the hub; the inbox and the medals are ours.
     EXPECT_NE(hub_->popupHolder(), nullptr);
+    for (const char* b : {"btn_inbox", "band_info"}) {
+        tap(hub_->base(), b);
+        ASSERT_NE(hub_->popupHolder(), nullptr) << b;
+        EXPECT_EQ(hub_->popupHolder()->getChildren().size(), 1u) << b;
+    }
 }
 
 TEST_F(InGameMenuSceneTest, WeeklyBadgeCountsEntriesNotCleared) {
