@@ -29,6 +29,7 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/UiHelpers.h"
 #include "frontend/BandInfoPanel.h"
+#include "frontend/EpisodeStoryScene.h"
 #include "frontend/HelpMessagePopup.h"
 #include "frontend/LobbyScene.h"
 #include "frontend/MainInGameMenuSceneDetailInBox.h"
@@ -648,4 +649,11 @@ void registerFrontendRoutesD() {
     r.set(routes::kMainMenu, [](const RouteArgs& a) { gotoInGameMenu(a.flag || a.number == 1); });
     // Into the running screen's popup holder (the hub's or the act stage map's).
     r.set(routes::kMedalPopup, [](const RouteArgs&) { openMedalPopupInRunningScreen(); });
+    // number: the act world's episode, shown again on the way back; fades 1 s.
+    r.set(routes::kStoryReplay, [](const RouteArgs& a) {
+        eng::Scene* s = EpisodeStoryScene::createScene();
+        if (!s) return;
+        if (auto* story = s->getChildByTag<EpisodeStoryScene>(EpisodeStoryScene::kTag)) story->showEpisodeStoryList(a.number);
+        eng::Director::getInstance()->replaceScene(s, kFadeSeconds);
+    });
 }
