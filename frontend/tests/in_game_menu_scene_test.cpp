@@ -13,6 +13,7 @@
 #include "engine/ui/LayoutLoader.h"
 #include "engine/ui/Widget.h"
 #include "frontend/InGameMenuScene.h"
+#include "frontend/MainInGameMenuSceneDetailInBox.h"
 #include "frontend/ServerEventDocument.h"
 #include "frontend/ServerGifts.h"
 #include "frontend/tests/LobbyTestSupport.h"
@@ -344,6 +345,41 @@ TEST_F(InGameMenuSceneTest, RouteOpensTheHubWithItsMusic) {
     eng::Scene* running = eng::Director::getInstance()->getRunningScene();
     ASSERT_NE(running, nullptr);
     EXPECT_NE(dynamic_cast<InGameMenuScene*>(running->getChildByTag(InGameMenuScene::kTag)), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InGameMenuSceneTest, NoDocumentOrADamagedStoreGiveEmptyListsNotACrash) {
+    // A damaged acted-events store reads as empty: every message counts as new.
+    {
+        std::FILE* f = std::fopen(getSaveDataFullPath(SAVE_SERVER_EVENT_DONE).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("{\"broken\": [", f);
+        std::fclose(f);
+    }
+    int inbox = -1, shop = -1;
+    isSeverNewEvent(&inbox, &shop);
+    EXPECT_EQ(inbox, 12);
+    EXPECT_EQ(shop, 2);
+    EXPECT_TRUE(stampActedEvent("gift_gem_2026"));  // the next stamp writes a sound store
+    EXPECT_TRUE(isEventActed(loadActedEventStore().get(), "gift_gem_2026"));
+
+    // No document: no badges, an empty inbox.
+    std::filesystem::remove(getSaveDataFullPath(SAVE_SERVER_EVENT));
+    GamePlayCommonInfo::getInstance()->adGifts.clear();
+    ASSERT_NE(enter(), nullptr);
+    EXPECT_FALSE(isShown(w("btn_inbox/alert")));
+    EXPECT_FALSE(isShown(w("btn_shop/alert")));
+    EXPECT_FALSE(isShown(w("btn_ad_gift")));
+    tap(hub_->base(), "btn_inbox");
+    ASSERT_NE(hub_->popupHolder(), nullptr);
+    auto* box = dynamic_cast<MainInGameMenuSceneDetailInBox*>(hub_->popupHolder()->getChildren().front());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->rows().empty());
+    box->pressCollectButton(0);  // outside the list: nothing
+    EXPECT_EQ(box->popup(), nullptr);
 }
 
 }  // namespace
