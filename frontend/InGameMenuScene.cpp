@@ -36,6 +36,7 @@
 #include "frontend/MainInGameMenuSceneMedal.h"
 #include "frontend/ServerGifts.h"
 #include "frontend/TitleScene.h"
+#include "host/GameGoogleApiClient.h"
 #include "host/Services.h"
 #include "stage/ScreenRoutes.h"
 
@@ -569,6 +570,9 @@ void InGameMenuScene::pressInboxButton() {
 }
 
 void InGameMenuScene::pressAchievementsButton() {
+    // Pending Play Games progress goes out first.
+    GameGoogleApiClient::getInstance()->checkIncrementalAchievement();
+    GameGoogleApiClient::getInstance()->checkUnlockAchievement();
     newPopupHolder();
     takeRoute(routes::kAchievementsPopup);
 }
