@@ -26,6 +26,7 @@
 #include "engine/ui/WebView.h"
 #include "frontend/FrontendRoutesA.h"
 #include "frontend/FrontendRoutesB.h"
+#include "frontend/InGameMenuScene.h"
 #include "frontend/LobbyScene.h"
 #include "frontend/TitleScene.h"
 #include "frontend/LogoScene.h"
@@ -78,6 +79,7 @@ static void installGameScreens() {
     registerFrontendRoutesA();
     registerFrontendRoutesB();
     registerFrontendRoutesC();
+    registerFrontendRoutesD();
     registerStageRoutes();
     fillStageTransitActions(transitSceneActions());
     stage_hooks::setPlayStartLog([](const std::string& stageId, const std::string& nameKey, int kind) {

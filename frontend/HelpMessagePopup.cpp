@@ -32,3 +32,18 @@ eng::Node* showHelpMessagePopup(eng::Node* host, const std::string& helpRow, int
     }
     return popup;
 }
+
+eng::Node* showCommonMessagePopup(eng::Node* host, const std::string& text, int z, std::function<void()> onClose) {
+    eng::Node* popup = eng::ui::LayoutLoader::createNode(kCommonMessageLayout);
+    if (!popup || !host) return nullptr;
+    host->addChild(popup, z);
+    eng::Node* box = eng::ui::requireByPath(popup, "base/box_popup_message");
+    if (eng::Node* title = eng::ui::requireByName(box, "text_title")) title->setVisible(false);
+    eng::ui::setTextOf(eng::ui::requireByName(box, "text_contents"), text);
+    for (const char* name : {"button_ok", "button_close"}) {
+        screen_widgets::onTouchEnded(eng::ui::requireByName(box, name), [onClose] {
+            if (onClose) onClose();
+        });
+    }
+    return popup;
+}

@@ -32,6 +32,7 @@
 #include "engine/ui/LayoutLoader.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/UiHelpers.h"
+#include "frontend/BandInfoPanel.h"
 #include "frontend/OptionLayer.h"
 #include "frontend/YesNoAskPopup.h"
 #include "stage/ScreenRoutes.h"
@@ -370,21 +371,7 @@ void LobbyScene::setupMenu() {
     }
 }
 
-void LobbyScene::showBandInfo() {
-    eng::Node* band = menuWidget("band_info");
-    if (!band) return;
-    const std::string& emblem = getGuildInfo()->emblem;
-    if (auto* icon = eng::ui::requireByName<eng::ui::ImageView>(band, "band_icon")) {
-        const bool none = emblem.empty() || emblem == "-1";
-        const std::string path = none ? "" : contentPath("emblem/" + emblem, "", "band emblem");
-        icon->setVisible(!path.empty());
-        if (!path.empty()) icon->loadTexture(path);
-    }
-    const _ST_J_HERO_INFO* leader = getPartyHeroAt(0);
-    setTextOf(requireByName(band, "number_herolv"), std::to_string(leader ? leader->level : 0));
-    if (auto* gauge = eng::ui::requireByName<eng::ui::LoadingBar>(band, "exp_gauge"))
-        gauge->setPercent(leader && leader->maxExp > 0 ? leader->exp / leader->maxExp * 100.f : 0.f);
-}
+void LobbyScene::showBandInfo() { fillBandInfoPanel(menuWidget("band_info")); }
 
 void LobbyScene::setGetMedalInfo() {
     eng::Node* panel = mapBase_ ? requireByName(mapBase_.get(), "medal_panel") : nullptr;

@@ -31,6 +31,10 @@ inline constexpr const char* kMedalPopup = "medal_popup";
 inline constexpr const char* kQuitAsk = "quit_ask";       // the yes/no quit question (number: mode)
 inline constexpr const char* kDollarShop = "dollar_shop";  // the real-money shop; number: tier
 inline constexpr const char* kCutscene = "cutscene";       // text: the cut-scene file; done at its end
+inline constexpr const char* kAchievementsPopup = "achievements_popup";  // the hub's achievements, into its popup holder
+inline constexpr const char* kInventoryPopup = "inventory_popup";        // the inventory, into the hub's popup holder
+inline constexpr const char* kMasteryPopup = "mastery_popup";            // the mastery list, into the hub's popup holder
+inline constexpr const char* kSideShop = "side_shop";                    // number: the offer's index; onto the hub
 }  // namespace routes
 
 // What a caller hands the target; each route documents which fields it reads.
