@@ -172,7 +172,8 @@ public:
     // The "summon" animation event: the current skill of pattern 7 spawns its units.
     void childUnitSummonRun();
     void resetEffects();
-    _DOT_ATK_INFO* getOneDotInfo(float a, float b);
+    // The damage-over-time entry of an attacker and attribute, or null.
+    _DOT_ATK_INFO* getOneDotInfo(int attacker, int attribute);
 
     // ---- target markers (party heroes mark their current enemy)
     void addTargetSymbol(int slot);

@@ -11,6 +11,7 @@
 #include "battle/units/CombatValues.h"
 #include "engine/core/Node.h"
 
+class AttackBullet;
 class B2DBodyNode;
 
 struct _RUN_SKILL_INFO {
@@ -32,6 +33,17 @@ public:
     void resetRunSkillInfo();
     // A summon skill that may summon and has room for another of its units.
     static bool isAvailableMonSpawn(const _COMBAT_SKILL_INFO* skill);
+
+    // ---- bombs and novas fired by hits (the skill must be one of the unit's bomb skills)
+    void makeComboBombAttackBullet(const std::string& bombId, AttackBullet* calling, B2DBodyNode* attacker,
+                                   B2DBodyNode* hit);
+    void makeAccNovaBombAttackBullet(B2DBodyNode* owner, B2DBodyNode* target);
+    void makeHitNovaBombAttackBullet(B2DBodyNode* owner, B2DBodyNode* target);
+    // A party hero went down: the skill disk hides and both effect holders are emptied.
+    void onPartyHeroDown();
+
+    // The longest active time of the attack rows (setting every row's active time), 0 when none.
+    static float getAtkBulletExistTime(_COMBAT_SKILL_INFO& skill);
 
     // ---- buffs and debuffs
     void addBuffOrDeBuffSkill(const _COMBAT_SKILL_INFO& skill, int damageRow, int attribute, float value, int kind);

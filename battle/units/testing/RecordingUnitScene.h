@@ -33,6 +33,15 @@ public:
     void setMapScaleAni(float s, float t) override { calls.push_back("map-scale:" + num(s) + "," + num(t)); }
     void startFailScreenEffect() override { calls.push_back("fail-effect"); }
     void checkVasharnCommonMsgPopupShow() override { calls.push_back("vasharn-hint"); }
+    void setSkillScreenEffect(bool on, int type, const std::string&) override {
+        calls.push_back("skill-screen:" + std::string(on ? "1," : "0,") + std::to_string(type));
+    }
+    void addPlayingRewardItem(const std::string& id, int n, const std::string& icon) override {
+        calls.push_back("reward:" + id + "," + std::to_string(n) + "," + icon);
+    }
+    void showGetItemInfo(const std::string& id, const std::string& icon) override { calls.push_back("item-info:" + id + "," + icon); }
+    void setBossMonHpGauge() override { calls.push_back("boss-gauge"); }
+    void showAttackedMonsterInfo(B2DBodyNode*) override { calls.push_back("monster-info"); }
     void changeHeroHpBarRatio(const std::string& id, float p) override { calls.push_back("hp:" + id + "," + num(p)); }
     void changeHeroMpBarRatio(const std::string& id, float p) override { calls.push_back("mp:" + id + "," + num(p)); }
     eng::Node* getBoxPartyHero(int slot) override {

@@ -1,0 +1,110 @@
+// Everything a skill releases on the map: a projectile, a sword swing, an area, a bomb, a
+// barrier, a buff field. The skill runner creates and places a bullet; the battle world keeps
+// it in its bullet list and runs it every frame. A bullet tests its attack boxes against the
+// hit boxes of the units it may touch and applies its skill, row by row, to every unit it
+// touches (damage, buffs, debuffs, damage over time and every side effect of a hit).
+//
+// Owner and target are weak handles: a unit that leaves the battle leaves them null. The
+// bullet keeps a full copy of its skill and of the owner's attributes and buffs at creation,
+// so it runs on without its owner.
+#pragma once
+
+#include <array>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "battle/units/B2DBodyNode.h"
+#include "battle/units/BuffDebuff.h"
+#include "battle/units/CombatValues.h"
+#include "engine/base/Math.h"
+#include "engine/core/Node.h"
+
+class GameSkillNode;
+class UnitWorld;
+
+// Result codes of one attack row.
+enum AttackResult { ATK_RESULT_NORMAL = 0, ATK_RESULT_BLOCK = 1, ATK_RESULT_DODGE = 2, ATK_RESULT_CRITICAL = 3,
+                    ATK_RESULT_RESIST = 4 };
+
+// The shown numbers of one hit: 0 normal, 1 water, 2 fire, 3 earth, 4 wind (10 x the
+// element's damage), 5 the remainder (filled when shown), 6 HP and 7 MP of a "hitpoint" or
+// "manapoint" row (the value itself).
+using AttackNumbers = std::array<int, 8>;
+
+// Where a hit was: the point and the top of the target's hit box.
+struct AttackHitPoint {
+    eng::Vec2 point;
+    float hitBoxTop = 0.f;
+};
+
+class AttackBullet : public eng::Node {
+public:
+    static AttackBullet* create();
+    bool init() override;
+    ~AttackBullet() override;
+
+    // Fills the copies of the owner at creation: attributes, attack type, kind, leader flag,
+    // buffs and debuffs, and the skill.
+    void setupFromOwner(B2DBodyNode* owner, const _COMBAT_SKILL_INFO& skill);
+
+    // The buff and debuff lists of a runner, copied without their icons and auras.
+    void copyBuffs(const GameSkillNode* runner);
+
+    // ---- damage
+    void applyAttackDamage(B2DBodyNode* target, const AttackHitPoint& hit, bool* struckAlive = nullptr);
+    int calcAttackkDamage(B2DBodyNode* target, AttackNumbers& numbers, float* damage,
+                          const _COMBAT_SKILL_DAMAGE_INFO& row);
+    void showAtkValue(B2DBodyNode* target, const AttackNumbers& numbers, float damage, int result,
+                      const AttackHitPoint& hit, const _COMBAT_SKILL_DAMAGE_INFO& row);
+    void addDotAttack(B2DBodyNode* owner, B2DBodyNode* target, int row, int attribute);
+    static int getSpeciesIndex(const std::string& species);
+    void changeAttackkDamage(AttackNumbers& numbers, float* damage, float factor) const;
+    void calcBuffOrDeBuffValue(B2DBodyNode* target, int row, int kind, float* out);
+    // The bullet's buff value of an attribute (over its buff and debuff copies).
+    float buffValue(int attribute) const { return calcBuffDebuffApplyValue(attribute, buffs, debuffs); }
+    bool checkAttackedB2dBodyId(int unitIndex) const;
+
+    // ---- fields
+    std::array<float, kCombatAttrCount> attr{};
+    int attackType = -1;
+    int ownerKind = -1;
+    bool ownerLeader = false;
+    float travel = 0.f;
+    float lifeTime = 0.f;
+    float remainingTime = 0.f;
+    bool splash = false;
+    eng::Vec2 boneOffset;
+    float showDelay = 0.f;
+    int pierce = 0;
+    std::vector<eng::Vec2> attackBox;
+    BuffDebuffList buffs, debuffs;
+    UnitHandle target;
+    UnitHandle owner;
+    _COMBAT_SKILL_INFO skill;
+    float facing = 0.f;
+    std::vector<int> hitList;
+    eng::Node* debugNode = nullptr;
+    bool novaFired = false;
+    bool active = true;
+
+    // The world the bullet lives in (outlives the bullet).
+    void setWorld(UnitWorld* world) { world_ = world; }
+    UnitWorld* getWorld() const { return world_; }
+
+private:
+    bool isPercentSkill() const { return skill.percentFlag == 1; }
+    void applyAttackRow(B2DBodyNode* target, const AttackHitPoint& hit, size_t i, bool* struckAlive, bool* landed);
+    void applyDeath(B2DBodyNode* owner, B2DBodyNode* target);
+    void startLastStand(UnitWorld* world, B2DBodyNode* leader);
+    void showNumbersAt(B2DBodyNode* on, eng::Vec2 at, float top, const AttackNumbers& numbers, float damage,
+                       int result, const _COMBAT_SKILL_DAMAGE_INFO& row);
+
+    UnitWorld* world_ = nullptr;
+};
+
+// Buff and debuff patterns: rows of these only show numbers and skip the attack side effects.
+bool isBuffDebuffPattern(int pattern);
+// Patterns whose "hitpoint" and "manapoint" rows heal (2, 14, 16) and drain (5, 15, 17).
+bool isHealPattern(int pattern);
+bool isDrainPattern(int pattern);

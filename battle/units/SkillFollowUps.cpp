@@ -1,0 +1,106 @@
+// The follow-up bullets that hits fire: the combo bomb and the two novas, each placed at one
+// unit and taken from a unit's own bomb skills (nothing is fired for a skill it lacks).
+#include <cmath>
+
+#include "battle/units/AttackBullet.h"
+#include "battle/units/GameAINode.h"
+#include "battle/units/GameSkillNode.h"
+#include "battle/units/UnitWorld.h"
+#include "data/records/HeroStats.h"
+
+namespace {
+
+constexpr int kAttrAttackRange = 49;
+constexpr int kAttrAccNovaFirst = 56;  // acc_nova_water, _fire, _earth, _magic
+constexpr int kAttrHitNovaFirst = 60;  // hit_nova_water, _fire, _earth, _magic
+
+// The nova id of the largest positive of four attributes (the first wins ties), "" for none.
+std::string novaIdOf(const B2DBodyNode* u, int first) {
+    static const char* const kIds[4] = {"sk_nova_water", "sk_nova_fire", "sk_nova_earth", "sk_nova_magic"};
+    int best = -1;
+    float value = 0.f;
+    for (int i = 0; i < 4; ++i) {
+        const float v = u->combat.attr[size_t(first + i)];
+        if (v > value) {
+            value = v;
+            best = i;
+        }
+    }
+    return best < 0 ? std::string() : kIds[best];
+}
+
+// Builds a bullet of a bomb skill of `from` at `at`, owned by `owner`, aimed at `aim`.
+void fireBomb(_COMBAT_SKILL_INFO* skill, B2DBodyNode* from, B2DBodyNode* owner, B2DBodyNode* aim,
+              B2DBodyNode* at, const GameSkillNode* runner) {
+    UnitWorld* w = from ? from->getWorld() : nullptr;
+    if (!skill || !w || !at) return;
+    AttackBullet* b = AttackBullet::create();
+    b->setupFromOwner(from, *skill);
+    b->copyBuffs(runner);
+    b->owner = owner;
+    b->target = aim;
+    b->setWorld(w);
+    b->setPosition(at->getPosition());
+    b->travel = skill->travelExtra + b->attr[kAttrAttackRange];
+    b->lifeTime = b->remainingTime = GameSkillNode::getAtkBulletExistTime(b->skill);
+    w->addAttackBullet(b);
+}
+
+}  // namespace
+
+float GameSkillNode::getAtkBulletExistTime(_COMBAT_SKILL_INFO& skill) {
+    float longest = 0.f;
+    for (auto& r : skill.damages) {
+        r.activeTime = r.timeBase + float(skill.level) * r.timePerLevel;
+        if ((r.kind == "combat_attack" || r.kind == "magic_attack") && r.activeTime > longest) longest = r.activeTime;
+    }
+    return longest;
+}
+
+void GameSkillNode::makeComboBombAttackBullet(const std::string& bombId, AttackBullet*, B2DBodyNode* attacker,
+                                              B2DBodyNode* hit) {
+    if (!attacker) return;
+    fireBomb(attacker->getComboBombSkillInfo(bombId), attacker, attacker, hit, hit, this);
+}
+
+void GameSkillNode::makeAccNovaBombAttackBullet(B2DBodyNode* attacker, B2DBodyNode* hit) {
+    if (!attacker) return;
+    const std::string id = novaIdOf(attacker, kAttrAccNovaFirst);
+    if (id.empty()) return;
+    fireBomb(attacker->getComboBombSkillInfo(id), attacker, attacker, hit, hit, attacker->skillNode());
+}
+
+void GameSkillNode::makeHitNovaBombAttackBullet(B2DBodyNode* attacker, B2DBodyNode* hit) {
+    if (!hit) return;
+    const std::string id = novaIdOf(hit, kAttrHitNovaFirst);
+    if (id.empty()) return;
+    fireBomb(hit->getComboBombSkillInfo(id), hit, hit, attacker, attacker ? attacker : hit, hit->skillNode());
+}
+
+void GameSkillNode::onPartyHeroDown() {
+    B2DBodyNode* u = unit();
+    if (!u) return;
+    if (u->effectsOn) u->effectsOn->removeAllChildren();
+    if (eng::Node* under = u->effectsUnder.get()) under->removeAllChildren();
+}
+
+void GameAINode::checkMonBossActionType(UnitWorld*, B2DBodyNode* boss) {
+    if (!boss) return;
+    const float r = boss->hpRatio();
+    const std::string& id = boss->unitId;
+    int next = bossPhase;
+    if (id == "chmon_hmb1") {
+        if (bossPhase == 0 && r <= 0.5f) next = 1;
+    } else if (id == "chmon_deboss" || id == "chmon_oc23" || id == "chmon_dem21") {
+        if (bossPhase == 0 && r <= 0.6f) next = 1;
+        else if (bossPhase == 1 && r <= 0.3f) next = 2;
+    } else if (id == "chmon_dfboss1" || id == "chmon_sk26" || id == "chmon_bgglm_b") {
+        if (bossPhase == 0 && r <= 0.75f) next = 1;
+        else if (bossPhase == 1 && r <= 0.5f) next = 2;
+        else if (bossPhase == 2 && r <= 0.25f) next = 3;
+    }
+    if (next != bossPhase) {
+        bossPhase = next;
+        skillCounter = 0;
+    }
+}
