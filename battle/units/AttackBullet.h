@@ -20,8 +20,28 @@
 #include "engine/base/Math.h"
 #include "engine/core/Node.h"
 
+namespace eng {
+class SkeletonNode;
+class DrawNode;
+}
+class AttackBulletAniEventNode;
 class GameSkillNode;
 class UnitWorld;
+
+// One skeleton of a bullet: it lives on the map (not in the bullet); its listener is a child
+// of the bullet.
+struct BulletAnimation {
+    bool loop = false;
+    int layerKind = 0;  // 1: ordered by depth
+    eng::WeakRef<AttackBulletAniEventNode> listener;
+    eng::WeakRef<eng::SkeletonNode> skeleton;
+};
+
+// Polygon overlap of two attack or hit boxes: a vertex of one inside the other, or two edges
+// that cross strictly inside both (parallel edges never cross).
+bool checkContactSkillAtkBoxHitBox(const std::vector<eng::Vec2>& a, const std::vector<eng::Vec2>& b);
+// Skills whose flying bullets pass walls.
+bool skillPassesWalls(const std::string& skillId);
 
 // Result codes of one attack row.
 enum AttackResult { ATK_RESULT_NORMAL = 0, ATK_RESULT_BLOCK = 1, ATK_RESULT_DODGE = 2, ATK_RESULT_CRITICAL = 3,
@@ -50,6 +70,21 @@ public:
 
     // The buff and debuff lists of a runner, copied without their icons and auras.
     void copyBuffs(const GameSkillNode* runner);
+
+    // ---- skeletons and the frame
+    static constexpr int kDefaultOrder = -9999;
+    void makeBulletAnimation(int order = kDefaultOrder);
+    void makeSwordCBulletAnimation(const std::string& name, B2DBodyNode* owner);
+    void setHideTimePos(float maxDelay, float spread, eng::Vec2 point, int shot);
+    void showBulletAnimation();
+    void removeAttackBulletInfo();
+    bool check_all_bullet_ani_loop_true() const;
+    // The world removes a spent bullet once it has no skeletons left.
+    bool isSpent() const { return travel <= 0.f && remainingTime <= 0.f && animations.empty(); }
+    void checkBulletStateRun(float dt);
+    void applySkillAttackRun(const std::string& attachment);
+    // Tests the polygons against the candidates and applies the skill to every unit touched.
+    void checkBulletHitMonsterOrHero(const std::vector<std::vector<eng::Vec2>>& polygons);
 
     // ---- damage
     void applyAttackDamage(B2DBodyNode* target, const AttackHitPoint& hit, bool* struckAlive = nullptr);
@@ -83,8 +118,9 @@ public:
     UnitHandle owner;
     _COMBAT_SKILL_INFO skill;
     float facing = 0.f;
+    std::vector<BulletAnimation> animations;
     std::vector<int> hitList;
-    eng::Node* debugNode = nullptr;
+    eng::DrawNode* debugNode = nullptr;  // a child, or null
     bool novaFired = false;
     bool active = true;
 
@@ -93,6 +129,14 @@ public:
     UnitWorld* getWorld() const { return world_; }
 
 private:
+    void settingBulletAnimation(const _COMBAT_SKILL_EFFECT_INFO& effect, int order);
+    void addEntry(eng::SkeletonNode* sk, bool loop, int layerKind, int order);
+    void skillPatternBulletRun(float dt);
+    void skillPatternMoveBombRun(float dt);
+    void skillPatternBuffOrDeBuffRun();
+    // The attachment's points of every skeleton, placed on the map.
+    std::vector<std::vector<eng::Vec2>> attackPolygons(const std::string& attachment, bool rootScale, bool rotate);
+    void debugShowBulletAtkBoxNode(const std::vector<std::vector<eng::Vec2>>& polygons);
     bool isPercentSkill() const { return skill.percentFlag == 1; }
     void applyAttackRow(B2DBodyNode* target, const AttackHitPoint& hit, size_t i, bool* struckAlive, bool* landed);
     void applyDeath(B2DBodyNode* owner, B2DBodyNode* target);

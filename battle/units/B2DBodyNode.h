@@ -135,6 +135,9 @@ public:
     void debugShowAtkBoxNode(const std::string& attachmentName);
     void debugShowHitBoxNode();
     void makeDebugCircles();
+    // The points of a slot's bounding box on the shown skeleton, in the map's space (empty
+    // when the skeleton lacks it).
+    std::vector<eng::Vec2> slotBoxOnMap(const std::string& slot, const char* attachment) const;
     eng::Vec2 centre() const { return {getContentSize().width * 0.5f, getContentSize().height * 0.5f}; }
     // z-order on the map for a y: 2 * int((top - y) / 10).
     static int zOrderForY(float topEdge, float y);

@@ -48,7 +48,20 @@ public:
     // ---- screen effects (texts of three comma-separated fields where noted)
     virtual void screenEffect_Shake(const std::string& offsetCountDuration) { (void)offsetCountDuration; }
     void screenEffect_Shake_b() { screenEffect_Shake("40,8,0.07"); }
+    void screenEffect_Shake_m() { screenEffect_Shake("20,6,0.07"); }
     void screenEffect_Shake_s() { screenEffect_Shake("10,4,0.07"); }
+    void screenEffect_Shake_t() { screenEffect_Shake("20,4,0.05"); }
+    virtual void screenEffect_Color(const std::string& text) { (void)text; }
+    virtual void screenEffect_Color_white_out() {}
+    virtual void screenEffect_Focusline(const std::string& text) { (void)text; }
+    // The stage animations' ends: the start animation, the boss animation, the wave-ready
+    // animation (the world starts the wave) and the wave information popup.
+    virtual void startAniEnd() {}
+    virtual void bossAniEnd() {}
+    virtual void readyAniEnd() {}
+    virtual void waveStartAniEnd() {}
+    // A sound effect by name.
+    virtual void playEffectSound(const std::string& name) { (void)name; }
     // The skill runner's screen-effect requests (types 5, 6 and 101).
     virtual void setSkillScreenEffect(bool on, int type, const std::string& parameters) {
         (void)on; (void)type; (void)parameters;

@@ -117,6 +117,12 @@ public:
     virtual void hideAniDistBase() = 0;
     virtual void showAniDistBase() = 0;
     virtual void showAniDistWay(eng::Vec2 position) = 0;
+    // Giant mode: bullets against heroes test the giant list instead of the hero list.
+    virtual const std::vector<B2DBodyNode*>* giantHeroList() const { return nullptr; }
+    // The "pull" event of a bullet skeleton.
+    virtual void checkRunPullAction(eng::Node* skeleton, B2DBodyNode* owner, bool screenEffect) {
+        (void)skeleton; (void)owner; (void)screenEffect;
+    }
     // Puts a new bullet in the world's bullet list (safe during the bullet pass) and on the map.
     virtual void addAttackBullet(AttackBullet* bullet) { (void)bullet; }
     // Resets the leader's drag aim.

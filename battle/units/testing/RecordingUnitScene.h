@@ -29,6 +29,14 @@ public:
     void setCameraMoveNode(eng::Node* node) override { camera = node; calls.push_back("camera-node"); }
     void screenEffect_Shake(const std::string& t) override { calls.push_back("shake:" + t); }
     void screenEffect_Scale(const std::string& t) override { calls.push_back("scale:" + t); }
+    void screenEffect_Color(const std::string& t) override { calls.push_back("color:" + t); }
+    void screenEffect_Color_white_out() override { calls.push_back("white-out"); }
+    void screenEffect_Focusline(const std::string& t) override { calls.push_back("focusline:" + t); }
+    void startAniEnd() override { calls.push_back("start-ani-end"); }
+    void bossAniEnd() override { calls.push_back("boss-ani-end"); }
+    void readyAniEnd() override { calls.push_back("ready-ani-end"); }
+    void waveStartAniEnd() override { calls.push_back("wave-start-ani-end"); }
+    void playEffectSound(const std::string& n) override { calls.push_back("sound:" + n); }
     void screenEffect_SoldierSkillRunCamAni(float, float) override { calls.push_back("soldier-cam"); }
     void setMapScaleAni(float s, float t) override { calls.push_back("map-scale:" + num(s) + "," + num(t)); }
     void startFailScreenEffect() override { calls.push_back("fail-effect"); }
