@@ -40,6 +40,8 @@ struct BulletAnimation {
 // Polygon overlap of two attack or hit boxes: a vertex of one inside the other, or two edges
 // that cross strictly inside both (parallel edges never cross).
 bool checkContactSkillAtkBoxHitBox(const std::vector<eng::Vec2>& a, const std::vector<eng::Vec2>& b);
+// The centre and top of a polygon's bounding rectangle (false for an empty polygon).
+bool polygonBoundsCentre(const std::vector<eng::Vec2>& polygon, eng::Vec2* centre, float* top);
 // Skills whose flying bullets pass walls.
 bool skillPassesWalls(const std::string& skillId);
 
@@ -77,6 +79,8 @@ public:
     void makeSwordCBulletAnimation(const std::string& name, B2DBodyNode* owner);
     void setHideTimePos(float maxDelay, float spread, eng::Vec2 point, int shot);
     void showBulletAnimation();
+    // Takes a skeleton made elsewhere (a hit effect) as a child and as a one-shot entry.
+    void adoptAnimation(eng::SkeletonNode* skeleton);
     void removeAttackBulletInfo();
     bool check_all_bullet_ani_loop_true() const;
     // The world removes a spent bullet once it has no skeletons left.

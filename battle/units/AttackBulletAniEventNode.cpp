@@ -24,12 +24,45 @@ bool strikesOnEvent(int p) {
 
 // A text of three comma-separated fields (the scene's shake and scale effects).
 bool threeFields(const std::string& v) {
+    if (v.empty() || v.front() == ',' || v.back() == ',') return false;
     int commas = 0;
     for (char c : v) commas += c == ',';
-    return commas == 2 && v.front() != ',' && v.back() != ',';
+    return commas == 2;
 }
 
 }  // namespace
+
+bool handleSceneEffectEvent(UnitScene* s, const std::string& name, const std::string& v, bool gated, bool zoomAllowed,
+                            bool whiteOutAllowed) {
+    if (name == "shake_scr") {
+        if (gated && threeFields(v)) s->screenEffect_Shake(v);
+    } else if (name == "shake_b") {
+        s->screenEffect_Shake_b();
+    } else if (name == "shake_m") {
+        s->screenEffect_Shake_m();
+    } else if (name == "shake_s") {
+        s->screenEffect_Shake_s();
+    } else if (name == "shake_t") {
+        s->screenEffect_Shake_t();
+    } else if (name == "fx_color") {
+        if (gated) s->screenEffect_Color(v);
+    } else if (name == "zoom") {
+        if (gated && zoomAllowed && threeFields(v)) s->screenEffect_Scale(v);
+    } else if (name == "EVENT_FOCUSLINE") {
+        s->screenEffect_Focusline(v);
+    } else if (name == "white_out") {
+        if (whiteOutAllowed) s->screenEffect_Color_white_out();
+    } else if (name == "zoom_start") {
+        if (gated) s->screenEffect_Scale(eng::formatText("%s,%f,0", v, 1.8));
+    } else if (name == "zoom_end") {
+        if (gated) s->screenEffect_Scale(eng::formatText("0,%f,1", 1.2));
+    } else if (name == "sound") {
+        s->playEffectSound(v);
+    } else {
+        return false;
+    }
+    return true;
+}
 
 AttackBulletAniEventNode* AttackBulletAniEventNode::create() { return eng::createAutoreleased<AttackBulletAniEventNode>(); }
 
@@ -91,37 +124,13 @@ void AttackBulletAniEventNode::onEvent(eng::SkeletonNode* sk, const std::string&
         }
         return;
     }
-    if (!s) return;
-    if (name == "shake_scr") {
-        if (screenEffect && threeFields(v)) s->screenEffect_Shake(v);
-    } else if (name == "shake_b") {
-        s->screenEffect_Shake_b();
-    } else if (name == "shake_m") {
-        s->screenEffect_Shake_m();
-    } else if (name == "shake_s") {
-        s->screenEffect_Shake_s();
-    } else if (name == "shake_t") {
-        s->screenEffect_Shake_t();
-    } else if (name == "fx_color") {
-        if (screenEffect) s->screenEffect_Color(v);
-    } else if (name == "zoom") {
-        if (completedLoops == 0 && screenEffect && threeFields(v)) s->screenEffect_Scale(v);
-    } else if (name == "EVENT_FOCUSLINE") {
-        s->screenEffect_Focusline(v);
-    } else if (name == "white_out") {
-        if (screenEffect) s->screenEffect_Color_white_out();
-    } else if (name == "zoom_start") {
-        if (screenEffect) s->screenEffect_Scale(eng::formatText("%s,%f,0", v, 1.8));
-    } else if (name == "zoom_end") {
-        if (screenEffect) s->screenEffect_Scale(eng::formatText("0,%f,1", 1.2));
-    } else if (name == "pull") {
+    if (!s || handleSceneEffectEvent(s, name, v, screenEffect, completedLoops == 0, screenEffect)) return;
+    if (name == "pull") {
         if (B2DBodyNode* o = owner.get(); o && world) world->checkRunPullAction(sk, o, screenEffect);
     } else if (name == "start_ani_end") {
         s->startAniEnd();
     } else if (name == "boss_ani_end") {
         s->bossAniEnd();
-    } else if (name == "sound") {
-        s->playEffectSound(v);
     } else if (name == "ready_ani_end") {
         s->readyAniEnd();
     }

@@ -16,6 +16,15 @@ class SkeletonNode;
 class GameSkillNode;
 class UnitWorld;
 
+class UnitScene;
+
+// The screen events shared by unit and bullet skeletons: shakes, colour flashes, zooms, the
+// focus line, the white-out and sounds. `gated` effects (the custom shake, colour, zooms and
+// white-out) run only when allowed; a "zoom" also needs `zoomAllowed`. Malformed shake and
+// zoom texts do nothing. True when the name is one of these events.
+bool handleSceneEffectEvent(UnitScene* scene, const std::string& name, const std::string& value, bool gated,
+                            bool zoomAllowed, bool whiteOutAllowed);
+
 class AttackBulletAniEventNode : public eng::Node {
 public:
     static AttackBulletAniEventNode* create();

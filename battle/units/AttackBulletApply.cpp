@@ -84,7 +84,9 @@ void AttackBullet::applyAttackDamage(B2DBodyNode* t, const AttackHitPoint& hit, 
     if (isPartyHero(t)) t->hitWhiteFlashActionRun();
     else t->hitTintActionRun();
     t->changeHpBarGauge();
+    t->makeHitEffectAnimation(hit.point, this);
     UnitScene* s = world_ ? world_->getStagePlayScenePoint() : nullptr;
+    if (s && !skill.hitText.empty() && skill.hitText != "-1") s->playEffectSound(skill.hitText);
     B2DBodyNode* o = owner.get();
     if (s && o && isPartyHero(o) && o->leader) s->showAttackedMonsterInfo(t);
 }

@@ -58,6 +58,20 @@ bool skillPassesWalls(const std::string& id) {
     return false;
 }
 
+bool polygonBoundsCentre(const std::vector<eng::Vec2>& box, eng::Vec2* centre, float* top) {
+    if (box.empty()) return false;
+    float minX = box[0].x, maxX = box[0].x, minY = box[0].y, maxY = box[0].y;
+    for (const auto& p : box) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    if (centre) *centre = {(minX + maxX) * 0.5f, (minY + maxY) * 0.5f};
+    if (top) *top = maxY;
+    return true;
+}
+
 bool checkContactSkillAtkBoxHitBox(const std::vector<eng::Vec2>& a, const std::vector<eng::Vec2>& b) {
     if (a.empty() || b.empty()) return false;
     for (const auto& p : a)
@@ -126,6 +140,21 @@ void AttackBullet::addEntry(eng::SkeletonNode* sk, bool loop, int layerKind, int
     BulletAnimation e;
     e.loop = loop;
     e.layerKind = layerKind;
+    e.listener = l;
+    e.skeleton = sk;
+    animations.push_back(e);
+}
+
+void AttackBullet::adoptAnimation(eng::SkeletonNode* sk) {
+    if (!sk) return;
+    sk->setPosition(sk->getPosition() - getPosition());
+    addChild(sk);
+    auto* l = AttackBulletAniEventNode::create();
+    l->world = world_;
+    l->owner = owner.get();
+    addChild(l);
+    l->listenTo(sk);
+    BulletAnimation e;
     e.listener = l;
     e.skeleton = sk;
     animations.push_back(e);
@@ -351,14 +380,8 @@ void AttackBullet::checkBulletHitMonsterOrHero(const std::vector<std::vector<eng
         if (u->kind != UNIT_KIND_HERO && ((u->activity != 1 && u->activity != 2) || u->combat.aiType == 12)) continue;
         const std::vector<eng::Vec2> box = u->slotBoxOnMap("hit_box", "hit_box");
         if (box.empty()) continue;
-        float minX = box[0].x, maxX = box[0].x, minY = box[0].y, maxY = box[0].y;
-        for (const auto& p : box) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
-        const AttackHitPoint hit{{(minX + maxX) * 0.5f, (minY + maxY) * 0.5f}, maxY};
+        AttackHitPoint hit;
+        polygonBoundsCentre(box, &hit.point, &hit.hitBoxTop);
         bool stop = false;
         for (const auto& poly : polygons) {
             if (!checkContactSkillAtkBoxHitBox(poly, box)) continue;

@@ -34,6 +34,7 @@ class DrawNode;
 class Label;
 }  // namespace eng
 class AnimationEventNode;
+class AttackBullet;
 class GameAINode;
 class GameSkillNode;
 class UnitWorld;
@@ -156,6 +157,11 @@ public:
 
     // ---- effects on the unit
     void changeUnbeatAniNode(bool force);
+    // Effect skeletons of events and hits (nothing when the files are missing).
+    void makeSwordEffectAnimation(const std::string& name);
+    void addImpactDownUpEffect(const std::string& name, bool up, eng::Vec2 offset, int mode);
+    // The bullet's hit effect at the unit, or a splash bullet when the effect has a splash box.
+    void makeHitEffectAnimation(eng::Vec2 point, AttackBullet* bullet);
     void showSkillElementalFeedbackType(const std::string& name, float seconds);
     void showStayElementalFeedbackType(const std::string& name);
     static bool checkShowStayElementalMonster(const std::string& unitId);
@@ -254,6 +260,8 @@ public:
     eng::Label* hpLabel = nullptr;
     eng::Sprite* shadow = nullptr;
     eng::Node* partyArrow = nullptr;
+    // Bullets that follow the unit (barriers, sword-C, movable areas); the world owns them.
+    std::vector<eng::WeakRef<eng::Node>> barrierBullets;
     int killCombo = 0;      // set by damage when a party hero kills the unit
     float swordCTime = 0.f; // sword-C guard time
 

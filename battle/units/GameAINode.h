@@ -91,7 +91,7 @@ public:
     eng::Vec2 dropPoint;
     float stallTimer = 0.f, lastDistance = 0.f;
     eng::Vec2 dashTarget;
-    eng::Node* heldBullet = nullptr;  // bullets come with the skill runner's effects
+    eng::WeakRef<eng::Node> heldBullet;  // the area bullet the unit keeps on itself (AI types 3, 13)
     int skillRotation = 0;
     float regenAccumulator = 0.f;
     float autoMoveTime = 0.f;
@@ -109,6 +109,17 @@ public:
     int accHits = 0;
     int goldBoxKills = 0;
     int hitNovaCounter = 0;
+    int dashMoveCount = 0;
+    float dashMoveTime = 0.f;
+
+    // The target test: the target's reach type (0 out of sight, 1 in attack reach, 2 in
+    // sight), its distance and the angle to it; an invalid target is cleared.
+    struct ATK_TARGET_INFO {
+        int type = 0;
+        float distance = 0.f;
+        float angle = -1.f;
+    };
+    ATK_TARGET_INFO getTargetDistTypeAngle(UnitWorld* world, B2DBodyNode* unit, B2DBodyNode* target);
 
     // A scripted boss's phase by HP: rises at most one phase per call (every hit of a boss);
     // a change sets the skill counter to 0, so the next attack is the special attack.

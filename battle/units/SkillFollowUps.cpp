@@ -7,6 +7,12 @@
 #include "battle/units/GameSkillNode.h"
 #include "battle/units/UnitWorld.h"
 #include "data/records/HeroStats.h"
+#include "data/records/RecordTables.h"
+#include "data/store/GameFileDataInfo.h"
+#include "battle/units/SkillKeywords.h"
+#include "battle/units/UnitScene.h"
+#include "engine/base/SafeFormat.h"
+#include "engine/skeleton/SkeletonNode.h"
 
 namespace {
 
@@ -43,7 +49,20 @@ void fireBomb(_COMBAT_SKILL_INFO* skill, B2DBodyNode* from, B2DBodyNode* owner, 
     b->setPosition(at->getPosition());
     b->travel = skill->travelExtra + b->attr[kAttrAttackRange];
     b->lifeTime = b->remainingTime = GameSkillNode::getAtkBulletExistTime(b->skill);
+    b->facing = owner ? owner->facing : 0.f;
+    w->addToObjectLayer(at->map, b, 0);
+    b->makeBulletAnimation(0);
     w->addAttackBullet(b);
+    UnitScene* s = w->getStagePlayScenePoint();
+    if (s && !skill->fireSound.empty() && skill->fireSound != "-1") s->playEffectSound(skill->fireSound);
+}
+
+// The nova message: "activate_nova" with the nova's localized name, in gold for 3 s.
+void showNovaMessage(UnitWorld* w, const std::string& novaId) {
+    UnitScene* s = w ? w->getStagePlayScenePoint() : nullptr;
+    if (!s) return;
+    const std::string name = getLocalString(records::tableField("skill_data", novaId, 1));
+    s->showShortMessageB(eng::formatText(getLocalString("activate_nova"), name), "color_gold", 3.f);
 }
 
 }  // namespace
@@ -67,14 +86,45 @@ void GameSkillNode::makeAccNovaBombAttackBullet(B2DBodyNode* attacker, B2DBodyNo
     if (!attacker) return;
     const std::string id = novaIdOf(attacker, kAttrAccNovaFirst);
     if (id.empty()) return;
-    fireBomb(attacker->getComboBombSkillInfo(id), attacker, attacker, hit, hit, attacker->skillNode());
+    _COMBAT_SKILL_INFO* nova = attacker->getComboBombSkillInfo(id);
+    if (!nova) return;  // a nova the unit does not have fires nothing
+    fireBomb(nova, attacker, attacker, hit, hit, attacker->skillNode());
+    showNovaMessage(attacker->getWorld(), id);
 }
 
 void GameSkillNode::makeHitNovaBombAttackBullet(B2DBodyNode* attacker, B2DBodyNode* hit) {
     if (!hit) return;
     const std::string id = novaIdOf(hit, kAttrHitNovaFirst);
     if (id.empty()) return;
-    fireBomb(hit->getComboBombSkillInfo(id), hit, hit, attacker, attacker ? attacker : hit, hit->skillNode());
+    _COMBAT_SKILL_INFO* nova = hit->getComboBombSkillInfo(id);
+    if (!nova) return;
+    fireBomb(nova, hit, hit, attacker, attacker ? attacker : hit, hit->skillNode());
+    showNovaMessage(hit->getWorld(), id);
+}
+
+void GameSkillNode::makeHitSplashAttackBullet(eng::SkeletonNode* effect, AttackBullet* source) {
+    B2DBodyNode* u = unit();
+    UnitWorld* w = source ? source->getWorld() : nullptr;
+    if (!source || !w || !effect) return;
+    AttackBullet* b = AttackBullet::create();
+    b->skill = source->skill;
+    b->skill.pattern = pattern_area_splash;
+    b->attr = source->attr;
+    b->buffs = source->buffs;
+    b->debuffs = source->debuffs;
+    b->owner = source->owner.get();
+    b->target = source->target.get();
+    b->ownerKind = source->ownerKind;
+    b->ownerLeader = source->ownerLeader;
+    b->attackType = 3;
+    b->splash = true;
+    b->setWorld(w);
+    b->travel = b->lifeTime = b->remainingTime = 0.f;
+    b->setPosition(source->getPosition());
+    w->addToObjectLayer(source->getParent() ? source->getParent() : (u ? u->map : nullptr), b,
+                        source->getLocalZOrder());
+    b->adoptAnimation(effect);
+    w->addAttackBullet(b);
 }
 
 void GameSkillNode::onPartyHeroDown() {

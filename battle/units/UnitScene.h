@@ -72,6 +72,9 @@ public:
     virtual void setMapScaleAni(float scale, float time) { (void)scale; (void)time; }
     virtual void startFailScreenEffect() {}
     virtual void checkVasharnCommonMsgPopupShow() {}
+    // The last-stand screen effect (a red frame) and its removal.
+    virtual void screenVasharnSkillEffect() {}
+    virtual void removeScrVasharnSkillEffect() {}
     // Adds a picked-up item to the battle's reward list (merged by item id).
     virtual void addPlayingRewardItem(const std::string& itemId, int count, const std::string& icon) {
         (void)itemId; (void)count; (void)icon;
@@ -99,6 +102,18 @@ public:
     virtual void initSkillBtnTouch(int partySlot, const std::string& skillId, bool start) {
         (void)partySlot; (void)skillId; (void)start;
     }
+    virtual void initSoldierSkillBtnTouch(int partySlot, const std::string& skillId, bool start) {
+        (void)partySlot; (void)skillId; (void)start;
+    }
+    virtual void showSkillName(const std::string& unitId, const std::string& skillId) { (void)unitId; (void)skillId; }
+    virtual void showSkillCancelBtn(int partySlot, const std::string& skillId) { (void)partySlot; (void)skillId; }
+    virtual void checkLeaderDashGaugeAni(B2DBodyNode* leader) { (void)leader; }
+    // A short message in a named colour for some seconds.
+    virtual void showShortMessageB(const std::string& text, const std::string& colour, float seconds) {
+        (void)text; (void)colour; (void)seconds;
+    }
+    // The on-screen pad is visible.
+    virtual bool padVisible() const { return false; }
     // The virtual pad is shown and its ball lies 20 pixels or more from its base.
     virtual bool padSteering() const { return false; }
 };

@@ -123,6 +123,22 @@ public:
     virtual void checkRunPullAction(eng::Node* skeleton, B2DBodyNode* owner, bool screenEffect) {
         (void)skeleton; (void)owner; (void)screenEffect;
     }
+    // Forced targets: while on, monsters take the first unit of the world's list.
+    virtual bool forcedTargetOn() const { return false; }
+    virtual B2DBodyNode* firstForcedTarget() const { return nullptr; }
+    // The skill disk of the leader's casts: shown for a pattern and area scale at a target
+    // (or ahead of the leader), and its aiming point. The disk node lives on the map.
+    virtual void showSkillDiskAnimation(int pattern, float areaScale, B2DBodyNode* target) {
+        (void)pattern; (void)areaScale; (void)target;
+    }
+    virtual eng::Vec2 skillDiskPoint() const { return {}; }
+    virtual bool skillDiskShown() const { return false; }
+    virtual void hideSkillDisk() {}
+    // The area marker of release-button area skills and the dash target marker.
+    virtual void showAreaMarker(eng::Vec2 position) { (void)position; }
+    virtual void setDashTargetMarker(eng::Vec2 position) { (void)position; }
+    // Zooms the map for a dash (1.7 in 0.5 s).
+    virtual void dashMapScaleActionRun() {}
     // Puts a new bullet in the world's bullet list (safe during the bullet pass) and on the map.
     virtual void addAttackBullet(AttackBullet* bullet) { (void)bullet; }
     // Resets the leader's drag aim.

@@ -41,6 +41,17 @@ public:
     void setMapScaleAni(float s, float t) override { calls.push_back("map-scale:" + num(s) + "," + num(t)); }
     void startFailScreenEffect() override { calls.push_back("fail-effect"); }
     void checkVasharnCommonMsgPopupShow() override { calls.push_back("vasharn-hint"); }
+    void screenVasharnSkillEffect() override { calls.push_back("vasharn-screen"); }
+    void removeScrVasharnSkillEffect() override { calls.push_back("vasharn-screen-off"); }
+    void initSoldierSkillBtnTouch(int slot, const std::string& id, bool start) override {
+        calls.push_back("soldier-btn:" + std::to_string(slot) + "," + id + "," + (start ? "1" : "0"));
+    }
+    void showSkillName(const std::string& u, const std::string& s) override { calls.push_back("skill-name:" + u + "," + s); }
+    void showSkillCancelBtn(int slot, const std::string& s) override { calls.push_back("cancel-btn:" + std::to_string(slot) + "," + s); }
+    void checkLeaderDashGaugeAni(B2DBodyNode*) override { calls.push_back("dash-gauge"); }
+    void showShortMessageB(const std::string& t, const std::string& c, float) override { calls.push_back("message:" + t + "," + c); }
+    bool padVisible() const override { return pad; }
+    bool pad = false;
     void setSkillScreenEffect(bool on, int type, const std::string&) override {
         calls.push_back("skill-screen:" + std::string(on ? "1," : "0,") + std::to_string(type));
     }

@@ -182,5 +182,5 @@ std::string UnitTestWorld::stayElementalFeedbackName(int type) const {
 void UnitTestWorld::addAttackBullet(AttackBullet* b) {
     if (!b) return;
     bullets.emplace_back(b);
-    map_->addChild(b, 0);
+    if (!b->getParent()) map_->addChild(b, 0);
 }

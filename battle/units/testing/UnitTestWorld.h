@@ -80,6 +80,22 @@ public:
     void showNoticeText(const std::string& t, const std::string& c, float) override { calls.push_back("notice:" + t + "," + c); }
     void addAttackBullet(AttackBullet* b) override;
     std::vector<eng::RefPtr<AttackBullet>> bullets;
+    bool forcedTargetOn() const override { return forcedTarget; }
+    B2DBodyNode* firstForcedTarget() const override { return forced.get(); }
+    void showSkillDiskAnimation(int pattern, float, B2DBodyNode*) override {
+        calls.push_back("disk-show:" + std::to_string(pattern));
+        diskShown = true;
+    }
+    eng::Vec2 skillDiskPoint() const override { return diskPoint; }
+    bool skillDiskShown() const override { return diskShown; }
+    void hideSkillDisk() override { diskShown = false; calls.push_back("disk-hide"); }
+    void showAreaMarker(eng::Vec2) override { calls.push_back("area-marker"); }
+    void setDashTargetMarker(eng::Vec2) override { calls.push_back("dash-marker"); }
+    void dashMapScaleActionRun() override { calls.push_back("dash-zoom"); }
+    bool forcedTarget = false;
+    eng::WeakRef<B2DBodyNode> forced;
+    eng::Vec2 diskPoint;
+    bool diskShown = false;
     bool battleResult = false;
     UnitKillCombo killCombo;
     eng::WeakRef<B2DBodyNode> stageBoss;

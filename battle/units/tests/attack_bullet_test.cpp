@@ -76,7 +76,7 @@ TEST_F(AttackBulletTest, FlyingBulletStopsShortOfAWallFromEverySide) {
     int n = 0;
     for (const Case& c : cases) {
         world->addMapBody("wall" + std::to_string(n++), c.wall, 32.f);
-        AttackBullet* b = bullet(pattern_bullet, "fx_bullet", c.start, c.facing);
+        AttackBullet* b = bullet(pattern_bullet, "eff_magic_bolt", c.start, c.facing);
         b->skill.speed = 60.f;  // capped at 20 px a frame
         b->travel = 2000.f;
         b->makeBulletAnimation();
@@ -87,7 +87,7 @@ TEST_F(AttackBulletTest, FlyingBulletStopsShortOfAWallFromEverySide) {
     }
     // A bullet that cannot move spends its travel at once.
     const eng::Vec2 start{1000, 1000};
-    AttackBullet* still = bullet(pattern_bullet, "fx_bullet", start);
+    AttackBullet* still = bullet(pattern_bullet, "eff_magic_bolt", start);
     still->skill.speed = 0.f;
     still->travel = 500.f;
     run(still, 1);
@@ -98,7 +98,7 @@ TEST_F(AttackBulletTest, FlyingBulletStopsShortOfAWallFromEverySide) {
 TEST_F(AttackBulletTest, FlyingBulletStopsAtItsFirstUnitUnlessItPierces) {
     B2DBodyNode* a = monster({300, 100});
     B2DBodyNode* b = monster({400, 100});
-    AttackBullet* shot = bullet(pattern_bullet, "fx_bullet", {150, 100});
+    AttackBullet* shot = bullet(pattern_bullet, "eff_magic_bolt", {150, 100});
     shot->travel = 400.f;
     shot->makeBulletAnimation();
     run(shot, 120);
@@ -106,7 +106,7 @@ TEST_F(AttackBulletTest, FlyingBulletStopsAtItsFirstUnitUnlessItPierces) {
     EXPECT_FLOAT_EQ(b->combat.hp, 1000.f);
     EXPECT_LE(shot->travel, 0.f);
 
-    AttackBullet* pierce = bullet(pattern_bullet, "fx_bullet", {150, 100});
+    AttackBullet* pierce = bullet(pattern_bullet, "eff_magic_bolt", {150, 100});
     pierce->pierce = 1;
     pierce->travel = 400.f;
     pierce->makeBulletAnimation();
@@ -118,7 +118,7 @@ TEST_F(AttackBulletTest, FlyingBulletStopsAtItsFirstUnitUnlessItPierces) {
 
 TEST_F(AttackBulletTest, DelayedBulletNeitherStrikesNorAgesThenShows) {
     B2DBodyNode* m = monster({300, 300});
-    AttackBullet* b = bullet(pattern_area_splash, "fx_area", {300, 300});
+    AttackBullet* b = bullet(pattern_area_splash, "eff_ground_smash", {300, 300});
     b->lifeTime = b->remainingTime = 2.f;
     b->showDelay = 0.5f;
     b->makeBulletAnimation();
@@ -136,7 +136,7 @@ TEST_F(AttackBulletTest, DelayedBulletNeitherStrikesNorAgesThenShows) {
 TEST_F(AttackBulletTest, AreaWithTwoAttackEventsHitsTwiceAndEndsWithItsAnimation) {
     B2DBodyNode* m = monster({300, 300});
     B2DBodyNode* far = monster({900, 300});
-    AttackBullet* b = bullet(pattern_area_splash, "fx_area", {300, 300});
+    AttackBullet* b = bullet(pattern_area_splash, "eff_ground_smash", {300, 300});
     b->lifeTime = b->remainingTime = 0.5f;
     b->makeBulletAnimation();
     eng::RefPtr<AttackBullet> keep(b);
@@ -153,7 +153,7 @@ TEST_F(AttackBulletTest, CandidatesFollowOwnerPatternAndActivity) {
     friendHero->combat.maxHp = 1000.f;
     friendHero->combat.hp = 500.f;
     // A hero's buff pattern never hits monsters; it reaches the party.
-    AttackBullet* buff = bullet(pattern_area_buff, "fx_buff", {300, 300});
+    AttackBullet* buff = bullet(pattern_area_buff, "eff_buff_field", {300, 300});
     buff->lifeTime = buff->remainingTime = 1.f;
     buff->makeBulletAnimation();
     run(buff, 30);
@@ -161,7 +161,7 @@ TEST_F(AttackBulletTest, CandidatesFollowOwnerPatternAndActivity) {
     EXPECT_FLOAT_EQ(friendHero->combat.hp, 501.f);  // a "hitpoint" row of a heal pattern
     // Monsters of activity 0 or AI type 12 are never hit.
     m->activity = 0;
-    AttackBullet* area = bullet(pattern_area_splash, "fx_area", {300, 300});
+    AttackBullet* area = bullet(pattern_area_splash, "eff_ground_smash", {300, 300});
     area->lifeTime = area->remainingTime = 1.f;
     area->makeBulletAnimation();
     run(area, 60);
