@@ -130,6 +130,7 @@ void GameSkillNode::makeHitSplashAttackBullet(eng::SkeletonNode* effect, AttackB
 void GameSkillNode::onPartyHeroDown() {
     B2DBodyNode* u = unit();
     if (!u) return;
+    if (UnitWorld* w = u->getWorld(); w && w->skillDiskShown()) w->hideSkillDisk();
     if (u->effectsOn) u->effectsOn->removeAllChildren();
     if (eng::Node* under = u->effectsUnder.get()) under->removeAllChildren();
 }
