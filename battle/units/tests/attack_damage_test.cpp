@@ -252,4 +252,34 @@ TEST_F(AttackDamageTest, LeaderLastStandAndImmuneParty) {
     EXPECT_FLOAT_EQ(l->combat.hp, 0.f);  // the cooldown is 0 again: a second last stand
 }
 
+TEST_F(AttackDamageTest, HitEffectsSplashAndNovasTheUnitLacks) {
+    // A hit effect without an attack box shows on the unit; one with a box makes a splash.
+    auto plain = bullet("attack_normal", 100);
+    plain->skill.hitEffect1 = "eff_hit_slash.json";
+    plain->applyAttackDamage(target, at());
+    EXPECT_TRUE(world->bullets.empty());
+    auto big = bullet("attack_normal", 100);
+    big->skill.hitEffect1 = "eff_hit_big.json";
+    big->applyAttackDamage(target, at());
+    ASSERT_EQ(world->bullets.size(), 1u);
+    AttackBullet* splash = world->bullets[0].get();
+    EXPECT_TRUE(splash->splash);
+    EXPECT_EQ(splash->attackType, 3);
+    EXPECT_EQ(splash->skill.pattern, pattern_area_splash);
+    EXPECT_EQ(splash->animations.size(), 1u);
+    // A splash does not splash again.
+    splash->applyAttackDamage(target, at());
+    EXPECT_EQ(world->bullets.size(), 1u);
+    // An accumulated nova the owner has no bomb skill for fires nothing.
+    owner->combat.attr[50] = 1.f;  // acc_nova_count
+    owner->combat.attr[57] = 5.f;  // acc_nova_fire
+    owner->combat.bombSkills.clear();
+    owner->ai()->accHits = 3;
+    auto nova = bullet("attack_normal", 100);
+    nova->applyAttackDamage(target, at());
+    EXPECT_TRUE(nova->novaFired);
+    EXPECT_EQ(world->bullets.size(), 1u);
+    EXPECT_FALSE(world->scene.called("message:"));
+}
+
 }  // namespace
