@@ -4,6 +4,7 @@
 #include "battle/units/GameAINode.h"
 #include "battle/units/GameSkillNode.h"
 #include "battle/units/SkillKeywords.h"
+#include "battle/units/UnitWorld.h"
 #include "engine/skeleton/SkeletonNode.h"
 
 AnimationEventNode* AnimationEventNode::create() { return eng::createAutoreleased<AnimationEventNode>(); }
@@ -58,7 +59,11 @@ void AnimationEventNode::spAnimationEndCallBack(eng::SkeletonNode* skeleton) {
     case AI_STAT_DEAD:
         if (u->getWorld()) {
             int t = u->combat.aiType;
-            if (t == 9 || t == 14) GameAINode::addSplitMonster(u->getWorld(), u);
+            if (t == 9 || t == 14) {
+                u->getWorld()->addAppearEffect(u->getPosition());
+                GameAINode::addSplitMonster(u->getWorld(), u);
+                u->countsAsKill = false;
+            }
             ai->changeAiStat(u->getWorld(), u, AI_STAT_VANISH);
         }
         break;
@@ -72,6 +77,7 @@ void AnimationEventNode::spAnimationCompleteCallBack(eng::SkeletonNode*, int) {}
 void AnimationEventNode::spAnimationEventCallBack(eng::SkeletonNode* skeleton, const std::string& name,
                                                   const std::string& text) {
     B2DBodyNode* u = unit();
-    if (!u || skeleton != u->shownSkeleton() || !eventHandler) return;
-    eventHandler(u, name, text);
+    if (!u || skeleton != u->shownSkeleton()) return;
+    if (eventHandler) eventHandler(u, name, text);
+    else handleUnitAnimationEvent(u, name, text);
 }

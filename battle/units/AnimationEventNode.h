@@ -8,12 +8,38 @@
 #include <functional>
 #include <string>
 
+#include "engine/base/Math.h"
 #include "engine/core/Node.h"
 
 namespace eng {
 class SkeletonNode;
 }
 class B2DBodyNode;
+
+class AttackBullet;
+
+// The unit's own animation events: attacks fire the current skill, shakes, zooms, flashes,
+// moves, status switches, sounds and effects (a test may replace it by an event handler).
+void handleUnitAnimationEvent(B2DBodyNode* unit, const std::string& name, const std::string& text);
+// Bullets per event or disk fire are capped (the tables give the shot count).
+constexpr int kMaxShotsPerFire = 64;
+// Fires the current skill of the unit: with `shuffle` the shot list is shuffled and the bolt
+// bonus counts ("attack", "ext_skill", the disk); without, shots 0..n-1 ("sword_c_effect").
+void fireCurrentSkill(B2DBodyNode* unit, const std::string& attackBox, bool shuffle);
+// The pierce roll: with piercing above 0 the flag is set when the roll is greater than it.
+int rollPierceFlag(float piercing);
+// The number of bullets for a shot count and bolt bonus (n = 0, 1, ... below their sum).
+int bulletCountOf(int shots, float bonus);
+// The aiming point of a cast: the leader aims at the skill disk; other units at their
+// target, or ahead of themselves.
+eng::Vec2 castAimPoint(B2DBodyNode* unit);
+// The fan of shots: the offset of the spawn point from the unit and the flight angle of
+// shot `index` aimed at `aim`; and the heading of a wandering bullet.
+eng::Vec2 getAttackBulletMakePoint(B2DBodyNode* unit, AttackBullet* bullet, const std::string& attackBox, int index,
+                                   eng::Vec2 aim, float* angle);
+float checkAttackBulletMoveAngle(B2DBodyNode* unit, AttackBullet* bullet, eng::Vec2 point, int index);
+// The fan angle of shot k of n around an aim angle for a spread (degrees).
+float shotFanAngle(float aim, int shots, int k, float spread);
 
 class AnimationEventNode : public eng::Node {
 public:

@@ -34,6 +34,7 @@ class DrawNode;
 class Label;
 }  // namespace eng
 class AnimationEventNode;
+class AttackBullet;
 class GameAINode;
 class GameSkillNode;
 class UnitWorld;
@@ -135,6 +136,9 @@ public:
     void debugShowAtkBoxNode(const std::string& attachmentName);
     void debugShowHitBoxNode();
     void makeDebugCircles();
+    // The points of a slot's bounding box on the shown skeleton, in the map's space (empty
+    // when the skeleton lacks it).
+    std::vector<eng::Vec2> slotBoxOnMap(const std::string& slot, const char* attachment) const;
     eng::Vec2 centre() const { return {getContentSize().width * 0.5f, getContentSize().height * 0.5f}; }
     // z-order on the map for a y: 2 * int((top - y) / 10).
     static int zOrderForY(float topEdge, float y);
@@ -153,6 +157,11 @@ public:
 
     // ---- effects on the unit
     void changeUnbeatAniNode(bool force);
+    // Effect skeletons of events and hits (nothing when the files are missing).
+    void makeSwordEffectAnimation(const std::string& name);
+    void addImpactDownUpEffect(const std::string& name, bool up, eng::Vec2 offset, int mode);
+    // The bullet's hit effect at the unit, or a splash bullet when the effect has a splash box.
+    void makeHitEffectAnimation(eng::Vec2 point, AttackBullet* bullet);
     void showSkillElementalFeedbackType(const std::string& name, float seconds);
     void showStayElementalFeedbackType(const std::string& name);
     static bool checkShowStayElementalMonster(const std::string& unitId);
@@ -172,7 +181,8 @@ public:
     // The "summon" animation event: the current skill of pattern 7 spawns its units.
     void childUnitSummonRun();
     void resetEffects();
-    _DOT_ATK_INFO* getOneDotInfo(float a, float b);
+    // The damage-over-time entry of an attacker and attribute, or null.
+    _DOT_ATK_INFO* getOneDotInfo(int attacker, int attribute);
 
     // ---- target markers (party heroes mark their current enemy)
     void addTargetSymbol(int slot);
@@ -250,6 +260,8 @@ public:
     eng::Label* hpLabel = nullptr;
     eng::Sprite* shadow = nullptr;
     eng::Node* partyArrow = nullptr;
+    // Bullets that follow the unit (barriers, sword-C, movable areas); the world owns them.
+    std::vector<eng::WeakRef<eng::Node>> barrierBullets;
     int killCombo = 0;      // set by damage when a party hero kills the unit
     float swordCTime = 0.f; // sword-C guard time
 

@@ -29,9 +29,19 @@ enum UNIT_DIRECTION_TYPE {
 // The debug label text of states 0 to 7 ("" for others).
 const char* aiStateName(int state);
 
-// One damage-over-time entry (run by the targeting and movement code).
+namespace eng {
+class SkeletonNode;
+}
+
+// One damage-over-time entry (ticked by the targeting and movement code).
 struct _DOT_ATK_INFO {
-    float values[6] = {0, 0, 0, 0, 0, 0};
+    int attacker = -1;        // the attacker's unit index, -1 for none
+    std::string skillId;
+    float remainingTime = 0.f;
+    float value = 0.f;        // per tick
+    int attribute = -1;       // index of ATTR_NAME_KEY_DB
+    float tickTimer = 0.f;    // 0: the first tick at once
+    eng::SkeletonNode* aura = nullptr;  // a child of the unit, or null
 };
 
 // Caps on counts read from tables that spawn units.
@@ -81,7 +91,7 @@ public:
     eng::Vec2 dropPoint;
     float stallTimer = 0.f, lastDistance = 0.f;
     eng::Vec2 dashTarget;
-    eng::Node* heldBullet = nullptr;  // bullets come with the skill runner's effects
+    eng::WeakRef<eng::Node> heldBullet;  // the area bullet the unit keeps on itself (AI types 3, 13)
     int skillRotation = 0;
     float regenAccumulator = 0.f;
     float autoMoveTime = 0.f;
@@ -93,6 +103,27 @@ public:
     int bossMoveTurns = 0;
     int bossMoveParity = 0;
     float hpRegenDelay = -3.f;
+    // Hit counters of damage: the attacker's falldown and accumulated hits, the gold-box
+    // kills, the target's hit-nova counter.
+    int falldownHits = 0;
+    int accHits = 0;
+    int goldBoxKills = 0;
+    int hitNovaCounter = 0;
+    int dashMoveCount = 0;
+    float dashMoveTime = 0.f;
+
+    // The target test: the target's reach type (0 out of sight, 1 in attack reach, 2 in
+    // sight), its distance and the angle to it; an invalid target is cleared.
+    struct ATK_TARGET_INFO {
+        int type = 0;
+        float distance = 0.f;
+        float angle = -1.f;
+    };
+    ATK_TARGET_INFO getTargetDistTypeAngle(UnitWorld* world, B2DBodyNode* unit, B2DBodyNode* target);
+
+    // A scripted boss's phase by HP: rises at most one phase per call (every hit of a boss);
+    // a change sets the skill counter to 0, so the next attack is the special attack.
+    void checkMonBossActionType(UnitWorld* world, B2DBodyNode* boss);
 
 private:
     B2DBodyNode* unit() const { return dynamic_cast<B2DBodyNode*>(getParent()); }

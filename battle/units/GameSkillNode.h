@@ -5,13 +5,16 @@
 #pragma once
 
 #include <list>
+#include <vector>
 #include <string>
 
 #include "battle/units/BuffDebuff.h"
 #include "battle/units/CombatValues.h"
 #include "engine/core/Node.h"
 
+class AttackBullet;
 class B2DBodyNode;
+class UnitWorld;
 
 struct _RUN_SKILL_INFO {
     _COMBAT_SKILL_INFO* skill = nullptr;
@@ -32,6 +35,41 @@ public:
     void resetRunSkillInfo();
     // A summon skill that may summon and has room for another of its units.
     static bool isAvailableMonSpawn(const _COMBAT_SKILL_INFO* skill);
+
+    // ---- casting
+    // Starts the queue head as the current skill (or returns the unit to IDLE).
+    void runSkillAction();
+    // Advances the current skill to its next casting step.
+    void hodTouchTypeSkillRun(B2DBodyNode* unit);
+    const std::string& getFireAnimationBySkill(const _COMBAT_SKILL_INFO& skill);
+    void addSkillRunEffectAnimation(const _COMBAT_SKILL_CASTING_INFO& casting);
+    void initSkilRunEffectAnimationNode();
+    float getAtkBulletExistTime() { return currentSkill ? getAtkBulletExistTime(*currentSkill) : 0.f; }
+    // One bullet of the current skill for a shot index, aimed at a point; the shot value is
+    // the index's element of `shots` (-1 without a list or outside it).
+    void makeAttackBullet(const std::string& attackBox, int shot, eng::Vec2 point, const std::vector<int>* shots,
+                          int pierce);
+    void checkSkillMovePointScreenEffectRun();
+    void checkSkillCastingScreenEffectRun() {}
+    static void changeAttackDirection(B2DBodyNode* unit, B2DBodyNode* target);
+    // The attack box of a sword effect: the named attachment of the unit's slot "attack_box"
+    // on the map (empty when missing).
+    static std::vector<eng::Vec2> getAttackBoxPtArray(B2DBodyNode* unit, const std::string& name);
+    static eng::Vec2 getMonTowerGiantTargetPoint(B2DBodyNode* unit);
+    static void party_buff_run(AttackBullet* bullet, UnitWorld* world);
+
+    // ---- bombs and novas fired by hits (the skill must be one of the unit's bomb skills)
+    void makeComboBombAttackBullet(const std::string& bombId, AttackBullet* calling, B2DBodyNode* attacker,
+                                   B2DBodyNode* hit);
+    // A splash bullet at the source bullet that adopts the hit effect skeleton.
+    void makeHitSplashAttackBullet(eng::SkeletonNode* effect, AttackBullet* source);
+    void makeAccNovaBombAttackBullet(B2DBodyNode* owner, B2DBodyNode* target);
+    void makeHitNovaBombAttackBullet(B2DBodyNode* owner, B2DBodyNode* target);
+    // A party hero went down: the skill disk hides and both effect holders are emptied.
+    void onPartyHeroDown();
+
+    // The longest active time of the attack rows (setting every row's active time), 0 when none.
+    static float getAtkBulletExistTime(_COMBAT_SKILL_INFO& skill);
 
     // ---- buffs and debuffs
     void addBuffOrDeBuffSkill(const _COMBAT_SKILL_INFO& skill, int damageRow, int attribute, float value, int kind);

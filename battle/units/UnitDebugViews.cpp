@@ -100,3 +100,10 @@ void B2DBodyNode::makeDebugCircles() {
     debugCircles->setVisible(false);
     addChild(debugCircles, 1);
 }
+
+std::vector<eng::Vec2> B2DBodyNode::slotBoxOnMap(const std::string& slot, const char* attachment) const {
+    std::vector<eng::Vec2> box = placedBox(this, slot, attachment);
+    const eng::AffineTransform t = getNodeToParentTransform();
+    for (auto& p : box) p = t.apply(p);
+    return box;
+}

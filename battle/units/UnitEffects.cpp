@@ -351,9 +351,9 @@ void B2DBodyNode::resetEffects() {
     }
 }
 
-_DOT_ATK_INFO* B2DBodyNode::getOneDotInfo(float a, float b) {
+_DOT_ATK_INFO* B2DBodyNode::getOneDotInfo(int attacker, int attribute) {
     if (!ai_) return nullptr;
     for (auto& d : ai_->dots)
-        if (d.values[0] == a && d.values[4] == b) return &d;
+        if (d.attacker == attacker && d.attribute == attribute) return &d;
     return nullptr;
 }

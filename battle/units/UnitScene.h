@@ -25,6 +25,7 @@ struct UnitSceneDebugSwitches {
     bool noSkillCost = false;    // skills cost nothing
     bool monstersOneHp = false;  // monsters spawn with 1 HP
     bool rangeCircles = false;   // sight and range circles
+    bool partyImmune = false;    // party heroes take no damage (developer switch 5)
 };
 
 class UnitScene : public BattleSceneLink {
@@ -47,12 +48,37 @@ public:
     // ---- screen effects (texts of three comma-separated fields where noted)
     virtual void screenEffect_Shake(const std::string& offsetCountDuration) { (void)offsetCountDuration; }
     void screenEffect_Shake_b() { screenEffect_Shake("40,8,0.07"); }
+    void screenEffect_Shake_m() { screenEffect_Shake("20,6,0.07"); }
+    void screenEffect_Shake_s() { screenEffect_Shake("10,4,0.07"); }
+    void screenEffect_Shake_t() { screenEffect_Shake("20,4,0.05"); }
+    virtual void screenEffect_Color(const std::string& text) { (void)text; }
+    virtual void screenEffect_Color_white_out() {}
+    virtual void screenEffect_Focusline(const std::string& text) { (void)text; }
+    // The stage animations' ends: the start animation, the boss animation, the wave-ready
+    // animation (the world starts the wave) and the wave information popup.
+    virtual void startAniEnd() {}
+    virtual void bossAniEnd() {}
+    virtual void readyAniEnd() {}
+    virtual void waveStartAniEnd() {}
+    // A sound effect by name.
+    virtual void playEffectSound(const std::string& name) { (void)name; }
+    // The skill runner's screen-effect requests (types 5, 6 and 101).
+    virtual void setSkillScreenEffect(bool on, int type, const std::string& parameters) {
+        (void)on; (void)type; (void)parameters;
+    }
     virtual void screenEffect_Scale(const std::string& durationScaleReset) { (void)durationScaleReset; }
     virtual void screenEffect_SoldierSkillRunCamAni(float moveTime, float holdTime) { (void)moveTime; (void)holdTime; }
     // Scales the battle world to the scale over the time (the dash's zoom back).
     virtual void setMapScaleAni(float scale, float time) { (void)scale; (void)time; }
     virtual void startFailScreenEffect() {}
     virtual void checkVasharnCommonMsgPopupShow() {}
+    // The last-stand screen effect (a red frame) and its removal.
+    virtual void screenVasharnSkillEffect() {}
+    virtual void removeScrVasharnSkillEffect() {}
+    // Adds a picked-up item to the battle's reward list (merged by item id).
+    virtual void addPlayingRewardItem(const std::string& itemId, int count, const std::string& icon) {
+        (void)itemId; (void)count; (void)icon;
+    }
 
     // ---- the HUD (hasHud() of the link tells whether there is one)
     virtual void changeHeroHpBarRatio(const std::string& heroId, float percent) { (void)heroId; (void)percent; }
@@ -67,11 +93,27 @@ public:
     virtual const OPTION_DATA* hudOptions() const { return nullptr; }
     virtual void showGetGoldInfo(int gold, int killCombo) { (void)gold; (void)killCombo; }
     virtual void showWaveKillMonsterNum() {}
+    virtual void showGetItemInfo(const std::string& itemId, const std::string& icon) { (void)itemId; (void)icon; }
+    virtual void setBossMonHpGauge() {}
+    // The information box of the unit the leader hits.
+    virtual void showAttackedMonsterInfo(B2DBodyNode* unit) { (void)unit; }
     virtual void showHudMenu() {}
     virtual void hideHudMenu() {}
     virtual void initSkillBtnTouch(int partySlot, const std::string& skillId, bool start) {
         (void)partySlot; (void)skillId; (void)start;
     }
+    virtual void initSoldierSkillBtnTouch(int partySlot, const std::string& skillId, bool start) {
+        (void)partySlot; (void)skillId; (void)start;
+    }
+    virtual void showSkillName(const std::string& unitId, const std::string& skillId) { (void)unitId; (void)skillId; }
+    virtual void showSkillCancelBtn(int partySlot, const std::string& skillId) { (void)partySlot; (void)skillId; }
+    virtual void checkLeaderDashGaugeAni(B2DBodyNode* leader) { (void)leader; }
+    // A short message in a named colour for some seconds.
+    virtual void showShortMessageB(const std::string& text, const std::string& colour, float seconds) {
+        (void)text; (void)colour; (void)seconds;
+    }
+    // The on-screen pad is visible.
+    virtual bool padVisible() const { return false; }
     // The virtual pad is shown and its ball lies 20 pixels or more from its base.
     virtual bool padSteering() const { return false; }
 };

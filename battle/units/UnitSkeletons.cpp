@@ -24,7 +24,7 @@ eng::SkeletonNode* createWorldSkeleton(UnitWorld* world, const std::string& fold
 }
 
 eng::SkeletonNode* createSkillEffectSkeleton(UnitWorld* world, const std::string& name) {
-    std::string base;
+    std::string base = name;  // kept as it is when it has no extension
     removeFileExtension(name, base);
     if (base.empty() || base == "-1") return nullptr;
     return createWorldSkeleton(world, kSkillEffectFolder, base + ".json", base + ".atlas");

@@ -24,6 +24,7 @@ namespace skel {
 class SkeletonData;
 }
 }  // namespace eng
+class AttackBullet;
 class B2DBodyNode;
 class StageUtilNode;
 class UnitScene;
@@ -47,6 +48,12 @@ struct UnitAimMarkers {
     eng::Node* wayLine = nullptr;       // holder of the way line's dots
     eng::Node* targetMarker = nullptr;  // the leader's target marker
     bool dragging = false;              // the player drags the ball
+};
+
+// The battle's kill combo: the count and the time left to extend it.
+struct UnitKillCombo {
+    int count = 0;
+    float timer = 0.f;
 };
 
 class UnitWorld {
@@ -110,6 +117,47 @@ public:
     virtual void hideAniDistBase() = 0;
     virtual void showAniDistBase() = 0;
     virtual void showAniDistWay(eng::Vec2 position) = 0;
+    // Giant mode: bullets against heroes test the giant list instead of the hero list.
+    virtual const std::vector<B2DBodyNode*>* giantHeroList() const { return nullptr; }
+    // The "pull" event of a bullet skeleton.
+    virtual void checkRunPullAction(eng::Node* skeleton, B2DBodyNode* owner, bool screenEffect) {
+        (void)skeleton; (void)owner; (void)screenEffect;
+    }
+    // Forced targets: while on, monsters take the first unit of the world's list.
+    virtual bool forcedTargetOn() const { return false; }
+    virtual B2DBodyNode* firstForcedTarget() const { return nullptr; }
+    // The skill disk of the leader's casts: shown for a pattern and area scale at a target
+    // (or ahead of the leader), and its aiming point. The disk node lives on the map.
+    virtual void showSkillDiskAnimation(int pattern, float areaScale, B2DBodyNode* target) {
+        (void)pattern; (void)areaScale; (void)target;
+    }
+    virtual eng::Vec2 skillDiskPoint() const { return {}; }
+    virtual bool skillDiskShown() const { return false; }
+    virtual void hideSkillDisk() {}
+    // The area marker of release-button area skills and the dash target marker.
+    virtual void showAreaMarker(eng::Vec2 position) { (void)position; }
+    virtual void setDashTargetMarker(eng::Vec2 position) { (void)position; }
+    // Zooms the map for a dash (1.7 in 0.5 s).
+    virtual void dashMapScaleActionRun() {}
+    // Puts a new bullet in the world's bullet list (safe during the bullet pass) and on the map.
+    virtual void addAttackBullet(AttackBullet* bullet) { (void)bullet; }
+    // Resets the leader's drag aim.
+    virtual void showAniDistInit() {}
     // The leader's aim markers, or null when the world shows none.
     virtual UnitAimMarkers* aimMarkers() { return nullptr; }
+
+    // ---- what hits need of the world (neutral defaults)
+    // The battle already has an end result (won or lost): nothing is damaged any more.
+    virtual bool hasBattleResult() const { return false; }
+    // The battle's kill combo record, or null when the world keeps none.
+    virtual UnitKillCombo* killComboRecord() { return nullptr; }
+    virtual void showKillComboCount(B2DBodyNode* at, int count) { (void)at; (void)count; }
+    // The feedback skeleton of an element (0 water, 1 fire, 2 earth, 3 wind), "" for none.
+    virtual std::string getSkillElementalFeedbackFileName(int element) const { (void)element; return ""; }
+    // The stage's boss unit, or null.
+    virtual B2DBodyNode* stageBossUnit() const { return nullptr; }
+    // A notice text in a named colour for some seconds (the loot message).
+    virtual void showNoticeText(const std::string& text, const std::string& colour, float seconds) {
+        (void)text; (void)colour; (void)seconds;
+    }
 };

@@ -341,9 +341,9 @@ SkeletonDataPtr TileMapCombineNode::spineSkeletonData(const std::string& skeleto
 
 // ---- elemental feedback
 
-const char* TileMapCombineNode::getSkillElementalFeedbackFileName(int type) const {
-    if (type < 0 || type >= int(elementalFeedback_.size())) return nullptr;
-    return elementalFeedback_[size_t(type)].first.c_str();
+std::string TileMapCombineNode::getSkillElementalFeedbackFileName(int type) const {
+    if (type < 0 || type >= int(elementalFeedback_.size())) return "";
+    return elementalFeedback_[size_t(type)].first;
 }
 
 void TileMapCombineNode::loadSkillElementalFeedbackData() {

@@ -119,8 +119,8 @@ public:
     size_t skeletonCacheSize() const { return skeletonCache_.size(); }
 
     // ---- elemental feedback effects
-    // The first file of the type's pair (types 0 to 8), else null.
-    const char* getSkillElementalFeedbackFileName(int type) const;
+    // The first file of the type's pair (types 0 to 8), else "".
+    std::string getSkillElementalFeedbackFileName(int type) const override;
     void loadSkillElementalFeedbackData();
 
     // ---- debug layers

@@ -172,9 +172,8 @@ bool TileMapCombineNode::isMedalActive(const std::string& medalId) const {
 }
 
 std::string TileMapCombineNode::stayElementalFeedbackName(int type) const {
-    const char* name = getSkillElementalFeedbackFileName(type);
-    if (!name || !*name || std::string(name) == "-1") return "";
-    return name;
+    const std::string name = getSkillElementalFeedbackFileName(type);
+    return name == "-1" ? "" : name;
 }
 
 // ---- build steps 8 and 9

@@ -29,10 +29,38 @@ public:
     void setCameraMoveNode(eng::Node* node) override { camera = node; calls.push_back("camera-node"); }
     void screenEffect_Shake(const std::string& t) override { calls.push_back("shake:" + t); }
     void screenEffect_Scale(const std::string& t) override { calls.push_back("scale:" + t); }
+    void screenEffect_Color(const std::string& t) override { calls.push_back("color:" + t); }
+    void screenEffect_Color_white_out() override { calls.push_back("white-out"); }
+    void screenEffect_Focusline(const std::string& t) override { calls.push_back("focusline:" + t); }
+    void startAniEnd() override { calls.push_back("start-ani-end"); }
+    void bossAniEnd() override { calls.push_back("boss-ani-end"); }
+    void readyAniEnd() override { calls.push_back("ready-ani-end"); }
+    void waveStartAniEnd() override { calls.push_back("wave-start-ani-end"); }
+    void playEffectSound(const std::string& n) override { calls.push_back("sound:" + n); }
     void screenEffect_SoldierSkillRunCamAni(float, float) override { calls.push_back("soldier-cam"); }
     void setMapScaleAni(float s, float t) override { calls.push_back("map-scale:" + num(s) + "," + num(t)); }
     void startFailScreenEffect() override { calls.push_back("fail-effect"); }
     void checkVasharnCommonMsgPopupShow() override { calls.push_back("vasharn-hint"); }
+    void screenVasharnSkillEffect() override { calls.push_back("vasharn-screen"); }
+    void removeScrVasharnSkillEffect() override { calls.push_back("vasharn-screen-off"); }
+    void initSoldierSkillBtnTouch(int slot, const std::string& id, bool start) override {
+        calls.push_back("soldier-btn:" + std::to_string(slot) + "," + id + "," + (start ? "1" : "0"));
+    }
+    void showSkillName(const std::string& u, const std::string& s) override { calls.push_back("skill-name:" + u + "," + s); }
+    void showSkillCancelBtn(int slot, const std::string& s) override { calls.push_back("cancel-btn:" + std::to_string(slot) + "," + s); }
+    void checkLeaderDashGaugeAni(B2DBodyNode*) override { calls.push_back("dash-gauge"); }
+    void showShortMessageB(const std::string& t, const std::string& c, float) override { calls.push_back("message:" + t + "," + c); }
+    bool padVisible() const override { return pad; }
+    bool pad = false;
+    void setSkillScreenEffect(bool on, int type, const std::string&) override {
+        calls.push_back("skill-screen:" + std::string(on ? "1," : "0,") + std::to_string(type));
+    }
+    void addPlayingRewardItem(const std::string& id, int n, const std::string& icon) override {
+        calls.push_back("reward:" + id + "," + std::to_string(n) + "," + icon);
+    }
+    void showGetItemInfo(const std::string& id, const std::string& icon) override { calls.push_back("item-info:" + id + "," + icon); }
+    void setBossMonHpGauge() override { calls.push_back("boss-gauge"); }
+    void showAttackedMonsterInfo(B2DBodyNode*) override { calls.push_back("monster-info"); }
     void changeHeroHpBarRatio(const std::string& id, float p) override { calls.push_back("hp:" + id + "," + num(p)); }
     void changeHeroMpBarRatio(const std::string& id, float p) override { calls.push_back("mp:" + id + "," + num(p)); }
     eng::Node* getBoxPartyHero(int slot) override {

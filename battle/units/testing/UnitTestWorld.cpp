@@ -178,3 +178,9 @@ bool UnitTestWorld::isMedalActive(const std::string& id) const {
 std::string UnitTestWorld::stayElementalFeedbackName(int type) const {
     return type == 6 ? "eff_stay_fire" : "";
 }
+
+void UnitTestWorld::addAttackBullet(AttackBullet* b) {
+    if (!b) return;
+    bullets.emplace_back(b);
+    if (!b->getParent()) map_->addChild(b, 0);
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/units/AttackBullet.h"
 #include "battle/units/B2DBodyNode.h"
 #include "battle/units/StageUtilNode.h"
 #include "battle/units/UnitWorld.h"
@@ -69,7 +70,35 @@ public:
     void hideAniDistBase() override { calls.push_back("hide-aim"); }
     void showAniDistBase() override { calls.push_back("show-aim"); }
     void showAniDistWay(eng::Vec2) override { calls.push_back("aim-way"); }
+    void showAniDistInit() override { calls.push_back("aim-init"); }
     UnitAimMarkers* aimMarkers() override { return aim.ball ? &aim : nullptr; }
+    bool hasBattleResult() const override { return battleResult; }
+    UnitKillCombo* killComboRecord() override { return &killCombo; }
+    void showKillComboCount(B2DBodyNode* u, int n) override { note(("kill-combo-" + std::to_string(n)).c_str(), u); }
+    std::string getSkillElementalFeedbackFileName(int e) const override { return "feedback_" + std::to_string(e); }
+    B2DBodyNode* stageBossUnit() const override { return stageBoss.get(); }
+    void showNoticeText(const std::string& t, const std::string& c, float) override { calls.push_back("notice:" + t + "," + c); }
+    void addAttackBullet(AttackBullet* b) override;
+    std::vector<eng::RefPtr<AttackBullet>> bullets;
+    bool forcedTargetOn() const override { return forcedTarget; }
+    B2DBodyNode* firstForcedTarget() const override { return forced.get(); }
+    void showSkillDiskAnimation(int pattern, float, B2DBodyNode*) override {
+        calls.push_back("disk-show:" + std::to_string(pattern));
+        diskShown = true;
+    }
+    eng::Vec2 skillDiskPoint() const override { return diskPoint; }
+    bool skillDiskShown() const override { return diskShown; }
+    void hideSkillDisk() override { diskShown = false; calls.push_back("disk-hide"); }
+    void showAreaMarker(eng::Vec2) override { calls.push_back("area-marker"); }
+    void setDashTargetMarker(eng::Vec2) override { calls.push_back("dash-marker"); }
+    void dashMapScaleActionRun() override { calls.push_back("dash-zoom"); }
+    bool forcedTarget = false;
+    eng::WeakRef<B2DBodyNode> forced;
+    eng::Vec2 diskPoint;
+    bool diskShown = false;
+    bool battleResult = false;
+    UnitKillCombo killCombo;
+    eng::WeakRef<B2DBodyNode> stageBoss;
     // Markers a test sets up (nodes it owns), none by default.
     UnitAimMarkers aim;
 

@@ -232,8 +232,8 @@ TEST_F(BattleWorldTest, NicknameDummyPointAndMapLookups) {
     EXPECT_EQ(spawn, Vec2(480, 240));
     // The tile centre of the base layer.
     EXPECT_EQ(map(kMapA)->getMapTilePosition(0, 0), Vec2(480, 464));
-    EXPECT_STREQ(world->getSkillElementalFeedbackFileName(1), "eff_feedback_fire.json");
-    EXPECT_EQ(world->getSkillElementalFeedbackFileName(9), nullptr);
+    EXPECT_EQ(world->getSkillElementalFeedbackFileName(1), "eff_feedback_fire.json");
+    EXPECT_EQ(world->getSkillElementalFeedbackFileName(9), "");
 }
 
 TEST_F(BattleWorldTest, SkeletonCacheWithSkinsFromTheCompanionFile) {
