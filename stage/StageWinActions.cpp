@@ -83,7 +83,7 @@ bool winScnGotoNextStage() {
         // No stage record to go on to: back to the act stage map.
         if (played) ENG_WARN("results: next stage '%s' names no stage", played->nextStage.c_str());
         RouteArgs args;
-        args.number = 1;
+        args.flag = true;  // gotoLobby(true)
         ScreenRoutes::get().go(routes::kLobby, args);
         return false;
     }

@@ -44,10 +44,9 @@ constexpr const char* kLootStartKey = "win_loot_start";
 // Field n (counted from 1) of a comma-separated row.
 std::string field(const std::string& row, int n) { return getValueFromMemory(row, n - 1); }
 
+// gotoLobby(true): the act stage map with its fade, the music stopped.
 void goLobby() {
-    GameSound::getInstance()->gameStopBackgroundMusic(true);
     RouteArgs args;
-    args.number = 1;
     args.flag = true;
     ScreenRoutes::get().go(routes::kLobby, args);
 }
