@@ -6,7 +6,9 @@
 #include "data/progress/StagePlay.h"
 #include "data/records/Guild.h"
 #include "engine/ui/Widget.h"
+#include "data/store/SaveFiles.h"
 #include "stage/StageResultScreens.h"
+#include "stage/overlay/EmptyLayer.h"
 #include "stage/tests/StageScreenTestSupport.h"
 
 namespace {
@@ -208,6 +210,44 @@ TEST_F(StageWinSceneTest, ReplayStartsAFreshPlayOfTheSameStage) {
     EXPECT_EQ(getStagePlayP()->stageId, "stga0_0");
     EXPECT_EQ(getStagePlayP()->gem, 0);
     EXPECT_TRUE(getStagePlayP()->feedback.empty());
+}
+
+// An act's last stage: the unseen ending plays first (and is marked seen), then the choice is
+// carried out; a seen ending is skipped.
+TEST_F(StageWinSceneTest, PastAnActsLastStageTheUnseenEndingPlaysFirst) {
+    const char* ending = "cutscene_act0_ending.json";
+    struct Case {
+        const char* button;
+        bool seen;
+        const char* route;
+    };
+    for (const Case c : {Case{"button_nextstage", false, routes::kActWorld}, Case{"button_nextstage", true, routes::kActWorld},
+                         Case{"button_replay", false, routes::kStageLoading}}) {
+        SCOPED_TRACE(std::string(c.button) + (c.seen ? " seen" : " unseen"));
+        ScreenRoutes::get().clearTaken();
+        setCurrentAct("act_id_0");
+        setIntegerForKey(ending, c.seen ? 1 : 0, 19);
+        setStagePlay("stga0_2", PLAY_STAGE);
+        StageWinScene* win = show(wonRecord());
+        ASSERT_NE(win, nullptr);
+        win->popupNextStage();
+        // The next stage lies in the next act: it takes the lobby button's place.
+        EXPECT_FALSE(shown(win->nextStagePopup(), "button_lobby"));
+        ASSERT_TRUE(tapIn(win->nextStagePopup(), c.button));
+        EXPECT_EQ(getIntegerForKey(ending, 19), 1);
+        if (!c.seen) {
+            EXPECT_FALSE(routeTaken(c.route));
+            EXPECT_NE(win->getChildByTag(EmptyLayer::kTag), nullptr);
+            driver_->advance(6.f);
+        }
+        EXPECT_TRUE(routeTaken(c.route));
+        if (std::string(c.button) == "button_nextstage") {
+            EXPECT_EQ(getStagePlayP()->stageId, "stga0_3");
+            EXPECT_NE(getGameProgressP()->actId, "act_id_0");
+        } else {
+            EXPECT_EQ(getStagePlayP()->stageId, "stga0_2");
+        }
+    }
 }
 
 }  // namespace
