@@ -20,41 +20,29 @@
 #include "engine/base/Ref.h"
 #include "engine/core/Scene.h"
 #include "stage/BoxOpenRewardPopup.h"
-#include "stage/CommonBasicPopup.h"
+#include "stage/ResultScreenLayer.h"
 #include "stage/overlay/OverlayHosts.h"
 
-class StageWinScene : public eng::Layer,
-                      public OverlayStageWinScreen,
-                      public CommonPopupHost,
-                      public BoxRewardPopupHost {
+class StageWinScene : public ResultScreenLayer, public OverlayStageWinScreen, public BoxRewardPopupHost {
 public:
-    static constexpr float kStarSeconds = 1.f;
-    static constexpr float kAfterCountUpSeconds = 3.5f;
-
     static StageWinScene* create() { return eng::createAutoreleased<StageWinScene>(); }
     // A new scene holding the layer under tag 1000000.
     static eng::Scene* createScene();
     static StageWinScene* fromScene(eng::Scene* scene);
     bool init() override;
 
-    // The booking's record (before showBoxReward).
-    void setResult(const StageResultRecord& result);
-    void showBoxReward();
-    void checkWinSceneShowType();
+    void setResult(const StageResultRecord& result) override;
+    void showBoxReward() override;
+    void checkWinSceneShowType() override;
 
     // ---- steps
     void showPopUpRewardRandombox();
     void pressRandomBoxButton();
     void popupBoxRewardBackButton();
-    void showClearRewardPopup();
-    void popupClearRewardCloseButton();
     void showStageStarShow();
     void pressWinSceneShowType();
-    void showStageWinReward();
-    void showPlayingRewardItemList();
-    void showTotalScore();
-    void frameTickUpdate(float dt);
-    void showPopupMessage();
+    void showStageWinReward() { showLootAndStartCountUp(); }
+    void showTotalScore() override;
     void checkFeedbackPopupMsg();
 
     // ---- the next-stage popup and the choice
@@ -70,55 +58,25 @@ public:
     void winScnGotoNextStage() override;
     bool winScnStageReplay() override;
 
-    // ---- popups held
-    void replaceCommonPopup(eng::Node* popup) override;
-    void pressPopUpCloseButton() override;
-    void replaceBoxRewardPopup(eng::Node* popup) override;
     const std::vector<_MMSDI_REWARD_NFO>& boxRewardList() const override { return boxRewards_; }
+    void replaceBoxRewardPopup(eng::Node* popup) override { ResultScreenLayer::replaceBoxRewardPopup(popup); }
     void closeBoxRewardPopup() override { popupBoxRewardBackButton(); }
-    void removePopupNode();
-    void removePopUpBoxOpenReward();
-    void removePopUpRewardRandomBox();
-    void removeFeedbackEmptyLayer();
-    void onBackKey();
+    void onBackKey() override;
 
-    // ---- state, for tests
-    int step() const { return step_; }
-    int stepIndex() const { return index_; }
     int starCounter() const { return starCounter_; }
     float stars() const { return stars_; }
-    float shownExp() const { return exp_; }
-    int shownLevel() const { return level_; }
-    eng::Node* base() const { return base_.get(); }
-    eng::Node* commonPopup() const { return commonPopup_.get(); }
-    eng::Node* boxOpenPopup() const { return boxPopup_.get(); }
-    eng::Node* randomBoxPopup() const { return randomBox_.get(); }
-    eng::Node* feedbackOverlay() const { return feedback_.get(); }
-    eng::Node* nextStagePopup() const { return nextPopup_.get(); }
+
+protected:
+    void fillCurrencies(eng::Node* info) override;
+    int popupHostType() const override { return 25; }
+    int stepAfterClearRewards() const override { return 2; }
 
 private:
-    void goStep(int step);
-    // Cancels the star calls, the count-up and the delay after it.
-    void cancelTimedSteps();
     void jumpToNextStagePopup();
     void showAllStars();
-    void updateExpWidgets();
     _ST_STAGE_OBJECT* lookUpStage(const std::string& id) const;
 
-    eng::WeakRef<eng::Node> commonPopup_, boxPopup_, randomBox_, feedback_, nextPopup_, badge_, base_;
-    std::vector<_MMSDI_REWARD_NFO> boxRewards_;
-    StageResultRecord result_;
-    int level_ = 0;
-    float exp_ = 0.f;
-    float maxExp_ = 1.f;
+    eng::WeakRef<eng::Node> badge_;
     float stars_ = 1.f;
-    _ST_STAGE_PLAY* play_ = nullptr;
-    _ST_STAGE_OBJECT* stage_ = nullptr;
-    int choice_ = -1;
-    int step_ = 0;
-    int index_ = 0;
-    float expStep_ = 1.f;
     int starCounter_ = -1;
-    bool countingUp_ = false;
-    _ST_J_HERO_INFO* leader_ = nullptr;
 };
