@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/services/GameSound.h"
+#include "data/progress/GamePlayCommonInfo.h"
+#include "data/progress/Rewards.h"
 #include "data/progress/StagePlay.h"
+#include "data/records/Guild.h"
+#include "stage/BoxOpenRewardPopup.h"
 #include "data/records/ItemInfo.h"
 #include "data/store/GameFileDataInfo.h"
 #include "data/util/Language.h"
@@ -27,6 +32,14 @@ namespace {
 
 // Field n (counted from 1) of a comma-separated row.
 std::string field(const std::string& row, int n) { return getValueFromMemory(row, n - 1); }
+
+// The row of a key-value table or of a value list ("emblem_data").
+std::optional<std::string> rowOf(const std::string& table, const std::string& key) {
+    const GameFileDataInfo* data = GameFileDataInfo::getInstance();
+    if (const std::string* row = data->getValueDataFromKeyValMap(table, key)) return *row;
+    if (const std::vector<std::string>* list = data->getLineList(table)) return getKeyLineFromMemoryData(*list, key);
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -265,8 +278,8 @@ void ResultScreenLayer::showPopupMessage() {
             table = "emblem_data", folder = "Res/bandrank/", messageKey = "msg_medal_unlock";
             titleField = 3, contentsField = 4, iconField = 2;
         }
-        const std::string* row =
-            table ? GameFileDataInfo::getInstance()->getValueDataFromKeyValMap(table, m.item) : nullptr;
+        std::optional<std::string> row;
+        if (table) row = rowOf(table, m.item);
         if (row) {
             const std::string icon = field(*row, iconField);
             std::string iconPath;
@@ -344,4 +357,65 @@ void ResultScreenLayer::cancelTimedSteps() {
         if (eng::Node* base = base_.get())
             stage_ui::setTextOf(base, "number_herolv", eng::formatText("%d", level_));
     }
+}
+
+bool ResultScreenLayer::openRandomBoxPopup() {
+    removePopUpRewardRandomBox();
+    eng::Node* popup = eng::ui::LayoutLoader::createNode("Res/ui_rewrard_randombox.csb");
+    if (!popup) return false;
+    randomBox_ = popup;
+    addChild(popup, 1);
+    if (eng::Node* panel = need(popup, "panel_randombox")) {
+        if (eng::Node* todo = need(panel, "design_todo")) stage_ui::setText(todo, getLocalString(eng::ui::textOf(todo)));
+        stage_ui::onClick(need(panel, "button_randombox"), [this] { grantRandomBox(); });
+    }
+    return true;
+}
+
+void ResultScreenLayer::grantRandomBox() {
+    if (!randomBox_) return;  // one grant per box
+    removePopUpRewardRandomBox();
+    removeFeedbackEmptyLayer();
+    initBoxOpenRewardArray(boxRewards_);
+    GamePlayCommonInfo* info = GamePlayCommonInfo::getInstance();
+    _MMSDI_REWARD_NFO reward;
+    resetRewardInfo(&reward);
+    if (info->kind == 2 && info->secondsLeft <= 0.f) {
+        addGem(info->gemCount);
+        reward.type = REWARD_GEM;
+        reward.count = info->gemCount;
+        info->setPlayGemInfo();
+    } else {
+        _CLEAR_RN_BOX_OPEN_INFO box;
+        winStageClearRndBoxReward(play_, stage_, &box, nullptr);
+        const int count = std::atoi(box.value.c_str());
+        if (box.type == "rwt_item" && box.itemPK != -1) {
+            reward.type = REWARD_ITEM;
+            reward.itemPK = box.itemPK;
+            reward.id = box.item;
+            reward.count = count;
+        } else if (box.type == "rwt_recipe" && !box.item.empty() && box.item != "-1") {
+            reward.type = REWARD_RECIPE;
+            reward.id = box.item;
+        } else if (box.type == "rwt_gold") { reward.type = REWARD_GOLD; reward.count = count; }
+        else if (box.type == "rwt_stone") { reward.type = REWARD_STONE; reward.count = count; }
+        else if (box.type == "rwt_gem") { reward.type = REWARD_GEM; reward.count = count; }
+        else if (box.type == "rwt_exp") { reward.type = REWARD_EXP; reward.count = count; }
+    }
+    boxRewards_.push_back(reward);
+    showPopupBoxOpenReward(this, 13);
+    GameSound::getInstance()->gamePlayEffect("sdfx_boxopen", false);
+}
+
+eng::Node* ResultScreenLayer::openNextStagePopup() {
+    step_ = 8;
+    removeFeedbackEmptyLayer();
+    removePopUpRewardRandomBox();
+    if (eng::Node* old = nextPopup_.get()) old->removeFromParent();
+    nextPopup_.reset();
+    eng::Node* popup = eng::ui::LayoutLoader::createNode("Res/popup_nextstage.csb");
+    if (!popup) return nullptr;
+    nextPopup_ = popup;
+    addChild(popup, 3);
+    return popup;
 }

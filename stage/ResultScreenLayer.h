@@ -13,6 +13,7 @@
 #include "data/progress/Progress.h"
 #include "data/progress/ScreenServices.h"
 #include "data/records/HeroInfo.h"
+#include "data/util/NodeUtils.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Scene.h"
 #include "stage/CommonBasicPopup.h"
@@ -21,6 +22,18 @@ class ResultScreenLayer : public eng::Layer, public CommonPopupHost {
 public:
     static constexpr float kStarSeconds = 1.f;
     static constexpr float kAfterCountUpSeconds = 3.5f;
+
+    // A new scene holding a new T under tag 1000000, and the T of a scene.
+    template <class T>
+    static eng::Scene* sceneWith() {
+        eng::Scene* scene = eng::Scene::create();
+        scene->addChild(T::create(), 0, kScreenLayerTag);
+        return scene;
+    }
+    template <class T>
+    static T* layerOf(eng::Scene* scene) {
+        return scene ? dynamic_cast<T*>(scene->getChildByTag(kScreenLayerTag)) : nullptr;
+    }
 
     // The booking's record (before showBoxReward).
     virtual void setResult(const StageResultRecord& result);
@@ -71,8 +84,16 @@ protected:
     eng::Node* showWinBanner();
     // Step 3: the loot, the screen's currencies, the experience panels, the count-up.
     void showLootAndStartCountUp();
+    // The random box popup (z 1); false when its layout is missing.
+    bool openRandomBoxPopup();
+    // Its button: once per box, the play-gem bonus when due, else a clear random box reward,
+    // shown in the box-open popup (host type 13) when the screen is a BoxRewardPopupHost.
+    void grantRandomBox();
     virtual void fillCurrencies(eng::Node* info) { (void)info; }
     void showTotalScoreOf(int score);
+    // Step 8: the feedback overlay and the random box go, "popup_nextstage" comes (z 3); null
+    // when its layout is missing.
+    eng::Node* openNextStagePopup();
     void updateExpWidgets();
     void goStep(int step);
     void cancelTimedSteps();

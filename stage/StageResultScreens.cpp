@@ -4,6 +4,7 @@
 #include "engine/core/Director.h"
 #include "stage/StageFailScene.h"
 #include "stage/StageWinScene.h"
+#include "stage/WeeklyDungeonWinScene.h"
 
 bool showStageResultScreen(const StageResultRecord& result) {
     eng::Scene* scene = nullptr;
@@ -19,6 +20,12 @@ bool showStageResultScreen(const StageResultRecord& result) {
         if (!fail) return false;
         fail->setResult(result);
         fail->showStageFailReward();
+    } else if (result.kind == StageResultRecord::WEEKLY_WIN) {
+        scene = WeeklyDungeonWinScene::createScene();
+        WeeklyDungeonWinScene* weekly = WeeklyDungeonWinScene::fromScene(scene);
+        if (!weekly) return false;
+        weekly->setResult(result);
+        weekly->showBoxReward();
     } else {
         ENG_WARN("results: no screen for result kind %d yet", int(result.kind));
         return false;

@@ -49,15 +49,6 @@ void goLobby() {
 
 }  // namespace
 
-eng::Scene* StageWinScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    scene->addChild(StageWinScene::create(), 0, kScreenLayerTag);
-    return scene;
-}
-
-StageWinScene* StageWinScene::fromScene(eng::Scene* scene) {
-    return scene ? dynamic_cast<StageWinScene*>(scene->getChildByTag(kScreenLayerTag)) : nullptr;
-}
 
 bool StageWinScene::init() {
     if (!eng::Layer::init()) return false;
@@ -115,10 +106,7 @@ void StageWinScene::checkWinSceneShowType() {
             scheduleOnce([this](float) { showStageStarShow(); }, kStarSeconds, kStarKey);
             break;
         case 3: showStageWinReward(); break;
-        case 6:
-            if (!result_.messages.empty()) showPopupMessage();
-            else { goStep(7); checkWinSceneShowType(); }
-            break;
+        case 6: showPopupMessage(); break;  // goes on at once without messages
         case 7: checkFeedbackPopupMsg(); break;
         default: popupNextStage(); break;
     }
@@ -127,55 +115,13 @@ void StageWinScene::checkWinSceneShowType() {
 // ---- step 1: the random box
 
 void StageWinScene::showPopUpRewardRandombox() {
-    removePopUpRewardRandomBox();
-    eng::Node* popup = eng::ui::LayoutLoader::createNode("Res/ui_rewrard_randombox.csb");
-    if (!popup) {
+    if (!openRandomBoxPopup()) {
         goStep(4);
         checkWinSceneShowType();
-        return;
-    }
-    randomBox_ = popup;
-    addChild(popup, 1);
-    if (eng::Node* panel = need(popup, "panel_randombox")) {
-        if (eng::Node* todo = need(panel, "design_todo")) stage_ui::setText(todo, getLocalString(eng::ui::textOf(todo)));
-        stage_ui::onClick(need(panel, "button_randombox"), [this] { pressRandomBoxButton(); });
     }
 }
 
-void StageWinScene::pressRandomBoxButton() {
-    if (!randomBox_) return;  // one grant per box
-    removePopUpRewardRandomBox();
-    removeFeedbackEmptyLayer();
-    initBoxOpenRewardArray(boxRewards_);
-    GamePlayCommonInfo* info = GamePlayCommonInfo::getInstance();
-    _MMSDI_REWARD_NFO reward;
-    resetRewardInfo(&reward);
-    if (info->kind == 2 && info->secondsLeft <= 0.f) {
-        addGem(info->gemCount);
-        reward.type = REWARD_GEM;
-        reward.count = info->gemCount;
-        info->setPlayGemInfo();
-    } else {
-        _CLEAR_RN_BOX_OPEN_INFO box;
-        winStageClearRndBoxReward(play_, stage_, &box, nullptr);
-        const int count = std::atoi(box.value.c_str());
-        if (box.type == "rwt_item" && box.itemPK != -1) {
-            reward.type = REWARD_ITEM;
-            reward.itemPK = box.itemPK;
-            reward.id = box.item;
-            reward.count = count;
-        } else if (box.type == "rwt_recipe" && !box.item.empty() && box.item != "-1") {
-            reward.type = REWARD_RECIPE;
-            reward.id = box.item;
-        } else if (box.type == "rwt_gold") { reward.type = REWARD_GOLD; reward.count = count; }
-        else if (box.type == "rwt_stone") { reward.type = REWARD_STONE; reward.count = count; }
-        else if (box.type == "rwt_gem") { reward.type = REWARD_GEM; reward.count = count; }
-        else if (box.type == "rwt_exp") { reward.type = REWARD_EXP; reward.count = count; }
-    }
-    boxRewards_.push_back(reward);
-    showPopupBoxOpenReward(this, 13);
-    GameSound::getInstance()->gamePlayEffect("sdfx_boxopen", false);
-}
+void StageWinScene::pressRandomBoxButton() { grantRandomBox(); }
 
 void StageWinScene::popupBoxRewardBackButton() {
     removePopUpBoxOpenReward();
@@ -270,14 +216,8 @@ void StageWinScene::checkFeedbackPopupMsg() {
 // ---- step 8: the next-stage popup
 
 void StageWinScene::popupNextStage() {
-    step_ = 8;
-    removeFeedbackEmptyLayer();
-    removePopUpRewardRandomBox();
-    if (eng::Node* old = nextPopup_.get()) old->removeFromParent();
-    eng::Node* popup = eng::ui::LayoutLoader::createNode("Res/popup_nextstage.csb");
+    eng::Node* popup = openNextStagePopup();
     if (!popup) return;
-    nextPopup_ = popup;
-    addChild(popup, 3);
     if (eng::Node* panel = need(popup, "panel_nextstage")) {
         eng::Node* replay = need(panel, "button_replay");
         eng::Node* next = need(panel, "button_nextstage");

@@ -27,8 +27,8 @@ class StageWinScene : public ResultScreenLayer, public OverlayStageWinScreen, pu
 public:
     static StageWinScene* create() { return eng::createAutoreleased<StageWinScene>(); }
     // A new scene holding the layer under tag 1000000.
-    static eng::Scene* createScene();
-    static StageWinScene* fromScene(eng::Scene* scene);
+    static eng::Scene* createScene() { return sceneWith<StageWinScene>(); }
+    static StageWinScene* fromScene(eng::Scene* scene) { return layerOf<StageWinScene>(scene); }
     bool init() override;
 
     void setResult(const StageResultRecord& result) override;
