@@ -165,11 +165,15 @@ TEST_F(StageWinSceneTest, BackKeyJumpsToTheNextStagePopupAndNothingReopens) {
         ASSERT_NE(win->nextStagePopup(), nullptr);
         EXPECT_EQ(win->randomBoxPopup(), nullptr);
         EXPECT_EQ(win->commonPopup(), nullptr);
-        if (c.stepsToWalk == 3) EXPECT_EQ(win->shownLevel(), 3);
+        if (c.stepsToWalk == 3) {
+            EXPECT_EQ(win->shownLevel(), 3);
+        }
         driver_->advance(8.f);
         EXPECT_EQ(win->step(), 8);
         EXPECT_EQ(win->commonPopup(), nullptr);
-        if (c.stepsToWalk < 3) EXPECT_FALSE(shown(win->base(), "star_0"));
+        if (c.stepsToWalk < 3) {
+            EXPECT_FALSE(shown(win->base(), "star_0"));
+        }
         EXPECT_FALSE(routeTaken(routes::kLobby));
         backKey();
         EXPECT_TRUE(routeTaken(routes::kLobby));
