@@ -92,8 +92,11 @@ LayoutShortMessagePresenter g_shortMessagePresenter;
 class AppScreenServices : public ScreenServices {
 public:
     BattleSceneLink* runningBattleScene() override { return nullptr; }
-    void showResultScreen(const StageResultRecord&) override {
-        ENG_WARN("app: no result screen is installed; the booking stands without one");
+    void showResultScreen(const StageResultRecord& result) override {
+        if (appHooks().showResultScreen)
+            appHooks().showResultScreen(result);
+        else
+            ENG_WARN("app: no result screen is installed; the booking stands without one");
     }
     void allCleanupMemory() override { ::allCleanupMemory(); }
     void googleAnalyticsHeroBuyLogEvent(const std::string& heroId, int how) override {

@@ -31,6 +31,8 @@ int deviceLanguageCode();
 
 // Parts of start-up and teardown that belong to subsystems built elsewhere; each is a
 // no-op (or a stand-in) until that subsystem fills it in.
+struct StageResultRecord;
+
 struct AppHooks {
     // The stage event engine (created before any screen runs, destroyed first at teardown).
     std::function<void()> createStageEventEngine;
@@ -39,6 +41,9 @@ struct AppHooks {
     std::function<eng::Scene*()> createFirstScene;
     // The device's language code (default: deviceLanguageCode()).
     std::function<int()> deviceLanguage;
+    // The result screen of a booked play (the stage screens fill this in); empty: the booking
+    // stands without a screen.
+    std::function<void(const StageResultRecord&)> showResultScreen;
 };
 AppHooks& appHooks();
 

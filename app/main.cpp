@@ -31,7 +31,9 @@
 #include "frontend/TitleScene.h"
 #include "frontend/LogoScene.h"
 #include "host/DesktopWebView.h"
+#include "stage/ResultScreenHooks.h"
 #include "stage/StageHooks.h"
+#include "stage/StageResultScreens.h"
 #include "stage/StageRoutes.h"
 #include "stage/overlay/EmptyLayer.h"
 
@@ -81,6 +83,8 @@ static void installGameScreens() {
     registerFrontendRoutesC();
     registerFrontendRoutesD();
     registerStageRoutes();
+    installResultScreenHooks();
+    appHooks().showResultScreen = [](const StageResultRecord& result) { showStageResultScreen(result); };
     fillStageTransitActions(transitSceneActions());
     stage_hooks::setPlayStartLog([](const std::string& stageId, const std::string& nameKey, int kind) {
         googleAnalyticsPlayLogEvent(stageId, nameKey, kind);
