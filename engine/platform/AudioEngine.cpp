@@ -10,8 +10,6 @@
 namespace eng {
 namespace {
 
-std::mutex g_audioMutex;
-AudioEngine* g_audio = nullptr;
 
 float clampOr(float v, float lo, float hi, float fallback) {
     if (std::isnan(v)) return fallback;
@@ -147,17 +145,9 @@ RecordingAudioBackend::State RecordingAudioBackend::effectState(unsigned id) con
 
 // ---- AudioEngine ----
 
-AudioEngine* AudioEngine::getInstance() {
-    std::lock_guard<std::mutex> lock(g_audioMutex);
-    if (!g_audio) g_audio = new AudioEngine();
-    return g_audio;
-}
+AudioEngine* AudioEngine::getInstance() { return Singleton<AudioEngine>::get(); }
 
-void AudioEngine::destroyInstance() {
-    std::lock_guard<std::mutex> lock(g_audioMutex);
-    delete g_audio;
-    g_audio = nullptr;
-}
+void AudioEngine::destroyInstance() { Singleton<AudioEngine>::destroy(); }
 
 AudioEngine::AudioEngine() : backend_(std::make_unique<RecordingAudioBackend>()) {}
 

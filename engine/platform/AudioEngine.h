@@ -7,6 +7,8 @@
 // message) when no audio device can be opened. Main thread only.
 #pragma once
 
+#include "engine/base/Singleton.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -182,6 +184,7 @@ public:
     void resumeAll();
 
 private:
+    friend class Singleton<AudioEngine>;
     AudioEngine();
     std::string resolve(const std::string& path) const;
     std::unique_ptr<AudioBackend> backend_;

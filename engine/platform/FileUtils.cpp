@@ -19,8 +19,6 @@
 namespace eng {
 namespace {
 
-std::mutex g_instanceMutex;
-FileUtils* g_instance = nullptr;
 
 std::string withSlash(std::string p) {
     if (!p.empty() && p.back() != '/') p.push_back('/');
@@ -131,17 +129,9 @@ bool writeFileAtomically(const std::string& fullPath, const void* data, size_t l
     return ok;
 }
 
-FileUtils* FileUtils::getInstance() {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (!g_instance) g_instance = new FileUtils();
-    return g_instance;
-}
+FileUtils* FileUtils::getInstance() { return Singleton<FileUtils>::get(); }
 
-void FileUtils::destroyInstance() {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
-}
+void FileUtils::destroyInstance() { Singleton<FileUtils>::destroy(); }
 
 FileUtils::FileUtils() {
     searchPaths_.push_back("");

@@ -8,6 +8,8 @@
 // Lookups that found a file are cached; purgeCachedEntries forgets them.
 #pragma once
 
+#include "engine/base/Singleton.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -86,6 +88,7 @@ public:
     void purgeCachedEntries();
 
 private:
+    friend class Singleton<FileUtils>;
     FileUtils();
     std::vector<std::string> resolvedSearchPaths() const;  // takes mutex_
     void forgetCache() const;                              // takes mutex_

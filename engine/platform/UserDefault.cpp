@@ -17,8 +17,6 @@ constexpr const char* kFileName = "UserDefault.xml";
 constexpr const char* kRoot = "userDefaultRoot";
 constexpr const char* kEntry = "entry";
 
-std::mutex g_instanceMutex;
-UserDefault* g_instance = nullptr;
 
 // Keys and values go into XML attributes. Control bytes (newlines and tabs among them)
 // would not survive attribute normalisation, so they, and '%' itself, are written as %XX.
@@ -77,17 +75,9 @@ std::string formatNumber(T v) {
 
 }  // namespace
 
-UserDefault* UserDefault::getInstance() {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (!g_instance) g_instance = new UserDefault();
-    return g_instance;
-}
+UserDefault* UserDefault::getInstance() { return Singleton<UserDefault>::get(); }
 
-void UserDefault::destroyInstance() {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
-}
+void UserDefault::destroyInstance() { Singleton<UserDefault>::destroy(); }
 
 UserDefault::UserDefault() = default;
 

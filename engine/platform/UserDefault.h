@@ -4,6 +4,8 @@
 // Keys and values are arbitrary byte strings. Calls are safe from any thread.
 #pragma once
 
+#include "engine/base/Singleton.h"
+
 #include <map>
 #include <mutex>
 #include <string>
@@ -38,6 +40,7 @@ public:
     void setFilePath(const std::string& fullPath);
 
 private:
+    friend class Singleton<UserDefault>;
     UserDefault();
     void load();            // mutex_ held
     void ensureLoaded();    // mutex_ held; reloads when the file path changed

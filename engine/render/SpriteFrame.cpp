@@ -27,7 +27,6 @@ SpriteFrame* SpriteFrame::create(Texture* texture, const Rect& rect, bool rotate
 }
 
 namespace {
-SpriteFrameCache* g_frameCache = nullptr;
 
 std::string folderOf(const std::string& path) {
     auto p = path.find_last_of('/');
@@ -42,17 +41,11 @@ std::string withPngExtension(const std::string& plist) {
 }
 }  // namespace
 
-SpriteFrameCache* SpriteFrameCache::getInstance() {
-    if (!g_frameCache) g_frameCache = new SpriteFrameCache();
-    return g_frameCache;
-}
+SpriteFrameCache* SpriteFrameCache::getInstance() { return Singleton<SpriteFrameCache>::get(); }
 
-SpriteFrameCache* SpriteFrameCache::peekInstance() { return g_frameCache; }
+SpriteFrameCache* SpriteFrameCache::peekInstance() { return Singleton<SpriteFrameCache>::peek(); }
 
-void SpriteFrameCache::destroyInstance() {
-    delete g_frameCache;
-    g_frameCache = nullptr;
-}
+void SpriteFrameCache::destroyInstance() { Singleton<SpriteFrameCache>::destroy(); }
 
 size_t SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     return addSpriteFramesWithFile(plist, static_cast<Texture*>(nullptr));

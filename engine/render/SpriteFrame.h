@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Singleton.h"
 #include "engine/base/Math.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Texture.h"
@@ -61,6 +62,7 @@ public:
     size_t frameCount() const { return frames_.size(); }
 
 private:
+    friend class Singleton<SpriteFrameCache>;
     SpriteFrameCache() = default;
     std::map<std::string, RefPtr<SpriteFrame>> frames_;
     std::map<std::string, std::vector<std::string>> framesOfFile_;

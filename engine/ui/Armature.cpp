@@ -16,7 +16,6 @@
 namespace eng::ui {
 
 namespace {
-ArmatureDataManager* g_armatures = nullptr;
 constexpr int kMaxFrames = 1000000;
 constexpr size_t kMaxBones = 1000;
 
@@ -155,15 +154,9 @@ const ArmatureMovementData* ArmatureData::movement(const std::string& n) const {
 
 // ---------------------------------------------------------------- data manager
 
-ArmatureDataManager* ArmatureDataManager::getInstance() {
-    if (!g_armatures) g_armatures = new ArmatureDataManager();
-    return g_armatures;
-}
+ArmatureDataManager* ArmatureDataManager::getInstance() { return Singleton<ArmatureDataManager>::get(); }
 
-void ArmatureDataManager::destroyInstance() {
-    delete g_armatures;
-    g_armatures = nullptr;
-}
+void ArmatureDataManager::destroyInstance() { Singleton<ArmatureDataManager>::destroy(); }
 
 bool ArmatureDataManager::addArmatureFileInfo(const std::string& file) {
     if (byFile_.count(file)) return true;

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Singleton.h"
 #include "engine/core/Node.h"
 #include "engine/ui/FramePlayhead.h"
 
@@ -97,6 +98,7 @@ public:
     void clear();
 
 private:
+    friend class Singleton<ArmatureDataManager>;
     ArmatureDataManager() = default;
     std::map<std::string, std::shared_ptr<const ArmatureData>> armatures_;
     std::map<std::string, std::vector<std::string>> byFile_;
