@@ -33,6 +33,7 @@
 #include "frontend/HelpMessagePopup.h"
 #include "frontend/LobbyScene.h"
 #include "frontend/MainInGameMenuSceneDetailInBox.h"
+#include "frontend/MainInGameMenuSceneDetailAchievements.h"
 #include "frontend/MainInGameMenuSceneMedal.h"
 #include "frontend/ServerGifts.h"
 #include "frontend/TitleScene.h"
@@ -573,8 +574,8 @@ void InGameMenuScene::pressAchievementsButton() {
     // Pending Play Games progress goes out first.
     GameGoogleApiClient::getInstance()->checkIncrementalAchievement();
     GameGoogleApiClient::getInstance()->checkUnlockAchievement();
-    newPopupHolder();
-    takeRoute(routes::kAchievementsPopup);
+    eng::Node* holder = newPopupHolder();
+    if (MainInGameMenuSceneDetailAchievements* popup = MainInGameMenuSceneDetailAchievements::create()) holder->addChild(popup);
 }
 
 void InGameMenuScene::pressMedalButton() {

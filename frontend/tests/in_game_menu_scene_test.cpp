@@ -100,7 +100,6 @@ TEST_F(InGameMenuSceneTest, HubShowsBadgesCaptionsAndTakesItsRoutes) {
         {"btn_hero", routes::kHeroMenu, 0},         {"btn_shop", routes::kDollarShop, 0},
         {"panel_vc/box_vc1", routes::kGemShop, 2},  {"panel_vc/box_vc3", routes::kDollarShop, 0},
         {"btn_slot", routes::kHeroSlotSelect, 0},  {"small_menu_panel/button_inven", routes::kInventoryPopup, -1},
-        {"btn_acheivements", routes::kAchievementsPopup, 0},
         {"small_menu_panel/button_upgrade", routes::kMasteryPopup, 0},
     };
     for (const Case& c : cases) {
@@ -111,9 +110,10 @@ TEST_F(InGameMenuSceneTest, HubShowsBadgesCaptionsAndTakesItsRoutes) {
         ASSERT_NE(taken, nullptr);
         EXPECT_EQ(taken->args.number, c.number);
     }
-    // The popup buttons leave one popup holder on the hub; the inbox and the medals are ours.
+    // The popup buttons leave one popup holder on the hub; the inbox, the medals and the
+    // achievements are ours.
     EXPECT_NE(hub_->popupHolder(), nullptr);
-    for (const char* b : {"btn_inbox", "band_info"}) {
+    for (const char* b : {"btn_inbox", "band_info", "btn_acheivements"}) {
         tap(hub_->base(), b);
         ASSERT_NE(hub_->popupHolder(), nullptr) << b;
         EXPECT_EQ(hub_->popupHolder()->getChildren().size(), 1u) << b;
