@@ -4,6 +4,8 @@
 // leader level stops at the table's top, help and close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "data/progress/GamePlayCommonInfo.h"
 #include "data/records/Guild.h"
 #include "data/records/HeroInfo.h"
@@ -12,6 +14,7 @@
 #include "data/records/Items.h"
 #include "frontend/InGameMenuScene.h"
 #include "frontend/MainInGameMenuSceneDetailAchievements.h"
+#include "engine/base/MissingLookup.h"
 #include "engine/ui/LoadingBar.h"
 #include "frontend/tests/LobbyTestSupport.h"
 
@@ -195,6 +198,23 @@ TEST_F(AchievementsPopupTest, ZeroGemsFullInventoryAndTopLevel) {
     p->pressPopupCollectButton(lv);
     EXPECT_EQ(leader->level, 100000);
     EXPECT_EQ(p->rows()[size_t(lv)].progress->completed, 2);
+}
+
+TEST_F(AchievementsPopupTest, TableCountsAreCappedAndIconNamesStayPlain) {
+    putTable("achievement_data",
+             "achievement_id,name_key,desc_key,icon,extra_text_4,reward_type,reward_value,reward_count,unused_8,"
+             "unused_9,extra_text_10,google_id,gamecenter_id\n"
+             "acmt_many,n,d,../../secret.png,-1,rwt_item,it_potion_hp,2000000000,-1,-1,-1,g_many,gc_many\n"
+             "acmt_plain,n,d,acmt_icon_0.png,-1,rwt_gem,1,-1,-1,-1,-1,g_plain,gc_plain\n");
+    std::vector<std::string> missing;
+    auto previous = eng::setMissingLookupSink([&](const eng::MissingLookup& m) { missing.push_back(m.name); });
+    MainInGameMenuSceneDetailAchievements* p = open();
+    eng::setMissingLookupSink(previous);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->rows().size(), 2u);
+    EXPECT_EQ(p->rows()[0].rewardCount, MainInGameMenuSceneDetailAchievements::kMaxRewardCount);
+    EXPECT_EQ(p->rows()[1].rewardCount, 0);
+    EXPECT_NE(std::find(missing.begin(), missing.end(), "../../secret.png"), missing.end());
 }
 
 }  // namespace
