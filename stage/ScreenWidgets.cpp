@@ -2,9 +2,6 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/TextAtlas.h"
-#include "engine/ui/TextBMFont.h"
 #include "engine/ui/UiHelpers.h"
 
 namespace stage_ui {
@@ -12,19 +9,9 @@ namespace stage_ui {
 eng::Node* need(eng::Node* root, const std::string& name) { return eng::ui::requireByName(root, name); }
 
 bool setText(eng::Node* widget, const std::string& text) {
-    if (auto* t = dynamic_cast<eng::ui::Text*>(widget)) {
-        t->setString(text);
-    } else if (auto* b = dynamic_cast<eng::ui::TextBMFont*>(widget)) {
-        b->setString(text);
-    } else if (auto* a = dynamic_cast<eng::ui::TextAtlas*>(widget)) {
-        a->setString(text);
-    } else if (auto* button = dynamic_cast<eng::ui::Button*>(widget)) {
-        button->setTitleText(text);
-    } else {
-        if (widget) eng::ui::reportWrongWidgetType(widget, widget->getName());
-        return false;
-    }
-    return true;
+    if (eng::ui::setTextOf(widget, text)) return true;
+    if (widget) eng::ui::reportWrongWidgetType(widget, widget->getName());
+    return false;
 }
 
 void setTextOf(eng::Node* root, const std::string& name, const std::string& text) {
