@@ -116,4 +116,18 @@ public:
     virtual bool padVisible() const { return false; }
     // The virtual pad is shown and its ball lies 20 pixels or more from its base.
     virtual bool padSteering() const { return false; }
+    // ---- the player's input as the world reads it: the scene's followed touch and the HUD's pad
+    // The followed touch's position in scene space; false when no touch is followed.
+    virtual bool currentTouchPoint(eng::Vec2* scenePoint) const { (void)scenePoint; return false; }
+    // The followed touch's begin and end positions in world space, and whether it became a drag.
+    virtual eng::Vec2 touchBeginWorldPoint() const { return {}; }
+    virtual eng::Vec2 touchEndWorldPoint() const { return {}; }
+    virtual bool touchMoved() const { return false; }
+    // The HUD's virtual pad: whether there is one, whether it is being dragged, its base and
+    // ball positions (pad space) and its value.
+    virtual bool hasVirtualPad() const { return false; }
+    virtual bool padDragging() const { return false; }
+    virtual eng::Vec2 padBasePosition() const { return {}; }
+    virtual eng::Vec2 padBallPosition() const { return {}; }
+    virtual float padValue() const { return 0.f; }
 };

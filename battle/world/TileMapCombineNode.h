@@ -29,6 +29,7 @@
 #include "battle/world/MapBodyHandOver.h"
 #include "battle/world/MapObjNode.h"
 #include "battle/world/TileMapNode.h"
+#include "battle/world/event/EventWorld.h"
 #include "data/progress/BattleLookups.h"
 #include "data/records/IdLists.h"
 #include "engine/base/Ref.h"
@@ -68,7 +69,7 @@ struct MAP_MOVE_LEG {
     std::vector<eng::Vec2> points;
 };
 
-class TileMapCombineNode : public eng::Node, public b2ContactListener, public UnitWorld {
+class TileMapCombineNode : public eng::Node, public b2ContactListener, public UnitWorld, public EventWorld {
 public:
     static constexpr float kPixelsPerMetre = 32.f;
     static constexpr int kPhysicsDebugZ = 9999;
@@ -277,6 +278,39 @@ public:
     // Routes a unit to a point of its own map only; a chasing unit (AI state 2) gets the
     // first point of the path only.
     bool checkMonTapWithPoint(const eng::Vec2& point, B2DBodyNode* unit);
+
+
+    // ---- the running battle: the frame tick and the player's input on the map
+    // (battle/world/TileMapCombineNodeTick.cpp, battle/world/TileMapCombineNodeInput.cpp)
+    // One battle frame; the scene calls it while play runs, after the event drain and the HUD.
+    void IsometricTileMapTick(UnitScene* scene, float dt, const std::vector<int>& heldKeys);
+    // Build step 9: the aim markers and the skill disk.
+    void setTouchPointAnimation();
+    void setSkillDiskAnimation();
+    // Touch-began tests (scene space points converted by the world) and the end of a tap.
+    bool checkSkillDiskTouch(const eng::Vec2& point);
+    bool checkBaseBallTouch(const eng::Vec2& point);
+    bool checkAniDistBaseTouch(const eng::Vec2& point) const;
+    // Acts on a finished touch at the scene's stored begin and end positions (UnitScene).
+    void checkMapTouchRun();
+    // Monsters under a touch: the first (made the leader's target) and all of them.
+    bool check_Move_Target_Monster_Point(const eng::Vec2& basePoint, const eng::Vec2& touchPoint,
+                                         B2DBodyNode** out, std::vector<B2DBodyNode*>* list);
+    // Before a skill button's skill: a moving unit drops its running skill and goes idle.
+    void checkMoveStopSkillRun(B2DBodyNode* unit);
+    void allHeroShowExclamationMark();
+
+    // ---- spawns, deaths, drops, waves and revives (battle/world/TileMapCombineNodeDeaths.cpp)
+    void addGiantHero(const std::string& unitId);
+    void showGiantHero();
+    void hideGiantHero();
+    void removeDeadMonster();
+    void removeDeadHero();
+    void allHeroRevive();
+    void oneSoldierRevive(const std::string& unitId);
+    void changeMonsterHpMinimumVal();
+    // The wave popup's "ready_ani_end": the next wave's monsters.
+    void waveMonsterSpawn();
 
 private:
     void teardown();
