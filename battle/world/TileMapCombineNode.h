@@ -311,6 +311,8 @@ public:
     void changeMonsterHpMinimumVal();
     // The wave popup's "ready_ani_end": the next wave's monsters.
     void waveMonsterSpawn();
+    // The surprise monster's countdown and life (tick step 12).
+    void checkSurpriseMonsterTime(float dt);
 
 private:
     void teardown();

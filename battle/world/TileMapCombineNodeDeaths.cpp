@@ -10,3 +10,4 @@ void TileMapCombineNode::allHeroRevive() {}
 void TileMapCombineNode::oneSoldierRevive(const std::string& unitId) { (void)unitId; }
 void TileMapCombineNode::changeMonsterHpMinimumVal() {}
 void TileMapCombineNode::waveMonsterSpawn() {}
+void TileMapCombineNode::checkSurpriseMonsterTime(float dt) { (void)dt; }
