@@ -130,4 +130,18 @@ public:
     virtual eng::Vec2 padBasePosition() const { return {}; }
     virtual eng::Vec2 padBallPosition() const { return {}; }
     virtual float padValue() const { return 0.f; }
+    // The battle world grows the pad's hold time by the frame time while the pad steers.
+    virtual void setPadValue(float value) { (void)value; }
+    // The monster the last touch found (its serial number), written by the world.
+    virtual void setTouchedMonsterSerial(int serial) { (void)serial; }
+    // The HUD's click-menu button for an event (kind 1 NPC, 2 character, 3 direct NPC, 4 direct
+    // character), or hidden; and whether the player holds the keys the event needs.
+    virtual void setNpcCharClickMenuBtnShow(bool show, const std::string& eventId, int kind, bool enabled) {
+        (void)show; (void)eventId; (void)kind; (void)enabled;
+    }
+    virtual bool checNeedKeyEventRun(const std::string& eventId) { (void)eventId; return true; }
+    // The HUD's last-stand cooldown gauge (0..1) and the target monster panel.
+    virtual void setVasharnSkillCooldownProgress(float fraction) { (void)fraction; }
+    virtual void showTargetMonsterInfo(B2DBodyNode* unit) { (void)unit; }
+    virtual void hideTargetMonsterInfo() {}
 };

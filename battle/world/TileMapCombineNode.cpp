@@ -42,7 +42,6 @@ bool TileMapCombineNode::init() {
     unitSerial_ = 0;
     mapLayer_.reset();
     playResult_ = 0;
-    dragging_ = false;
     sameTargetTaps_ = 0;
     keyHoldTime_ = 0.f;
     manualMove_ = false;
@@ -50,8 +49,7 @@ bool TileMapCombineNode::init() {
     formationLeader_ = -1;
     surpriseState_ = 0;
     surpriseCountdown_ = surpriseLife_ = 0.f;
-    killComboTime_ = 0.f;
-    killComboCount_ = 0;
+    killCombo_ = UnitKillCombo();
     medal5Deaths_ = 0;
     giantMode_ = false;
     debugOutlineNode_.reset();
@@ -79,6 +77,8 @@ TileMapCombineNode::~TileMapCombineNode() { teardown(); }
 void TileMapCombineNode::teardown() {
     // Everything that holds a body of the physics world goes before the world does, so no
     // record or node can reach a freed body; the world itself is destroyed last.
+    releaseBullets();
+    releaseMarkers();
     releaseAllUnits();
     skeletonCache_.clear();  // animations still alive keep their shared data
     for (const eng::RefPtr<TileMapNode>& map : maps_) map->setPhysicsWorld(nullptr);
@@ -119,6 +119,7 @@ bool TileMapCombineNode::loadIsolTileMap() {
             if (n) n->removeFromParent();
     }
     mapObjects_.clear();
+    releaseBullets();
     releaseAllUnits();
     bodyHandOver_ = MapBodyHandOver();
     dummyPoints_.clear();
@@ -213,6 +214,9 @@ bool TileMapCombineNode::loadIsolTileMap() {
     // 9. the followers walk to their formation places (the script's party spawn does this
     // itself when it runs)
     if (!scriptSpawnsParty_) sendPartyToFormation();
+    // and the aim markers and the skill disk on the leader (or where it will stand)
+    setTouchPointAnimation();
+    setSkillDiskAnimation();
 
     // 10. bodies deferred until every walk grid exists
     checkNoAstarMapObjB2dBody();

@@ -23,7 +23,9 @@
 #include <utility>
 #include <vector>
 
+#include "battle/units/AttackBullet.h"
 #include "battle/units/B2DBodyNode.h"
+#include "battle/units/GameSkillDiskNode.h"
 #include "battle/units/StageUtilNode.h"
 #include "battle/units/UnitWorld.h"
 #include "battle/world/MapBodyHandOver.h"
@@ -233,7 +235,6 @@ public:
     B2DBodyNode* surpriseMonster() const override { return surpriseMonster_.get(); }
     int surpriseState() const override { return surpriseState_; }
     void setSurpriseState(int state) override { surpriseState_ = state; }
-    bool isTargetMarkerVisible() const override { return false; }
     std::string stayElementalFeedbackName(int type) const override;
     void addBottomSampleEffect(B2DBodyNode* unit) override { (void)unit; }
     void addGoldParticle(B2DBodyNode* unit) override { (void)unit; }
@@ -241,9 +242,6 @@ public:
     void showVasharnSkillRunText(B2DBodyNode* leader) override { (void)leader; }
     void checkDeadHeroAtkTarget(B2DBodyNode* hero) override { (void)hero; }
     void checkDeadMonsterAtkTarget(B2DBodyNode* monster) override { (void)monster; }
-    void hideAniDistBase() override {}
-    void showAniDistBase() override {}
-    void showAniDistWay(eng::Vec2 position) override { (void)position; }
 
     // The lists take a unit (retained while listed); the spawners call these.
     void appendHero(B2DBodyNode* unit);
@@ -300,6 +298,67 @@ public:
     void checkMoveStopSkillRun(B2DBodyNode* unit);
     void allHeroShowExclamationMark();
 
+    // -- the frame's steps in their order (IsometricTileMapTick runs them; public for tests)
+    void heroLeaderMoveing(float dt);
+    void heroLeaderFollowMoveing(float dt);
+    void monsterMoveing(float dt);
+    void show_Hero_Move_Way_Line();
+    void check_Etc_posion_info(float dt);
+    void check_b2dbody_posion_info(float dt);
+    void checkAttackBullets(float dt);
+    void checkUnbeatTime(float dt);
+    void checkHeroComboAtkTime(float dt);
+    void checkVasharnSkillRunTextShowTime(float dt);
+    // Detaches a finished barrier, sword-C or movable-area bullet from its owner's side.
+    void removeBarrierAtkBullet(AttackBullet* bullet);
+    // A live bullet of the list has the unit as owner.
+    bool isAttackBulletListUnit(const B2DBodyNode* unit) const;
+    // A live bullet of the leader carries the skill with the pattern "sword_c_effect".
+    bool checkHeroLeaderRunSkill(const std::string& skillId) const;
+    void addAttackBullet(AttackBullet* bullet) override;
+    const std::list<eng::RefPtr<AttackBullet>>& attackBullets() const { return bullets_; }
+    // The last-stand banner the world shows and the seconds it stays (the tick removes it).
+    void setVasharnSkillRunText(eng::Node* banner, float seconds);
+    UnitKillCombo* killComboRecord() override { return &killCombo_; }
+
+    // -- steering (tick step 1), the skill disk (step 6) and the touch tests
+    void virtualPadMoveing(UnitScene* scene, float dt);
+    void pressedKeyHeroForceMoveing(float dt, const std::vector<int>& heldKeys);
+    void distBallMoveing();
+    // The step of one arrow key (26 left, 27 right, 28 up, 29 down), (0, 0) for others.
+    static eng::Vec2 getMoveFace(int keyCode);
+    void skillDiskMoveing(float dt);
+    void showSkillDiskAnimation(int pattern, float size, B2DBodyNode* unit) override;
+    eng::Vec2 skillDiskPoint() const override;
+    bool skillDiskShown() const override;
+    void hideSkillDisk() override;
+    GameSkillDiskNode* skillDisk() const { return skillDisk_.get(); }
+    // Party units under a touch (not soldiers, not NPCs, alive, activity 1).
+    bool TEST_check_Hero_Point(const eng::Vec2& touchPoint, B2DBodyNode** out, std::vector<B2DBodyNode*>* list);
+    bool check_Hero_Target_Point(const eng::Vec2& point, B2DBodyNode** out);
+    // The point lies inside the unit's "touch_box".
+    static bool check_One_Target_Point(const B2DBodyNode* unit, const eng::Vec2& point);
+
+    // -- the aim markers (built by setTouchPointAnimation; null before)
+    void showAniDistInit() override;
+    void showAniDistBase() override;
+    void hideAniDistBase() override;
+    void showAniDistWay(eng::Vec2 position) override;
+    void showAniDistMonWay(eng::Vec2 point, B2DBodyNode* monster);
+    void hideAniDistWayDistMonWay();
+    bool isTargetMarkerVisible() const override;
+    UnitAimMarkers* aimMarkers() override { return aim_.ball ? &aim_ : nullptr; }
+    void showAreaMarker(eng::Vec2 position) override;
+    void setDashTargetMarker(eng::Vec2 position) override;
+    eng::Node* targetWayMarker() const { return targetWayMarker_.get(); }
+    eng::Node* directionArrow() const { return directionArrow_.get(); }
+    eng::Node* directionArrowHolder() const { return directionArrowHolder_.get(); }
+    bool isDragging() const { return aim_.dragging; }
+    void setDragging(bool on) { aim_.dragging = on; }
+    int sameTargetTapCount() const { return sameTargetTaps_; }
+    // The monster the target markers stand on (null once it has left the battle).
+    B2DBodyNode* markedMonster() const { return markedMonster_.get(); }
+
     // ---- spawns, deaths, drops, waves and revives (battle/world/TileMapCombineNodeDeaths.cpp)
     void addGiantHero(const std::string& unitId);
     void showGiantHero();
@@ -337,7 +396,6 @@ private:
     int unitSerial_ = 0;
     eng::RefPtr<eng::Node> mapLayer_;
     int playResult_ = 0;
-    bool dragging_ = false;
     int sameTargetTaps_ = 0;
     float keyHoldTime_ = 0.f;
     bool manualMove_ = false;
@@ -347,8 +405,6 @@ private:
     int surpriseState_ = 0;
     float surpriseCountdown_ = 0.f;
     float surpriseLife_ = 0.f;
-    float killComboTime_ = 0.f;
-    int killComboCount_ = 0;
     _MEDAL_INFO* medalEmblem2_ = nullptr;
     _MEDAL_INFO* medalEmblem3_ = nullptr;
     int medal5Deaths_ = 0;
@@ -363,4 +419,21 @@ private:
     std::vector<B2DBodyNode*> heroes_, monsters_, giant_;  // each retained while listed
     UnitHandle surpriseMonster_;
     bool scriptSpawnsParty_ = false;
+
+    // ---- the running battle: bullets, aim markers and skill disk (TileMapCombineNodeTick.cpp,
+    // TileMapCombineNodeInput.cpp)
+    void releaseBullets();
+    void releaseMarkers();
+    void removeAimMarkers();
+    void removeSkillDisk();
+    void dropTargetMarkers();
+    std::list<eng::RefPtr<AttackBullet>> bullets_;  // in the scene graph while listed
+    UnitAimMarkers aim_;                             // raw pointers into the retained nodes below
+    eng::RefPtr<eng::Node> aimBase_, aimBall_, wayMarker_, targetMarker_, targetWayMarker_, wayLine_;
+    eng::RefPtr<eng::Node> directionArrowHolder_, directionArrow_;
+    eng::RefPtr<GameSkillDiskNode> skillDisk_;
+    UnitHandle markedMonster_;
+    UnitKillCombo killCombo_;
+    eng::WeakRef<eng::Node> lastStandBanner_;
+    float lastStandBannerTime_ = 0.f;
 };
