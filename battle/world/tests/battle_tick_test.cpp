@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "battle/units/AttackBullet.h"
+#include "battle/world/event/GameMsgEvent.h"
 #include "battle/world/tests/BattleTickTestSupport.h"
 
 using eng::Vec2;
@@ -259,4 +260,34 @@ TEST_F(BattleTickTest, NonFinitePlacesAreNeitherCopiedNorOrdered) {
     world_->check_b2dbody_posion_info(kFrame);
     EXPECT_EQ(other->getPosition(), node);
     EXPECT_EQ(other->getLocalZOrder(), otherZ);
+}
+
+TEST_F(BattleTickTest, LeaderUpkeepOffersTheClickMenuOfTheFirstSearchThatFinds) {
+    ASSERT_NE(build(), nullptr);
+    B2DBodyNode* l = leader();
+    std::vector<B2DBodyNode*> slimes;
+    for (B2DBodyNode* u : world_->monsterList())
+        if (u->checkId == "grp_a") slimes.push_back(u);
+    ASSERT_GE(slimes.size(), 2u);
+    const int added = GameMsgEvent::getInstance()->loadEventScriptText(
+        R"({"events": [
+            {"id": "evt_talk", "trigger": "CHAR_CLICK", "condition": "N", "Mcondition": "N", "result": "EVENT_RESET_EVENT_FLAG", "Mresult": "N"},
+            {"id": "evt_direct", "trigger": "DIRECT_CHAR_CLICK", "condition": "N", "Mcondition": "N", "result": "EVENT_RESET_EVENT_FLAG", "Mresult": "N"}]})",
+        nullptr);
+    ASSERT_EQ(added, 2);
+    slimes[0]->clickEventId = "evt_talk";
+    slimes[1]->clickEventId = "evt_direct";
+    struct Case { float talk, direct; const char* menu; } cases[] = {
+        {50.f, 50.f, "1,evt_direct,4,1"},  // the direct search comes first
+        {50.f, 500.f, "1,evt_talk,2,1"},   // enabled as the HUD's key check says
+        {500.f, 500.f, "0,,0,1"},          // nothing within reach
+    };
+    for (const Case& c : cases) {
+        slimes[0]->setPosition(l->spawnPoint + Vec2(c.talk, 0.f));
+        slimes[1]->setPosition(l->spawnPoint + Vec2(0.f, c.direct));
+        input_->clickMenu.clear();
+        world_->check_Etc_posion_info(kFrame);
+        ASSERT_EQ(input_->clickMenu.size(), 1u) << c.menu;
+        EXPECT_EQ(input_->clickMenu.front(), c.menu);
+    }
 }
