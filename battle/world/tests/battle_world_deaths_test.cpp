@@ -608,3 +608,51 @@ TEST_F(BattleWorldDeathsTest, TheGiantStandsInForThePartyAndBack) {
         EXPECT_EQ(h->body != nullptr, h != fallen) << h->unitId;
     }
 }
+
+TEST_F(BattleWorldDeathsTest, MonsterServicesOfEventActionsWorkByIdAndNameNobodyByAccident) {
+    build("stga0_0");
+    auto checked = [&](const std::string& id) {
+        std::vector<B2DBodyNode*> out;
+        for (B2DBodyNode* m : world->monsterList())
+            if (m->checkId == id) out.push_back(m);
+        return out;
+    };
+    const std::vector<B2DBodyNode*> slimes = checked("grp_a");
+    ASSERT_EQ(slimes.size(), 3u);
+    const int alive = world->isGetMonsterRemainNumberOneData("chmon_slime");
+    vanish(slimes[0]);
+    EXPECT_EQ(world->isGetMonsterRemainNumberOneData("chmon_slime"), alive - 1);
+    EXPECT_EQ(world->isMapSameMonsterExist("grp_a"), 3);
+    // Activity: a gate of status 3 opened to 1 gets its body back; no check id changes nobody.
+    B2DBodyNode* gate = checked("boss_gate_a").front();
+    ASSERT_EQ(gate->activity, 3);
+    std::vector<int> before;
+    for (B2DBodyNode* m : world->monsterList()) before.push_back(m->activity);
+    for (const char* nobody : {"", "-1"}) world->getChangeHitStatusMonster(nobody, 2);
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(world->monsterList()[i]->activity, before[i]);
+    world->getChangeHitStatusMonster("boss_gate_a", 1);
+    EXPECT_EQ(gate->activity, 1);
+    EXPECT_NE(gate->body, nullptr);
+    world->eventChangeMonsterDirection("grp_a", "DIRECTION_EAST");
+    EXPECT_EQ(slimes[1]->direction, DIRECTION_EAST);
+    // Forced moves: nothing for a missing map or point; movers only otherwise.
+    world->allMonsterSettingMoveToPoint("no_map.tmx", "dummy_boss");
+    world->allMonsterSettingMoveToPoint("stga0_0_b.tmx", "no_point");
+    for (B2DBodyNode* m : world->monsterList()) EXPECT_NE(m->ai()->state, AI_STAT_COERCIVE_MOVE);
+    world->allMonsterSettingMoveToPoint("stga0_0_b.tmx", "dummy_boss");
+    EXPECT_EQ(slimes[1]->ai()->state, AI_STAT_COERCIVE_MOVE);
+    // The party's recovery and the developer tools' one point.
+    for (B2DBodyNode* h : world->heroList()) h->combat.hp = 5.f;
+    world->runRecoverHpMp(3);
+    EXPECT_FALSE(host->called("sound:sdfx_recovery"));
+    world->runRecoverHpMp(1);
+    EXPECT_EQ(host->count("sound:sdfx_recovery"), 1u);
+    for (B2DBodyNode* h : world->heroList()) EXPECT_EQ(h->combat.hp, h->combat.maxHp);
+    world->changeMonsterHpMinimumVal();
+    for (B2DBodyNode* m : world->monsterList()) EXPECT_EQ(m->combat.hp, 1.f);
+    std::string leaderId;
+    EXPECT_TRUE(world->eventLeader(&leaderId, nullptr));
+    EXPECT_EQ(leaderId, world->getHeroLeaderB2DBodyNode()->unitId);
+    EXPECT_TRUE(world->eventHasPartyHero("chhero_17"));
+    EXPECT_FALSE(world->eventHasPartyHero("chmon_slime"));
+}
