@@ -312,6 +312,8 @@ public:
                                eng::Vec2 position, const std::string& mapName, B2DBodyNode* summoner);
     // The whole party on a tile of a map; false when the map or the tile is missing.
     bool spawnPartyOnTile(const std::string& mapName, int tileX, int tileY);
+    // In giant mode bullets against the party test the giant.
+    const std::vector<B2DBodyNode*>* giantHeroList() const override { return giantMode_ ? &giant_ : nullptr; }
     void addGiantHero(const std::string& unitId);
     void showGiantHero();
     void hideGiantHero();

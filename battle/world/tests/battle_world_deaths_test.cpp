@@ -590,6 +590,8 @@ TEST_F(BattleWorldDeathsTest, TheGiantStandsInForThePartyAndBack) {
     world->showGiantHero();
     EXPECT_TRUE(world->isGiantMode());
     EXPECT_EQ(world->getHeroLeaderB2DBodyNode(), giant);
+    ASSERT_NE(world->giantHeroList(), nullptr);
+    EXPECT_EQ(world->giantHeroList()->front(), giant);
     EXPECT_TRUE(giant->isVisible());
     EXPECT_NE(giant->body, nullptr);
     EXPECT_FLOAT_EQ(world->getScale(), 0.6f);
@@ -655,4 +657,20 @@ TEST_F(BattleWorldDeathsTest, MonsterServicesOfEventActionsWorkByIdAndNameNobody
     EXPECT_EQ(leaderId, world->getHeroLeaderB2DBodyNode()->unitId);
     EXPECT_TRUE(world->eventHasPartyHero("chhero_17"));
     EXPECT_FALSE(world->eventHasPartyHero("chmon_slime"));
+}
+
+TEST_F(BattleWorldDeathsTest, TheScriptSpawnsThePartyOnATileWithItsLeader) {
+    std::vector<_ST_J_HERO_INFO*> party = *getPartyListP();
+    getPartyListP()->clear();
+    build("stga0_0");
+    ASSERT_TRUE(world->heroList().empty());
+    *getPartyListP() = party;
+    TileMapNode* map = world->getOneTileMapNode("stga0_0_a.tmx");
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(world->spawnPartyOnTile("stga0_0_a.tmx", 3, 3));
+    ASSERT_EQ(world->heroList().size(), 3u);
+    B2DBodyNode* leader = world->getHeroLeaderB2DBodyNode();
+    ASSERT_NE(leader, nullptr);
+    EXPECT_EQ(leader->partySlot, 0);
+    EXPECT_EQ(leader->getPosition(), map->getMapTilePosition(3, 3) + map->getPosition());
 }
