@@ -674,3 +674,32 @@ TEST_F(BattleWorldDeathsTest, TheScriptSpawnsThePartyOnATileWithItsLeader) {
     EXPECT_EQ(leader->partySlot, 0);
     EXPECT_EQ(leader->getPosition(), map->getMapTilePosition(3, 3) + map->getPosition());
 }
+
+TEST_F(BattleWorldDeathsTest, TheSurpriseMonsterTakesTheNearestFreeDummyPointOfTheLeadersMap) {
+    build("stga0_0");
+    B2DBodyNode* leader = world->getHeroLeaderB2DBodyNode();
+    auto* map = dynamic_cast<TileMapNode*>(leader->map);
+    ASSERT_NE(map, nullptr);
+    const Vec2 at = leader->getPosition();
+    // The nearest point is taken by a map object, the next one by a static gate; another
+    // map's point is nearer still but not on the leader's map.
+    world->addDummyPoint({map->getMapName(), "sp_object", at.x + 3.f, at.y});
+    world->addDummyPoint({map->getMapName(), "sp_gate", at.x + 15.f, at.y});
+    world->addDummyPoint({map->getMapName(), "sp_free", at.x + 28.f, at.y});
+    world->addDummyPoint({"stga0_0_b.tmx", "sp_other", at.x + 1.f, at.y});
+    MAP_OBJ_NODE object;
+    object.name = "crate";
+    object.sprite = eng::Node::create();
+    object.sprite->setPosition(Vec2(at.x + 4.f, at.y));
+    world->addMapObject(object);
+    B2DBodyNode* gate = spawn("chmon_gate_wood");
+    ASSERT_NE(gate, nullptr);
+    gate->setPosition(Vec2(at.x + 15.f, at.y + 4.f));
+    EXPECT_FALSE(world->checkSpawnPointSurpriseMonster(Vec2(at.x + 3.f, at.y)));
+    EXPECT_FALSE(world->checkSpawnPointSurpriseMonster(Vec2(at.x + 15.f, at.y)));
+    B2DBodyNode* s = world->addSurpriseMonster();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getPosition(), Vec2(at.x + 28.f, at.y));
+    EXPECT_EQ(s->activity, 1);
+    EXPECT_EQ(world->surpriseMonster(), s);
+}
