@@ -63,6 +63,8 @@ void readCharData(_ST_COMBAT_INFO* info, const std::string& unitId, CombatUnitFi
         _ST_DROP_ITEM_INFO drop;
         getDropItemInfo(dropKey, &drop);
         info->dropItemId = drop.itemId;
+        info->dropItemCount = drop.count;
+        info->dropItemRate = drop.rate;
         if (!drop.itemId.empty()) {
             info->dropItemName = tableField("item_data", drop.itemId, 1);
             info->dropItemIcon = tableField("item_data", drop.itemId, 4);

@@ -105,6 +105,7 @@ struct _ST_COMBAT_INFO {
     float hpBarHeight = 0.f;     // column 28
     int elite = 0;               // column 29
     std::string dropItemId, dropItemName, dropItemIcon;  // drop key (column 30) and its "item_data" columns 1, 4
+    int dropItemCount = 0, dropItemRate = 0;  // of the drop row: pieces dropped and the chance in percent
     float word167 = 0.f, word168 = 0.f;
     int goldGrade = 0;           // column 31
     std::vector<_COMBAT_SKILL_INFO> skills;         // all usable skills

@@ -144,4 +144,29 @@ public:
     virtual void setVasharnSkillCooldownProgress(float fraction) { (void)fraction; }
     virtual void showTargetMonsterInfo(B2DBodyNode* unit) { (void)unit; }
     virtual void hideTargetMonsterInfo() {}
+
+    // ---- what the world's spawns, deaths, waves and revives ask of the scene and its HUD
+    // The HUD exists and is shown (the surprise monster waits for it).
+    virtual bool hudVisible() const { return hasHud(); }
+    // The boss the HUD's boss gauge follows (the spawner sets it before setBossMonHpGauge).
+    virtual void setHudBossUnit(B2DBodyNode* unit) { (void)unit; }
+    // The scene's map scale (the zoom the world returns to).
+    virtual void setMapScale(float scale) { (void)scale; }
+    // Status text over a hero's party box (0 down, 1 revived) and the box marked down or up.
+    virtual void showHeroStatusTextSprite(const std::string& heroId, int status) { (void)heroId; (void)status; }
+    virtual void changeHeroStatus(const std::string& heroId, bool down) { (void)heroId; (void)down; }
+    // A revive by medal: the party box of the hero stops its revive countdown (false when no
+    // box shows the hero), and afterwards hides its revive gauge and its child "dead".
+    virtual bool stopHeroBoxReviveCountdown(const std::string& heroId) { (void)heroId; return false; }
+    virtual void hideHeroBoxReviveGauge(const std::string& heroId) { (void)heroId; }
+    virtual void initSoldierSkillCooldTime(const std::string& heroId) { (void)heroId; }
+    // Cancels the leader's running skill (its effects, the skill button and disk, the zoom).
+    virtual void runSkillCancel() {}
+    virtual void changeHeroLeaderSkillSlotPos() {}
+    // Shows or hides a named child of the HUD ("skill_panel", "skill_panel_direct", "giant_skill").
+    virtual void setHudChildVisible(const std::string& name, bool visible) { (void)name; (void)visible; }
+    // Fills the HUD's four party boxes from the party units on the map.
+    virtual void setStagePlayHUDBoxHeroSlot() {}
+    // After the party's MP was restored: the cool-downs that wait for MP shorten.
+    virtual void changeSkillCollTimeByRunRecoverMp() {}
 };

@@ -240,8 +240,8 @@ public:
     void addGoldParticle(B2DBodyNode* unit) override { (void)unit; }
     void addAppearEffect(eng::Vec2 position) override { (void)position; }
     void showVasharnSkillRunText(B2DBodyNode* leader) override { (void)leader; }
-    void checkDeadHeroAtkTarget(B2DBodyNode* hero) override { (void)hero; }
-    void checkDeadMonsterAtkTarget(B2DBodyNode* monster) override { (void)monster; }
+    void checkDeadHeroAtkTarget(B2DBodyNode* hero) override;       // TileMapCombineNodeDeaths.cpp
+    void checkDeadMonsterAtkTarget(B2DBodyNode* monster) override;  // TileMapCombineNodeDeaths.cpp
 
     // The lists take a unit (retained while listed); the spawners call these.
     void appendHero(B2DBodyNode* unit);
@@ -360,18 +360,71 @@ public:
     B2DBodyNode* markedMonster() const { return markedMonster_.get(); }
 
     // ---- spawns, deaths, drops, waves and revives (battle/world/TileMapCombineNodeDeaths.cpp)
+    // ---- spawns, deaths, drops, waves and revives (battle/world/TileMapCombineNodeSpawns.cpp,
+    // ...Deaths.cpp, ...Waves.cpp)
+    // A unit built from monster data on the named map (or nickname); level below 1 is the
+    // stage level. Null (nothing made) when the map or the "char_data" row is missing. With a
+    // summoner of the party side the unit joins the hero list as a soldier.
+    B2DBodyNode* addEvtOneMonster(const std::string& unitId, const std::string& checkId, int level, int activity,
+                                  eng::Vec2 position, const std::string& mapName, B2DBodyNode* summoner);
+    // A party-side unit built from monster data (EVENT_SPAWN_HERO); null as above.
+    B2DBodyNode* addEvtOneHero(const std::string& unitId, const std::string& checkId, int level, int activity,
+                               eng::Vec2 position, const std::string& mapName, B2DBodyNode* summoner);
+    // The whole party on a tile of a map; false when the map or the tile is missing.
+    bool spawnPartyOnTile(const std::string& mapName, int tileX, int tileY);
+    // In giant mode bullets against the party test the giant.
+    const std::vector<B2DBodyNode*>* giantHeroList() const override { return giantMode_ ? &giant_ : nullptr; }
     void addGiantHero(const std::string& unitId);
     void showGiantHero();
     void hideGiantHero();
+    // The surprise monster: armed with a 30 to 59 s countdown, spawned, alive for 20 s.
+    void setSurpriseMonsterSpawnTime();
+    void setSurpriseMonsterSurvivalTime();
+    void initSurpriseMonsterDataInfo();
+    B2DBodyNode* addSurpriseMonster();
+    bool checkSpawnPointSurpriseMonster(eng::Vec2 point) const;
+    float surpriseCountdown() const { return surpriseCountdown_; }
+    float surpriseLife() const { return surpriseLife_; }
+    // The surprise monster's countdown and life (tick step 12).
+    void checkSurpriseMonsterTime(float dt);
+    // Tick steps 10 and 11.
     void removeDeadMonster();
     void removeDeadHero();
+    void checkDecreaseSummonCount(const std::string& summonId, int summonerSerial, B2DBodyNode* dying);
+    void addMonsterDropItem(B2DBodyNode* unit);
+    void checkMonsterKillPlayGem();
+    void removekHeroTargetByDeadMonster(B2DBodyNode* monster);
+    void removekMonsterTargetByDeadHero(B2DBodyNode* hero);
+    // Whether a live bullet still names the unit as its owner.
+    bool unitOwnsLiveBullet(const B2DBodyNode* unit) const;
+    bool isDeathProcessed(const B2DBodyNode* unit) const;
+    bool isDownProcessed(const B2DBodyNode* unit) const;
     void allHeroRevive();
     void oneSoldierRevive(const std::string& unitId);
     void changeMonsterHpMinimumVal();
-    // The wave popup's "ready_ani_end": the next wave's monsters.
+    // The wave popup's "ready_ani_end": the next wave's monsters, then the WAVE_START triggers.
+    void startNextWave();
     void waveMonsterSpawn();
-    // The surprise monster's countdown and life (tick step 12).
-    void checkSurpriseMonsterTime(float dt);
+    const std::vector<_ST_WAVE_INFO>& waveList() const { return waves_; }
+    int killComboCount() const { return killCombo_.count; }
+
+    // ---- the event engine's unit side (EventWorld)
+    bool eventLeader(std::string* unitId, eng::Vec2* position) const override;
+    bool eventHasPartyHero(const std::string& unitId) const override;
+    int isGetMonsterRemainNumberOneData(const std::string& unitId) const override;
+    int eventSpawnUnit(const EventUnitSpawn& spawn) override;
+    void addEventHeroSpawn(const std::string& map, int x, int y) override { spawnPartyOnTile(map, x, y); }
+    int isMapSameMonsterExist(const std::string& id) const override;
+    void delMapMonster(const std::string& id, bool all) override;
+    void getChangeHitStatusMonster(const std::string& checkId, int status) override;
+    void eventChangeMonsterAni(const std::string& checkId, const std::string& ani) override;
+    void eventChangeMonsterDirection(const std::string& checkId, const std::string& dir) override;
+    void allMonsterSettingMoveToPoint(const std::string& mapName, const std::string& pointName) override;
+    void runRecoverHpMp(int which) override;
+    int battleResult() const override { return playResult_; }
+    void setBattleResult(int result) override { playResult_ = result; }
+    bool hasBattleResult() const override { return playResult_ != 0; }
+    void initWaveInfo(const _ST_EVENT_ACTION& action) override;
 
 private:
     void teardown();
@@ -436,4 +489,19 @@ private:
     UnitKillCombo killCombo_;
     eng::WeakRef<eng::Node> lastStandBanner_;
     float lastStandBannerTime_ = 0.f;
+    // spawns, deaths, waves: serials whose death (monsters, side units) or down (party
+    // heroes) was processed, and the waves of the running wave dungeon
+    std::vector<int> deathProcessed_, downProcessed_;
+    std::vector<_ST_WAVE_INFO> waves_;
+    // side: 0 the monster side (a party hero's summon joins the heroes), 1 a side unit of
+    // the party, 2 the giant.
+    B2DBodyNode* spawnFromMonsterData(const std::string& unitId, const std::string& checkId, int level, int activity,
+                                      eng::Vec2 position, TileMapNode* map, B2DBodyNode* summoner, int side);
+    // One removal of a unit that left by death or by an action: everything that pointed at it
+    // forgets it first.
+    void forgetUnit(B2DBodyNode* unit);
+    // The removal steps of a unit in AI state 8 (kills, summons, drops, gems once); true when
+    // it left, false while a live bullet of its own keeps it.
+    bool processDeath(B2DBodyNode* unit, bool monsterSide);
+    void reviveOne(B2DBodyNode* unit, eng::Vec2 at, bool withGems);
 };

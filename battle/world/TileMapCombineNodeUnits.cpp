@@ -155,17 +155,6 @@ void TileMapCombineNode::addToObjectLayer(eng::Node* map, eng::Node* node, int z
     if (node) addChild(node, z);
 }
 
-B2DBodyNode* TileMapCombineNode::addEvtOneMonster(const UnitSpawnRequest& request) {
-    TileMapNode* map = dynamic_cast<TileMapNode*>(request.map);
-    if (!map) map = getTileMapNodeOfPoint(request.position);
-    if (!map && !maps_.empty()) map = maps_.front().get();
-    if (!map) return nullptr;
-    B2DBodyNode* u = map->addMonB2Body(this, request.position, request.unitId, topEdge_, request.level,
-                                       request.checkId, request.activity, "");
-    if (u) u->summonerIndex = request.summonerIndex;
-    return u;
-}
-
 bool TileMapCombineNode::isMedalActive(const std::string& medalId) const {
     const _MEDAL_INFO* medal = GamePlayCommonInfo::getInstance()->getOneMedalInfoByMedalId(medalId);
     return medal && medal->owned;

@@ -2,6 +2,7 @@
 // world is built, the per-frame drains of the stage and common queues, the executor of one
 // action and the runner of the batch expanders.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "battle/world/event/BatchEventExpanders.h"
@@ -16,6 +17,7 @@
 #include "data/records/RecordTables.h"
 #include "data/store/GameFileDataInfo.h"
 #include "data/util/GameUtils.h"
+#include "engine/base/MissingLookup.h"
 #include "engine/base/SafeFormat.h"
 
 namespace {
@@ -185,6 +187,8 @@ void spawnUnits(EventWorld& w, const _ST_EVENT_ACTION& a) {
         return;
     }
     const eng::Vec2 base = u.point;
+    if (a.intArgs[1] > kMaxMultiSpawn)
+        std::fprintf(stderr, "event action %d: %d units asked, %d spawned\n", code, a.intArgs[1], kMaxMultiSpawn);
     const int count = std::clamp(a.intArgs[1], 0, kMaxMultiSpawn);
     std::vector<eng::Vec2> spread;
     if (code == EVENT_MULTI_SPAWN_SPREAD_L) GameMsgEvent::mixSpawnSpreadPosArray(spread);
@@ -208,6 +212,12 @@ void setItem(EventWorld& w, EventScene* scene, const _ST_EVENT_ACTION& a, bool m
     const std::string& verb = a.strArgs[0];
     const std::string& id = a.strArgs[1];
     const int count = a.intArgs[0];
+    // A count of 0 or less moves nothing; an item without a row is nothing to give or toast.
+    if (count <= 0) return;
+    if (!records::tableRow("item_data", id)) {
+        eng::reportMissingLookup(eng::LookupKind::TableRow, id, "item_data");
+        return;
+    }
     if (verb == "DEL") {
         w.eventDeleteItem(id, count);
         return;
@@ -423,8 +433,10 @@ int GameMsgEvent::msgStageEventOneAction(EventWorld& world, const _ST_EVENT_ACTI
         break;
     case EVENT_SET_DUNGEON_LEVEL:
         if (_ST_STAGE_PLAY* sp = world.eventStagePlay()) {
-            if (s[0] == "ADD") sp->level += i[0];
-            else if (s[0] == "DEL") sp->level = std::max(1, sp->level - i[0]);
+            // Saturating, and never below 1; a count of 0 or less changes nothing.
+            const long long step = std::max(0, i[0]);
+            if (s[0] == "ADD") sp->level = int(std::min<long long>(INT_MAX, (long long)sp->level + step));
+            else if (s[0] == "DEL") sp->level = int(std::max<long long>(1, (long long)sp->level - step));
         }
         break;
     case EVENT_WAVE_INIT: world.initWaveInfo(a); break;

@@ -36,24 +36,8 @@ class BattleWorldUnitsTest : public BattleWorldTest {
 protected:
     void SetUp() override {
         BattleWorldTest::SetUp();
-        for (const char* id : {"chhero_3", "chhero_10", "chhero_17"}) heroes_.push_back(makeHero(id));
+        for (const char* id : {"chhero_3", "chhero_10", "chhero_17"}) heroes_.push_back(world_test::makePartyHero(id));
         for (auto& h : heroes_) getPartyListP()->push_back(&h);
-    }
-    // A hero record as the party holds it after the stat calculation.
-    static _ST_J_HERO_INFO makeHero(const std::string& heroId) {
-        _ST_J_HERO_INFO h;
-        resetJHeroInfo(&h);
-        h.heroId = heroId;
-        h.party = 1;
-        h.level = 10;
-        h.finalAttr.fill(0.f);
-        h.finalAttr[ATTR_HITPOINT] = 250.f;
-        h.finalAttr[ATTR_MANAPOINT] = 80.f;
-        h.finalAttr[ATTR_MOVE_SPEED] = 5.f;
-        h.attrTable.clear();
-        h.attrTable.emplace("hitpoint", 250.f);
-        h.attrTable.emplace("manapoint", 80.f);
-        return h;
     }
     static B2DBodyNode* unitWithCheckId(TileMapCombineNode* world, const std::string& id, int nth = 0) {
         for (B2DBodyNode* u : world->monsterList())

@@ -2,6 +2,7 @@
 // cap, spawns, the stage end, the key-gate batch runner and short argument lists.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "battle/world/event/EventCodes.h"
@@ -203,3 +204,47 @@ TEST_F(EventActionRunnerTest, KeyGateBatchRefusesWithoutAKeyAndOpensWithOne) {
 }
 
 }  // namespace
+
+TEST_F(EventActionRunnerTest, ScriptCountsAreCappedAndNonPositiveCountsMoveNothing) {
+    auto action = [](int type, std::vector<std::string> s, std::vector<int> i) {
+        _ST_EVENT_ACTION a;
+        a.type = type;
+        a.strArgs = std::move(s);
+        a.intArgs = std::move(i);
+        return a;
+    };
+    struct SpawnCase {
+        int asked;
+        size_t spawned;
+    };
+    for (const SpawnCase& c : {SpawnCase{500, 200}, SpawnCase{3, 3}, SpawnCase{0, 0}, SpawnCase{-3, 0}}) {
+        world.spawns.clear();
+        ev->msgStageEventOneAction(
+            world, action(EVENT_MULTI_SPAWN_MONSTER_L, {"chmon_slime", "map_a", "dummy_a", "grp"}, {1, c.asked}));
+        EXPECT_EQ(world.spawns.size(), c.spawned) << c.asked;
+    }
+    struct ItemCase {
+        const char* item;
+        int count;
+        bool given;
+    };
+    for (const ItemCase& c : {ItemCase{"itkeyblue", 2, true}, ItemCase{"itkeyblue", 0, false},
+                              ItemCase{"itkeyblue", -4, false}, ItemCase{"it_no_such_row", 2, false}}) {
+        world.scene.calls.clear();
+        ev->msgStageEventOneAction(world, action(EVENT_SET_ITEM, {"ADD", c.item}, {c.count}));
+        EXPECT_EQ(world.scene.count("reward:"), c.given ? 1 : 0) << c.item << c.count;
+        EXPECT_EQ(world.scene.count("toast:"), c.given ? 1 : 0) << c.item << c.count;
+    }
+    struct LevelCase {
+        int level;
+        const char* verb;
+        int step;
+        int after;
+    };
+    for (const LevelCase& c : {LevelCase{INT_MAX - 1, "ADD", 5, INT_MAX}, LevelCase{3, "DEL", INT_MAX, 1},
+                               LevelCase{3, "ADD", -5, 3}, LevelCase{3, "DEL", -5, 3}, LevelCase{3, "ADD", 2, 5}}) {
+        world.play.level = c.level;
+        ev->msgStageEventOneAction(world, action(EVENT_SET_DUNGEON_LEVEL, {c.verb}, {c.step}));
+        EXPECT_EQ(world.play.level, c.after) << c.verb << c.step;
+    }
+}
