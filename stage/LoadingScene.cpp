@@ -19,6 +19,7 @@ eng::Scene* LoadingScene::createScene(int targetSceneType) {
 
 bool LoadingScene::init() {
     if (!Layer::init()) return false;
+    setName("LoadingScene");
     if (_ST_STAGE_PLAY* play = getStagePlayP()) {
         play->targetCount = 0;
         play->targetTotal = 0;

@@ -56,6 +56,7 @@ eng::Scene* StagePlayScene::createScene() {
 
 bool StagePlayScene::init() {
     if (!Layer::init()) return false;
+    setName("StagePlayScene");
     // 1. every field at its start value (the members' initialisers), the lists emptied and
     // the event engine's loaded script forgotten
     init_debug_info();

@@ -50,6 +50,26 @@ TEST_F(StagePlayInputTest, TapsAskTheEventEngineFirstAndDragsGoToTheWorld) {
     }
 }
 
+TEST_F(StagePlayInputTest, DuringTheLastStandOrAZoomATouchIsFollowedButReachesNothing) {
+    TileMapCombineNode* world = scene->world();
+    const auto before = scene->touchRoutes();
+    world->vasharnData().running = true;
+    driver_->touchDown(at);
+    EXPECT_TRUE(scene->hasActiveTouch());
+    driver_->touchUp(at);
+    EXPECT_FALSE(scene->hasActiveTouch());
+    world->vasharnData().running = false;
+    scene->screenEffect_Scale("1,1.5,0");  // a zoom of one second
+    driver_->touchDown(at);
+    driver_->touchUp(at);
+    EXPECT_EQ(scene->touchRoutes().eventAsked, before.eventAsked);
+    EXPECT_EQ(scene->touchRoutes().worldTaps, before.worldTaps);
+    driver_->step(70);
+    driver_->touchDown(at);
+    driver_->touchUp(at);
+    EXPECT_EQ(scene->touchRoutes().eventAsked, before.eventAsked + 1) << "after the zoom taps go on";
+}
+
 TEST_F(StagePlayInputTest, ASecondFingerIsIgnoredAndACancelledTouchIsReleased) {
     const auto before = scene->touchRoutes();
     driver_->touchDown(at, 0);

@@ -10,6 +10,7 @@
 #include "data/progress/GameStatistic.h"
 #include "engine/core/Director.h"
 #include "host/HostLog.h"
+#include "stage/StageRoutes.h"
 #include "stage/hud/StagePlayHUDLayer.h"
 #include "stage/hud/StageScreenEffects.h"
 #include "stage/overlay/DialogLayer.h"
@@ -83,6 +84,24 @@ TEST_F(StagePlaySceneTest, LoadingRunsTheSixStepsAtTheirCountsAndTheStartAnimati
     for (int i = 0; i < 600 && scene->getPlayState() == 0; ++i) driver_->step();
     EXPECT_EQ(scene->getPlayState(), 1) << "\"start_ani_end\" starts play";
     EXPECT_TRUE(scene->hud()->isVisible());
+}
+
+TEST_F(StagePlaySceneTest, TheLoadingRouteLeadsFromAStartScreenIntoTheBattle) {
+    registerStageRoutes();
+    setStagePlay("stga0_0", PLAY_STAGE);
+    driver_->runScene(eng::Scene::create());
+    RouteArgs args;
+    args.number = 1;
+    args.flag = true;  // at once, as after the act introduction
+    ASSERT_TRUE(ScreenRoutes::get().go(routes::kStageLoading, args));
+    driver_->step();
+    EXPECT_EQ(runningBattleScene(), nullptr);
+    bool sawLoading = false;
+    for (eng::Node* child : driver_->runningScene()->getChildren()) sawLoading = sawLoading || dynamic_cast<LoadingScene*>(child);
+    EXPECT_TRUE(sawLoading);
+    driver_->step(45);
+    ASSERT_NE(runningBattleScene(), nullptr);
+    EXPECT_TRUE(runningBattleScene()->isLoading());
 }
 
 TEST_F(StagePlaySceneTest, TheWeeklyWaveDungeonPlaysAtCountOneHundred) {
