@@ -139,6 +139,8 @@ bool StagePlayScene::playDataLoaing(int step) {
             if (StageScreenEffects* effects = effects_.get()) {
                 effects->setTargets(holder, world);
                 effects->setUnitViews(this, world);
+                eng::WeakRef<TileMapCombineNode> weakWorld(world);
+                effects->hideSkillDisk = [weakWorld] { if (weakWorld) weakWorld.get()->hideSkillDisk(); };
             }
             return true;
         }

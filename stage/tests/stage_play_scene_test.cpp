@@ -263,6 +263,18 @@ TEST_F(StagePlaySceneTest, PopupsRewardsAndBackgrounds) {
     driver_->step(7 * 60 + 5);
     EXPECT_EQ(scene->dungeonInfoPopup(), nullptr);
     EXPECT_FALSE(scene->runCheckBits()[2]);
+    // Closed by a tap, the first popup's timer does not close the next one.
+    scene->showDeungeonInfoPopup("str_stga0_0", "str_stga0_0_desc");
+    driver_->step(3 * 60);
+    ASSERT_TRUE(driver_->tapNode(find(scene->dungeonInfoPopup(), "info_panel")));
+    driver_->step();
+    EXPECT_EQ(scene->dungeonInfoPopup(), nullptr);
+    EXPECT_FALSE(scene->runCheckBits()[2]);
+    scene->showDeungeonInfoPopup("str_stga0_0", "str_stga0_0_desc");
+    driver_->step(5 * 60);
+    EXPECT_NE(scene->dungeonInfoPopup(), nullptr);
+    EXPECT_TRUE(scene->runCheckBits()[2]);
+    scene->removeDeungeonInfoPopup();
 
     // The help popup pauses the engine; the same id twice keeps the one popup.
     scene->showHelpPopup("part_help_playhud.csb");
@@ -308,6 +320,8 @@ TEST_F(StagePlaySceneTest, TheRunningBattleIsFoundAndItsHudScreenshotted) {
     EXPECT_EQ(getScreenServices()->runningBattleScene(), static_cast<BattleSceneLink*>(scene));
     driver_->step(30);
     if (!screenshot("stage_play_battle.png")) GTEST_SKIP() << "SDL video unavailable";
+    if (const char* keep = std::getenv("GAME_KEEP_SCREENSHOT"))
+        std::filesystem::copy_file(path("stage_play_battle.png"), keep, std::filesystem::copy_options::overwrite_existing);
     EXPECT_GT(std::filesystem::file_size(path("stage_play_battle.png")), 0u);
 }
 
