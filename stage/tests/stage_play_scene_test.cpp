@@ -9,6 +9,7 @@
 #include "battle/world/event/GameMsgEvent.h"
 #include "data/progress/GameStatistic.h"
 #include "engine/core/Director.h"
+#include "engine/ui/ImageView.h"
 #include "host/HostLog.h"
 #include "stage/StageRoutes.h"
 #include "stage/hud/StagePlayHUDLayer.h"
@@ -84,6 +85,24 @@ TEST_F(StagePlaySceneTest, LoadingRunsTheSixStepsAtTheirCountsAndTheStartAnimati
     for (int i = 0; i < 600 && scene->getPlayState() == 0; ++i) driver_->step();
     EXPECT_EQ(scene->getPlayState(), 1) << "\"start_ani_end\" starts play";
     EXPECT_TRUE(scene->hud()->isVisible());
+}
+
+TEST_F(StagePlaySceneTest, EveryTipHeroShowsItsIllustrationNameAndText) {
+    StagePlayScene* scene = enterBattle("stga0_0");
+    ASSERT_NE(scene, nullptr);
+    LoadingLayer* layer = scene->loadingLayer();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->layoutBase(), nullptr);
+    eng::Node* box = find(layer->layoutBase(), "box_tip");
+    for (const char* id : LoadingLayer::kTipHeroes) {
+        layer->showLoadingTip(id);
+        const std::string name = text(box, "name"), tip = text(box, "text_tip");
+        EXPECT_FALSE(name.empty() || name.rfind("str_", 0) == 0) << id << ": " << name;
+        EXPECT_FALSE(tip.empty() || tip.rfind("str_", 0) == 0) << id << ": " << tip;
+        auto* illust = dynamic_cast<eng::ui::ImageView*>(find(layer->layoutBase(), "illust"));
+        ASSERT_NE(illust, nullptr);
+        EXPECT_EQ(illust->getImageFile(), std::string("Res/illust/") + id + "_illust.png") << id;
+    }
 }
 
 TEST_F(StagePlaySceneTest, TheLoadingRouteLeadsFromAStartScreenIntoTheBattle) {
