@@ -605,6 +605,9 @@ void StagePlayScene::showSkillCancelBtn(int partySlot, const std::string& skillI
 }
 void StagePlayScene::checkLeaderDashGaugeAni(B2DBodyNode* leader) { STAGE_HUD(checkLeaderDashGaugeAni(leader)); }
 void StagePlayScene::showBossCombatInfo(const std::string& unitId) { STAGE_HUD(showBossCombatInfo(unitId)); }
+void StagePlayScene::setVasharnSkillCooldownProgress(float fraction) { STAGE_HUD(setVasharnSkillCooldownProgress(fraction)); }
+void StagePlayScene::showTargetMonsterInfo(B2DBodyNode* unit) { STAGE_HUD(showTargetMonsterInfo(unit)); }
+void StagePlayScene::hideTargetMonsterInfo() { STAGE_HUD(hideTargetMonsterInfo()); }
 void StagePlayScene::showWaveInfoPopUp() { STAGE_HUD(showWaveInfoPopUp()); }
 void StagePlayScene::showWeeklyTargetInfo(const std::vector<std::string>& flags, const std::string& title) {
     STAGE_HUD(showWeeklyTargetInfo(flags, title));

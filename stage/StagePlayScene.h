@@ -145,7 +145,8 @@ public:
     void moveMapPointToCamMoveNode();
     void moveMapPointToSkillDisk() {}
     void moveMapPointToSkillScreenEffect() {}
-    void setCamFixedPoint(const eng::Vec2& point);
+    // The world's teleport of the party holds the camera on a point until it is freed.
+    void setCamFixedPoint(eng::Vec2 point);
     void freeCamFixedPoint();
     bool isCamFixed() const { return fixedPoint_; }
     eng::Vec2 camFixedPoint() const { return fixedCamPoint_; }
@@ -253,6 +254,13 @@ public:
     eng::Vec2 padBasePosition() const override;
     eng::Vec2 padBallPosition() const override;
     float padValue() const override;
+    // The HUD's last-stand gauge and target panel, and the monster the last touch found (the
+    // world's calls of the running battle).
+    void setVasharnSkillCooldownProgress(float fraction);
+    void showTargetMonsterInfo(B2DBodyNode* unit);
+    void hideTargetMonsterInfo();
+    void setTouchedMonsterSerial(int serial) { touchedMonsterSerial_ = serial; }
+    int touchedMonsterSerial() const { return touchedMonsterSerial_; }
 
     // ---- OverlayBattleScene
     void resumeBattleMusic() override;
@@ -358,6 +366,7 @@ private:
     bool fixedPoint_ = false;
     eng::Vec2 fixedCamPoint_;
     bool failed_ = false;
+    int touchedMonsterSerial_ = -1;
 };
 
 // The running scene's battle layer, or null when the running screen is not a battle.

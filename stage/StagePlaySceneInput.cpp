@@ -200,7 +200,7 @@ void StagePlayScene::moveMapPointToCamMoveNode() {
     centreCameraOn(node->getParent()->getPosition() - node->getPosition());
 }
 
-void StagePlayScene::setCamFixedPoint(const eng::Vec2& point) {
+void StagePlayScene::setCamFixedPoint(eng::Vec2 point) {
     fixedPoint_ = true;
     fixedCamPoint_ = point;
 }

@@ -258,7 +258,9 @@ TEST_F(StagePlaySceneTest, DialogueAndCutSceneEndsClearTheirBitOnceAndRunTheEndT
     driver_->step(30);
     EXPECT_EQ(reports.dialogues, 1) << "the dialogue reported its end once";
     EXPECT_FALSE(scene->runCheckBits()[1]);
-    if (triggersRun) EXPECT_EQ(events->stageQueue.size(), 1u);
+    if (triggersRun) {
+        EXPECT_EQ(events->stageQueue.size(), 1u);
+    }
 
     // A cut-scene that cannot load ends at once, by its normal end.
     events->stageQueue.clear();
@@ -267,7 +269,9 @@ TEST_F(StagePlaySceneTest, DialogueAndCutSceneEndsClearTheirBitOnceAndRunTheEndT
     driver_->step(30);
     EXPECT_EQ(reports.cutScenes, 1);
     EXPECT_FALSE(scene->runCheckBits()[0]);
-    if (triggersRun) EXPECT_EQ(events->stageQueue.size(), 1u);
+    if (triggersRun) {
+        EXPECT_EQ(events->stageQueue.size(), 1u);
+    }
     setOverlayEventReports(scene);
 }
 
