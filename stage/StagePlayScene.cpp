@@ -488,12 +488,6 @@ void StagePlayScene::skillNameCameraPan(B2DBodyNode* hero, const std::string& sk
     if (StageScreenEffects* effects = effects_.get()) effects->runSkillNamePan(hero, skillId);
 }
 
-void StagePlayScene::padMoveStarted() {
-    if (TileMapCombineNode* world = world_.get()) world->setManualMove(true);
-}
-
-void StagePlayScene::padReleased() {}
-
 eng::Node* StagePlayScene::createVirtualPad() {
     virtualPadLayer* pad = virtualPadLayer::create();
     if (pad) pad->setWorld(this);

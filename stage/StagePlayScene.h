@@ -287,8 +287,12 @@ public:
     void resumeFromPopup() override;
     void skillNameCameraPan(B2DBodyNode* hero, const std::string& skillId) override;
 
-    // ---- VirtualPadWorld
+    // ---- VirtualPadWorld (the pad's skill-disk touch flag is the followed touch's)
     void padMoveStarted() override;
+    bool isSkillDiskShown() const override;
+    bool skillDiskTouchFlag() const override { return touchOnDisk_; }
+    void setSkillDiskTouchFlag(bool on) override { touchOnDisk_ = on; }
+    void hideTargetMarker() override;
     void padReleased() override;
     // ---- HudPadHooks (the interaction button and hold layer are built apart)
     eng::Node* createVirtualPad() override;
@@ -323,6 +327,9 @@ public:
 
 private:
     void addInputListeners();
+    // The drag-aim ball let go (arrow keys, pad): the target marker on it or the leader stops;
+    // keepBusyLeader leaves a dead, vanished or attacking leader as it is.
+    void releaseDragAim(bool keepBusyLeader);
     bool worldUsable() const;
     B2DBodyNode* leader() const;
     eng::Vec2 touchToWorld(const eng::Vec2& location) const;

@@ -160,6 +160,12 @@ void StagePlayScene::onKeyReleased(int code) {
     TileMapCombineNode* world = world_.get();
     if (!heldKeys_.empty() || !world) return;
     world->setKeyMoveTime(0.f);
+    releaseDragAim(false);
+}
+
+void StagePlayScene::releaseDragAim(bool keepBusyLeader) {
+    TileMapCombineNode* world = world_.get();
+    if (!world) return;
     B2DBodyNode* lead = leader();
     UnitAimMarkers* markers = world->aimMarkers();
     if (markers && markers->ball && markers->base && markers->ball->getPosition() != markers->base->getPosition()) {
@@ -168,12 +174,50 @@ void StagePlayScene::onKeyReleased(int code) {
             markers->targetMarker->setVisible(true);
         }
         world->setManualMove(false);
-        if (!world->checkHeroTapWithPoint(markers->ball->getPosition())) {
+        const int state = lead && lead->ai() ? lead->ai()->state : AI_STAT_IDLE;
+        const bool busy = state == AI_STAT_DEAD || state == AI_STAT_VANISH || state == AI_STAT_ATTACK;
+        if (!world->checkHeroTapWithPoint(markers->ball->getPosition()) && !(keepBusyLeader && busy)) {
             world->showAniDistInit();
             if (lead && lead->ai()) lead->ai()->changeAiStat(world, lead, AI_STAT_IDLE);
         }
     }
     if (lead) lead->removeMovePointInfoList();
+}
+
+// ---------------------------------------------------------------- the virtual pad
+
+bool StagePlayScene::isSkillDiskShown() const {
+    const TileMapCombineNode* world = world_.get();
+    return world && world->skillDiskShown();
+}
+
+void StagePlayScene::padMoveStarted() {
+    TileMapCombineNode* world = world_.get();
+    if (!world) return;
+    world->setManualMove(true);
+    if (UnitAimMarkers* markers = world->aimMarkers()) {
+        if (markers->wayMarker) markers->wayMarker->setVisible(false);
+        if (markers->wayLine) markers->wayLine->setVisible(false);
+    }
+}
+
+void StagePlayScene::hideTargetMarker() {
+    TileMapCombineNode* world = world_.get();
+    UnitAimMarkers* markers = world ? world->aimMarkers() : nullptr;
+    if (markers && markers->targetMarker) markers->targetMarker->setVisible(false);
+}
+
+void StagePlayScene::padReleased() {
+    TileMapCombineNode* world = world_.get();
+    if (!world) return;
+    if (touchOnDisk_) {
+        // The pad aimed the skill disk: its shot goes to the event engine.
+        touchOnDisk_ = false;
+        if (B2DBodyNode* lead = leader())
+            GameMsgEvent::getInstance()->addSkillDiskTouchStageEvent(world->skillDiskPoint(), lead->index);
+        return;
+    }
+    releaseDragAim(true);
 }
 
 // ---------------------------------------------------------------- camera

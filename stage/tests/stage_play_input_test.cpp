@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/world/TileMapCombineNode.h"
+#include "battle/world/event/GameMsgEvent.h"
 #include "stage/tests/StagePlaySceneTestSupport.h"
 
 namespace {
@@ -119,6 +120,20 @@ TEST_F(StagePlayInputTest, HeldArrowsKeepTheNewestLastAndStartTheManualMove) {
     driver_->keyUp(eng::KeyCode::Left);
     EXPECT_TRUE(scene->heldKeys().empty());
     EXPECT_FLOAT_EQ(world->getKeyMoveTime(), 0.f);
+}
+
+TEST_F(StagePlayInputTest, LettingGoOfThePadWhileItAimsTheDiskFiresTheDiskInstead) {
+    GameMsgEvent* events = GameMsgEvent::getInstance();
+    events->stageQueue.clear();
+    events->commonQueue.clear();
+    scene->setSkillDiskTouchFlag(true);
+    scene->padReleased();
+    EXPECT_FALSE(scene->skillDiskTouchFlag());
+    EXPECT_EQ(events->stageQueue.size() + events->commonQueue.size(), 1u);
+    scene->padReleased();  // without the flag: the drag aim, no shot
+    EXPECT_EQ(events->stageQueue.size() + events->commonQueue.size(), 1u);
+    scene->padMoveStarted();
+    EXPECT_TRUE(scene->world()->isManualMove());
 }
 
 TEST_F(StagePlayInputTest, TheBackKeyReachesTheHookOfTheMoment) {
