@@ -368,7 +368,6 @@ void StagePlayScene::removeHelpPopup() {
     if (EmptyLayer* popup = helpPopup_.get()) {
         eng::RefPtr<EmptyLayer> keep(popup);
         popup->removeFromParent();
-        if (stagePlaySceneHooks().helpPopupClosed) stagePlaySceneHooks().helpPopupClosed(*this);
     }
     helpPopup_.reset();
     helpPopupId_.clear();

@@ -50,8 +50,6 @@ struct StagePlaySceneHooks {
     std::function<void(class StagePlayScene&)> startFailScreenEffect;
     // The event script ended the stage (won or lost).
     std::function<void(class StagePlayScene&)> setGamePlayEndAni;
-    // The help popup closed itself (the engine resumes unless the scene is paused).
-    std::function<void(class StagePlayScene&)> helpPopupClosed;
 };
 StagePlaySceneHooks& stagePlaySceneHooks();
 
