@@ -91,7 +91,9 @@ LayoutShortMessagePresenter g_shortMessagePresenter;
 // their own: the analytics event and the cache clean-up.
 class AppScreenServices : public ScreenServices {
 public:
-    BattleSceneLink* runningBattleScene() override { return nullptr; }
+    BattleSceneLink* runningBattleScene() override {
+        return appHooks().runningBattleScene ? appHooks().runningBattleScene() : nullptr;
+    }
     void showResultScreen(const StageResultRecord& result) override {
         if (appHooks().showResultScreen)
             appHooks().showResultScreen(result);

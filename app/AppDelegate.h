@@ -32,6 +32,7 @@ int deviceLanguageCode();
 // Parts of start-up and teardown that belong to subsystems built elsewhere; each is a
 // no-op (or a stand-in) until that subsystem fills it in.
 struct StageResultRecord;
+class BattleSceneLink;
 
 struct AppHooks {
     // The stage event engine (created before any screen runs, destroyed first at teardown).
@@ -44,6 +45,8 @@ struct AppHooks {
     // The result screen of a booked play (the stage screens fill this in); empty: the booking
     // stands without a screen.
     std::function<void(const StageResultRecord&)> showResultScreen;
+    // The running battle scene (the stage screens fill this in); empty: there is none.
+    std::function<BattleSceneLink*()> runningBattleScene;
 };
 AppHooks& appHooks();
 

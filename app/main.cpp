@@ -34,6 +34,7 @@
 #include "stage/ResultScreenHooks.h"
 #include "stage/StageHooks.h"
 #include "stage/StageResultScreens.h"
+#include "stage/StagePlayScene.h"
 #include "stage/StageRoutes.h"
 #include "stage/overlay/EmptyLayer.h"
 
@@ -85,6 +86,8 @@ static void installGameScreens() {
     registerStageRoutes();
     installResultScreenHooks();
     appHooks().showResultScreen = [](const StageResultRecord& result) { showStageResultScreen(result); };
+    // ---- the battle scene: the running one for the bookings
+    appHooks().runningBattleScene = []() -> BattleSceneLink* { return runningBattleScene(); };
     fillStageTransitActions(transitSceneActions());
     stage_hooks::setPlayStartLog([](const std::string& stageId, const std::string& nameKey, int kind) {
         googleAnalyticsPlayLogEvent(stageId, nameKey, kind);

@@ -1035,14 +1035,24 @@ void StagePlayHUDLayer::showWaveInfoPopUp() {
     show(widget(panel, "wave_txt"), true);
 
     eng::Node* popup = eng::ui::LayoutLoader::createNode("Res/part_wave_text.csb");
-    if (!popup) return;
+    if (!popup) {
+        // Without its popup the wave still starts.
+        if (world_) world_->waveReadyAniEnd();
+        return;
+    }
     addChild(popup, 3);
     wavePopup_ = popup;
     stage_ui::setTextOf(popup, "text_wave", eng::formatText("Wave %d", number));
     eng::Node* point = eng::ui::requireByPath(popup, "base/num_point");
     auto* sk = eng::SkeletonNode::createWithFiles("Res/effects/skill_effect/ready_wave.json",
                                                   "Res/effects/skill_effect/ready_wave.atlas");
-    if (!sk || !point) return;
+    if (!sk || !point) {
+        // Without its animation the wave starts at once; the popup goes after its text.
+        if (world_) world_->waveReadyAniEnd();
+        scheduleOnce([s = eng::WeakRef<StagePlayHUDLayer>(this)](float) { if (s) s.get()->removeWaveInfoPopUpNode(); },
+                     1.f, "wave_popup_end");
+        return;
+    }
     sk->setPosition(point->getPosition());
     point->getParent()->addChild(sk);
     eng::WeakRef<StagePlayHUDLayer> self(this);

@@ -3,8 +3,9 @@
 // presses and cooldowns, the boss panel's weak handle, and a headless screenshot.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "battle/units/GameAINode.h"
@@ -17,6 +18,7 @@
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/base/MissingLookup.h"
 #include "engine/ui/LoadingBar.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/ui/UiHelpers.h"
 #include "stage/hud/StagePlayHUDLayer.h"
 #include "stage/tests/HeadlessScreenshot.h"
@@ -324,6 +326,23 @@ TEST_F(StagePlayHudTest, WavePopupCountsFromTheRecordAndEndsItself) {
     EXPECT_EQ(eng::ui::textOf(eng::ui::seekByName(panel, "mon_txt")), "1 / 1");
     frames(120);  // the ready animation's event, then its end
     EXPECT_NE(std::find(hudWorld->calls.begin(), hudWorld->calls.end(), "wave-ready"), hudWorld->calls.end());
+    EXPECT_EQ(hud->wavePopup(), nullptr);
+}
+
+TEST_F(StagePlayHudTest, WavePopupWithoutItsAnimationStillStartsTheWave) {
+    _ST_STAGE_PLAY* play = getStagePlayP();
+    play->currentWaveIndex = 0;
+    play->waveCount = 3;
+    // The override folder comes first on the search paths and goes at the test's end.
+    namespace fs = std::filesystem;
+    const fs::path broken = fs::path(eng::FileUtils::getInstance()->getWritablePath()) / "override/Res/effects/skill_effect";
+    fs::create_directories(broken);
+    std::ofstream(broken / "ready_wave.json") << "not a skeleton";
+    eng::FileUtils::getInstance()->purgeCachedEntries();
+    hud->showWaveInfoPopUp();
+    EXPECT_EQ(std::count(hudWorld->calls.begin(), hudWorld->calls.end(), "wave-ready"), 1);
+    frames(120);
+    EXPECT_EQ(std::count(hudWorld->calls.begin(), hudWorld->calls.end(), "wave-ready"), 1) << "once";
     EXPECT_EQ(hud->wavePopup(), nullptr);
 }
 
