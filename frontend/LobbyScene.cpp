@@ -294,6 +294,7 @@ void LobbyScene::playCutscene(const std::string& file, bool epilogue) {
     eng::WeakRef<LobbyScene> self(this);
     RouteArgs args;
     args.text = file;
+    args.host = this;  // still being built: not the running screen yet
     args.done = [self, epilogue] {
         if (LobbyScene* l = self.get()) epilogue ? l->onEpilogueCutsceneEnd() : l->onIntroCutsceneEnd();
     };
