@@ -13,6 +13,8 @@
 #include "engine/ui/LayoutLoader.h"
 #include "engine/ui/Widget.h"
 #include "frontend/InGameMenuScene.h"
+#include "frontend/OptionLayer.h"
+#include "frontend/TitleScene.h"
 #include "frontend/MainInGameMenuSceneDetailInBox.h"
 #include "frontend/ServerEventDocument.h"
 #include "frontend/ServerGifts.h"
@@ -334,6 +336,48 @@ TEST_F(InGameMenuSceneTest, BackKeyClosesInOrderThenAsksToQuit) {
     if (!shot.empty()) {
         EXPECT_TRUE(std::filesystem::exists(shot));
     }
+}
+
+// The options layer and both questions answer the hub that opened them: the options close
+// through the hub, the options' exit question and the hub's own quit question close on "no"
+// and leave for the title on "yes".
+TEST_F(InGameMenuSceneTest, OptionsAndQuestionsActOnTheHub) {
+    ASSERT_NE(enter(), nullptr);
+    auto options = [&]() -> OptionLayer* {
+        tap(hub_->base(), "btn_option");
+        return dynamic_cast<OptionLayer*>(hub_->optionLayer());
+    };
+    OptionLayer* layer = options();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->hostKind(), OptionLayer::kHostMainMenu);
+    tap(layer->shownBase(), "box_option/button_back");
+    EXPECT_EQ(hub_->optionLayer(), nullptr);
+
+    layer = options();
+    ASSERT_NE(layer, nullptr);
+    tap(layer->shownBase(), "box_option/panel_option_ingame/btn_exit");
+    ASSERT_NE(layer->askPopup(), nullptr);
+    EXPECT_EQ(layer->askPopup()->getParent(), layer);
+    tap(layer->askPopup(), "base/box_popup_message/button_no");
+    EXPECT_EQ(layer->askPopup(), nullptr);
+    EXPECT_EQ(hub_->optionLayer(), layer);
+    tap(hub_->base(), "btn_option");  // a new layer replaces the old one
+    EXPECT_NE(hub_->optionLayer(), nullptr);
+    driver_->key(eng::KeyCode::Back);
+    EXPECT_EQ(hub_->optionLayer(), nullptr);
+
+    driver_->key(eng::KeyCode::Back);
+    ASSERT_NE(hub_->askPopup(), nullptr);
+    EXPECT_EQ(hub_->askPopup()->getParent(), hub_);
+    tap(hub_->askPopup(), "base/box_popup_message/button_no");
+    EXPECT_EQ(hub_->askPopup(), nullptr);
+    driver_->key(eng::KeyCode::Back);
+    ASSERT_NE(hub_->askPopup(), nullptr);
+    tap(hub_->askPopup(), "base/box_popup_message/button_yes");
+    driver_->step(2);
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    ASSERT_NE(running, nullptr);
+    EXPECT_NE(dynamic_cast<TitleScene*>(running->getChildByTag(TitleScene::kTag)), nullptr);
 }
 
 TEST_F(InGameMenuSceneTest, RouteOpensTheHubWithItsMusic) {
