@@ -75,9 +75,9 @@ TEST_F(InGameMenuSceneTest, HubShowsBadgesCaptionsAndTakesItsRoutes) {
     getGameProgressP()->weeklyLists.clear();
     ASSERT_NE(enter(), nullptr);
     ASSERT_NE(hub_->base(), nullptr);
-    // Twelve unacted inbox messages and gifts, two shop events; the two ad gifts are queued.
+    // Twelve unacted inbox messages and gifts, three shop events; the two ad gifts are queued.
     EXPECT_EQ(textOf(w("btn_inbox/alert/number")), "12");
-    EXPECT_EQ(textOf(w("btn_shop/alert/number")), "2");
+    EXPECT_EQ(textOf(w("btn_shop/alert/number")), "3");
     EXPECT_FALSE(isShown(w("btn_hero/alert")));
     EXPECT_FALSE(isShown(w("btn_acheivements/alert")));
     EXPECT_EQ(GamePlayCommonInfo::getInstance()->adGifts.size(), 2u);
@@ -406,7 +406,7 @@ TEST_F(InGameMenuSceneTest, NoDocumentOrADamagedStoreGiveEmptyListsNotACrash) {
     int inbox = -1, shop = -1;
     isSeverNewEvent(&inbox, &shop);
     EXPECT_EQ(inbox, 12);
-    EXPECT_EQ(shop, 2);
+    EXPECT_EQ(shop, 3);
     EXPECT_TRUE(stampActedEvent("gift_gem_2026"));  // the next stamp writes a sound store
     EXPECT_TRUE(isEventActed(loadActedEventStore().get(), "gift_gem_2026"));
 
