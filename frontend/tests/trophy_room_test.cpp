@@ -137,6 +137,9 @@ TEST_F(TrophyRoomTest, RowStatesFollowTheCatsFoundAndTheCollectedIds) {
     EXPECT_TRUE(isShown(seekByName(p->rows()[1].row.get(), "select")));
     EXPECT_FALSE(isShown(seekByName(p->rows()[1].row.get(), "btn_collect_select")));
     EXPECT_EQ(savedCollected(), (std::vector<std::string>{"ldr_gold_1", "ldr_uppoint_2"}));
+
+    const std::string shot = screenshot("trophy_room_lucky_dragons.png");
+    if (!shot.empty()) EXPECT_TRUE(std::filesystem::exists(shot));
 }
 
 // Every reward kind with its panel, granted once to the party leader.
@@ -272,11 +275,11 @@ TEST_F(TrophyRoomTest, TheCloseButtonGoesThroughTheHoldersOwner) {
     driver_->runScene(scene_.get());
     auto* hub = dynamic_cast<InGameMenuScene*>(scene_->getChildByTag(InGameMenuScene::kTag));
     ASSERT_NE(hub, nullptr);
-    eng::Node* holder = hub->newPopupHolder();
-    auto* lucky = MainInGameMenuSceneDetailLuckyCat::create();
+    hub->pressNekoButton();
+    ASSERT_NE(hub->popupHolder(), nullptr);
+    auto* lucky = dynamic_cast<MainInGameMenuSceneDetailLuckyCat*>(hub->popupHolder()->getChildren().front());
     ASSERT_NE(lucky, nullptr);
-    holder->addChild(lucky);
-    lucky->pressCloseButton();
+    tap(lucky->base(), "box/btn_close");
     EXPECT_EQ(hub->popupHolder(), nullptr);
 }
 
