@@ -50,7 +50,8 @@ struct RouteArgs {
     // Called by the target when what it started has ended (a cut-scene); may be empty.
     std::function<void()> done;
     // The asking screen, for a target that builds on it (a cut-scene asked for while that
-    // screen is being built, before it runs). Read during the call only, never kept.
+    // screen is being built, before it runs). Targets read it during the call only; the
+    // record of taken routes keeps it as a value to compare, never to follow.
     eng::Node* host = nullptr;
 };
 
