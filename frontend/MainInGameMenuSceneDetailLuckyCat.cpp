@@ -87,20 +87,29 @@ const std::string* tableRow(const char* table, const std::string& key) {
 }
 }  // namespace
 
+bool readLuckyDragonSave(const cJSON* doc, std::vector<std::string>& collected) {
+    collected.clear();
+    const cJSON* list = doc ? cJSON_GetObjectItemCaseSensitive(doc, "nekoinfo") : nullptr;
+    if (!cJSON_IsArray(list)) return false;
+    const cJSON* id = nullptr;
+    cJSON_ArrayForEach(id, list) {
+        if (collected.size() >= size_t(kMaxCollectedIds)) break;
+        if (cJSON_IsString(id) && id->valuestring) collected.push_back(id->valuestring);
+    }
+    return true;
+}
+
 bool loadLuckyDragonData(std::vector<_MIGMDL_LUCKY_CAT_INFO>& rows, int found) {
     rows.clear();
-    IdList collected;
+    std::vector<std::string> collected;
     const std::string path = getSaveDataFullPath(SAVE_LUCKY_CAT);
     std::error_code ec;
     if (!path.empty() && std::filesystem::exists(path, ec)) {
         CJsonPtr doc = loadJsonDocument(path);
-        const cJSON* list = doc ? cJSON_GetObjectItemCaseSensitive(doc.get(), "nekoinfo") : nullptr;
-        if (!cJSON_IsArray(list)) {
+        if (!readLuckyDragonSave(doc.get(), collected)) {
             ENG_WARN("lucky dragons: save kind 14 is unreadable; no rows");
             return false;
         }
-        const cJSON* id = nullptr;
-        cJSON_ArrayForEach(id, list) if (cJSON_IsString(id)) collected.push_back(id->valuestring);
     }
     const auto* lines = GameFileDataInfo::getInstance()->getLineList(MainInGameMenuSceneDetailLuckyCat::kTable);
     if (!lines) return true;

@@ -12,6 +12,7 @@
 #include "engine/ui/UiHelpers.h"
 #include "engine/ui/Widget.h"
 
+struct cJSON;
 namespace eng {
 class EventListenerKeyboard;
 }
@@ -26,6 +27,12 @@ struct _MIGMDL_LUCKY_CAT_INFO {
     std::string rewardValue;
     eng::WeakRef<eng::Node> row;
 };
+
+// The collected ids of a save kind 14 document ({"nekoinfo": [ids]}); false (and no ids) when
+// the document is missing or has no such array. Non-string entries are skipped and at most
+// kMaxCollectedIds are read.
+constexpr int kMaxCollectedIds = 1000;
+bool readLuckyDragonSave(const cJSON* doc, std::vector<std::string>& collected);
 
 // Reads the lucky-dragon table into rows, their states from `found` lucky cats and the ids
 // collected in save kind 14. No save file: none collected; an unreadable one or one without

@@ -202,6 +202,11 @@ TEST_F(TrophyRoomTest, DamagedSavesUnknownRewardsAndUnknownItems) {
         EXPECT_TRUE(rows.empty());
     }
     std::filesystem::remove(getSaveDataFullPath(SAVE_LUCKY_CAT));
+    // Entries that are not names are skipped.
+    std::vector<std::string> ids;
+    CJsonPtr mixed(cJSON_Parse("{\"nekoinfo\": [1, null, \"ldr_item_7\", {}]}"));
+    EXPECT_TRUE(readLuckyDragonSave(mixed.get(), ids));
+    EXPECT_EQ(ids, std::vector<std::string>{"ldr_item_7"});
 
     // Rows whose reward cannot be granted stay collectable and nothing is written.
     put("Res/data/lucky_dragon_data.csv",
