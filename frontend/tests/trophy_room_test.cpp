@@ -171,6 +171,10 @@ TEST_F(TrophyRoomTest, EachRewardKindShowsItsPanelAndIsGrantedOnce) {
         p->pressCollectButton(i);
         ASSERT_NE(p->collectPopup(), nullptr);
         EXPECT_EQ(shownRewardPanels(p), std::vector<std::string>{c.panel});
+        if (std::string(c.id) == "ldr_item_7") {
+            const std::string shot = screenshot("lucky_dragon_collect.png");
+            if (!shot.empty()) EXPECT_TRUE(std::filesystem::exists(shot));
+        }
         const std::string expected = std::string(c.shows).rfind("str_", 0) == 0 ? getLocalString(c.shows) : c.shows;
         EXPECT_EQ(textOf(findByPath(p->collectPopup(), std::string("base/box/reward_panel/") + c.panel + "/" + c.widget)),
                   expected);
