@@ -34,6 +34,7 @@
 #include "frontend/LobbyScene.h"
 #include "frontend/MainInGameMenuSceneDetailInBox.h"
 #include "frontend/MainInGameMenuSceneDetailAchievements.h"
+#include "frontend/MainInGameMenuSceneDetailLuckyCat.h"
 #include "frontend/MainInGameMenuSceneMedal.h"
 #include "frontend/ServerGifts.h"
 #include "frontend/TitleScene.h"
@@ -581,6 +582,11 @@ void InGameMenuScene::pressAchievementsButton() {
 void InGameMenuScene::pressMedalButton() {
     eng::Node* holder = newPopupHolder();
     if (MainInGameMenuSceneMedal* popup = MainInGameMenuSceneMedal::create()) holder->addChild(popup);
+}
+
+void InGameMenuScene::pressNekoButton() {
+    eng::Node* holder = newPopupHolder();
+    if (MainInGameMenuSceneDetailLuckyCat* popup = MainInGameMenuSceneDetailLuckyCat::create()) holder->addChild(popup);
 }
 
 void InGameMenuScene::pressInventoryButton() {

@@ -95,6 +95,8 @@ public:
     void pressMasteryButton();
     void pressInventoryButton();
     void pressMedalButton();
+    // The lucky-dragon tab in the popup holder; no widget of the hub is wired to it.
+    void pressNekoButton();
     void pressGoogleButton();
     void pressGoogleMenuButton(int tag);
     void pressLinkRowButton(int row);

@@ -33,7 +33,9 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/UiHelpers.h"
 #include "frontend/BandInfoPanel.h"
+#include "frontend/InGameMenuScene.h"
 #include "frontend/OptionLayer.h"
+#include "frontend/TitleScene.h"
 #include "frontend/YesNoAskPopup.h"
 #include "stage/ScreenRoutes.h"
 #include "stage/ServerEventSymbol.h"
@@ -294,6 +296,7 @@ void LobbyScene::playCutscene(const std::string& file, bool epilogue) {
     eng::WeakRef<LobbyScene> self(this);
     RouteArgs args;
     args.text = file;
+    args.host = this;  // still being built: not the running screen yet
     args.done = [self, epilogue] {
         if (LobbyScene* l = self.get()) epilogue ? l->onEpilogueCutsceneEnd() : l->onIntroCutsceneEnd();
     };
@@ -742,12 +745,21 @@ void registerFrontendRoutesC() {
     ScreenRoutes& r = ScreenRoutes::get();
     // number 1: at once (gotoLobby2), else with the fade; flag: stop the music first.
     r.set(routes::kLobby, [](const RouteArgs& a) { a.number == 1 ? gotoLobby2(a.flag) : gotoLobby(a.flag); });
-    // number: the host kind of the options layer (1 the title, 2 the main menu hub); the layer
-    // goes onto the running screen (the title holds it one node deeper).
+    // The options layer on the running screen. The title and the hub open their own, which
+    // close through them; on any other screen, number gives the host kind (1 the title's
+    // variant, 2 the main menu's, else the act stage map's) of a layer that closes itself.
     r.set(routes::kOption, [](const RouteArgs& a) {
         eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
         eng::Node* screen = scene ? scene->getChildByTag(LobbyScene::kTag) : nullptr;
         if (!screen) return;
+        if (auto* title = dynamic_cast<TitleScene*>(screen)) {
+            title->pressOptionButton();
+            return;
+        }
+        if (auto* hub = dynamic_cast<InGameMenuScene*>(screen)) {
+            hub->pressOptionButton();
+            return;
+        }
         OptionLayer* layer = OptionLayer::create();
         if (a.number == OptionLayer::kHostTitle) {
             eng::Node* holder = eng::Node::create();

@@ -23,6 +23,7 @@
 #include "engine/ui/LoadingBar.h"
 #include "frontend/HelpMessagePopup.h"
 #include "frontend/InGameMenuScene.h"
+#include "frontend/TemplateRowList.h"
 
 using eng::ui::requireByName;
 using eng::ui::requireByPath;
@@ -103,7 +104,7 @@ std::string achievementProgressText(const _MIGMDA_ACHIEVEMENT_INFO& row) {
     return eng::formatText(fmt, steps, total);
 }
 
-bool MainInGameMenuSceneDetailAchievements::init() {
+bool MainInGameMenuSceneDetailAchievements::init(bool loadRows) {
     if (!Layer::init()) return false;
     rows_.clear();
     eng::Node* root = eng::ui::LayoutLoader::createNode(kLayout);
@@ -117,7 +118,7 @@ bool MainInGameMenuSceneDetailAchievements::init() {
     setTextOf(requireByPath(base, "box/text_title"), getLocalString("help_achievement_n"));
     social_ = requireByName(root, "panel_social");
     showAchievementBtn();
-    loadAchievementData(rows_);
+    if (loadRows) loadAchievementData(rows_);
     show_detail_acheivement_layout();
     return true;
 }
@@ -133,35 +134,11 @@ void MainInGameMenuSceneDetailAchievements::show_detail_acheivement_layout() {
     eng::Node* base = base_.get();
     auto* list = base ? eng::ui::requireByName<eng::ui::ScrollView>(base, "list_panel") : nullptr;
     if (!list) return;
-    eng::Node* t0 = requireByName(list, "list_0");
-    eng::Node* t1 = requireByName(list, "list_1");
-    if (!t0 || !t1) return;
-    setShown(t0, false);
-    setShown(t1, false);
-    const float x0 = t0->getPositionX();
-    const float y0 = t0->getPositionY();
-    const float step = t1->getPositionY() - y0;
-    eng::ui::Layout* inner = list->getInnerContainer();
-    const eng::Size innerSize = inner ? inner->getContentSize() : eng::Size{};
-    eng::Node* holder = eng::Node::create();
-    holder->setAnchorPoint({0, 0});
-    holder->setContentSize({innerSize.width, 1.f});
-    list->addChild(holder);
     markers_.assign(rows_.size(), {});
-    float lowest = y0;
-    for (size_t i = 0; i < rows_.size(); ++i) {
+    stackTemplateRows(list, rows_.size(), kRowLayout, [this](size_t i, eng::Node* item) {
         _MIGMDA_ACHIEVEMENT_INFO& r = rows_[i];
-        eng::Node* part = eng::ui::LayoutLoader::createNode(kRowLayout);
-        eng::Node* item = part ? requireByPath(part, "base/list_item") : nullptr;
-        if (!item) break;
         const int index = int(i);
-        item->retain();
-        item->removeFromParent();
-        item->setPosition({x0, y0 + float(i) * step});
-        holder->addChild(item);
-        item->release();
         r.row = item;
-        lowest = std::min(lowest, item->getPositionY() - item->getContentSize().height * item->getAnchorPoint().y);
         setTextOf(requireByName(item, "text"), getLocalString(r.nameKey));
         setTextOf(requireByName(item, "text_desc"), getLocalString(r.descKey));
         if (auto* icon = eng::ui::requireByName<eng::ui::ImageView>(item, "icon_achiev_box")) {
@@ -172,13 +149,7 @@ void MainInGameMenuSceneDetailAchievements::show_detail_acheivement_layout() {
         eng::Node* progress = requireByName(item, "panel_progress");
         setShown(progress, false);
         item->setTag(index);
-        if (auto* w = dynamic_cast<eng::ui::Widget*>(item)) {
-            w->setTouchEnabled(true);
-            w->setSwallowTouches(false);
-            w->setPropagateTouchEvents(true);
-            w->addTouchEventListener(
-                [this, index](eng::Ref*, eng::ui::TouchEventType type) { pressListItemSelectButton(index, type); });
-        }
+        passRowTouches(item, [this, index](eng::ui::TouchEventType type) { pressListItemSelectButton(index, type); });
         eng::Node* collect = requireByName(item, "btn_collect_select");
         if (auto* b = dynamic_cast<eng::ui::Button*>(collect)) b->setTitleText(getLocalString("Collect"));
         if (collect) collect->setTag(index);
@@ -192,27 +163,11 @@ void MainInGameMenuSceneDetailAchievements::show_detail_acheivement_layout() {
             if (auto* bar = dynamic_cast<eng::ui::LoadingBar*>(requireByPath(progress, "gauge_progress_back/gauge_mp")))
                 bar->setPercent(r.percent);
         }
-    }
-    if (!inner || rows_.empty()) return;
-    const float needed = (innerSize.height - y0) + (y0 - lowest) +
-                         t0->getContentSize().height * t0->getScaleY() * t0->getAnchorPoint().y;
-    if (innerSize.height < needed) {
-        holder->setPositionY(needed - innerSize.height);
-        list->setInnerContainerSize({innerSize.width, needed});
-    }
+    });
 }
 
 void MainInGameMenuSceneDetailAchievements::pressListItemSelectButton(int index, eng::ui::TouchEventType type) {
-    if (index < 0 || size_t(index) >= rows_.size()) return;
-    eng::Node* node = rows_[size_t(index)].row.get();
-    if (!node) return;
-    if (type == eng::ui::TouchEventType::Began) {
-        markers_[size_t(index)].mark(node);
-        return;
-    }
-    if (type != eng::ui::TouchEventType::Ended || !markers_[size_t(index)].isTap(node)) return;
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (eng::Node* row = rows_[i].row.get()) setShown(seekByName(row, "select"), int(i) == index);
+    selectTappedRow(rows_, markers_, index, type);
 }
 
 void MainInGameMenuSceneDetailAchievements::pressCollectButton(int index) {

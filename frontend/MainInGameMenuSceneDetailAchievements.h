@@ -48,7 +48,12 @@ public:
     static MainInGameMenuSceneDetailAchievements* create() {
         return eng::createAutoreleased<MainInGameMenuSceneDetailAchievements>();
     }
-    bool init() override;
+    // The popup built over no rows (the trophy room's tab builds it before any are loaded).
+    static MainInGameMenuSceneDetailAchievements* createWithoutRows() {
+        return eng::createAutoreleased<MainInGameMenuSceneDetailAchievements>(false);
+    }
+    bool init() override { return init(true); }
+    bool init(bool loadRows);
 
     void show_detail_acheivement_layout();
     void pressCloseButton();

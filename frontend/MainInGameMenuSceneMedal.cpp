@@ -2,6 +2,7 @@
 
 #include "data/progress/GamePlayCommonInfo.h"
 #include "data/store/GameFileDataInfo.h"
+#include "engine/base/Log.h"
 #include "engine/base/MissingLookup.h"
 #include "engine/base/PathName.h"
 #include "engine/core/Director.h"
@@ -11,6 +12,7 @@
 #include "frontend/HelpMessagePopup.h"
 #include "frontend/InGameMenuScene.h"
 #include "frontend/LobbyScene.h"
+#include "frontend/TemplateRowList.h"
 
 using eng::ui::requireByName;
 using eng::ui::requireByPath;
@@ -22,6 +24,8 @@ namespace {
 void setShown(eng::Node* node, bool shown) {
     if (node) node->setVisible(shown);
 }
+
+constexpr int kOwnPopupZOrder = 10;
 
 eng::Node* runningScreen() {
     eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
@@ -102,12 +106,7 @@ void MainInGameMenuSceneMedal::showGetMedalList() {
             holder->addChild(panel);
             panel->release();
             panel->setTag(i);
-            if (auto* w = dynamic_cast<eng::ui::Widget*>(panel)) {
-                w->setTouchEnabled(true);
-                w->setSwallowTouches(false);
-                w->setPropagateTouchEvents(true);
-                w->addTouchEventListener([this, i](eng::Ref*, eng::ui::TouchEventType type) { pressMedalPanel(i, type); });
-            }
+            passRowTouches(panel, [this, i](eng::ui::TouchEventType type) { pressMedalPanel(i, type); });
             setShown(seekByName(panel, "select"), false);
             medal.panel = panel;
             Panel p;
@@ -159,7 +158,8 @@ void MainInGameMenuSceneMedal::pressMedalPanel(int index, eng::ui::TouchEventTyp
 
 void MainInGameMenuSceneMedal::pressCloseButton() {
     eng::Node* screen = runningScreen();
-    if (auto* hub = dynamic_cast<InGameMenuScene*>(screen)) hub->removePopupNode();
+    if (screen && getParent() == screen) removeFromParent();  // opened without a holder
+    else if (auto* hub = dynamic_cast<InGameMenuScene*>(screen)) hub->removePopupNode();
     else if (auto* lobby = dynamic_cast<LobbyScene*>(screen)) lobby->removePopupNode();
 }
 
@@ -178,11 +178,19 @@ void MainInGameMenuSceneMedal::removeHelpPopup() {
     helpPopup_.reset();
 }
 
-void openMedalPopupInRunningScreen() {
+MainInGameMenuSceneMedal* openMedalPopupInRunningScreen() {
     eng::Node* screen = runningScreen();
+    if (!screen) {
+        ENG_WARN("medals popup: no running screen to open it in");
+        return nullptr;
+    }
     eng::Node* holder = nullptr;
-    if (auto* hub = dynamic_cast<InGameMenuScene*>(screen)) holder = hub->popupHolder();
+    if (auto* hub = dynamic_cast<InGameMenuScene*>(screen)) holder = hub->popupHolder() ? hub->popupHolder() : hub->newPopupHolder();
     else if (auto* lobby = dynamic_cast<LobbyScene*>(screen)) holder = lobby->popupHolder();
-    if (!holder) return;
-    if (MainInGameMenuSceneMedal* popup = MainInGameMenuSceneMedal::create()) holder->addChild(popup);
+    MainInGameMenuSceneMedal* popup = MainInGameMenuSceneMedal::create();
+    if (!popup) return nullptr;
+    // A screen without a popup holder takes the popup itself, over its own widgets.
+    if (holder) holder->addChild(popup);
+    else screen->addChild(popup, kOwnPopupZOrder);
+    return popup;
 }

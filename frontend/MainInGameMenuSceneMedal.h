@@ -46,5 +46,7 @@ private:
     std::vector<Panel> panels_;
 };
 
-// Opens the medals popup in the running screen's popup holder (the hub or the act stage map).
-void openMedalPopupInRunningScreen();
+// Opens the medals popup in the running screen's popup holder (the hub, which makes one when
+// it has none, or the act stage map); any other screen takes the popup itself and the close
+// button removes it again. Null when no screen runs.
+MainInGameMenuSceneMedal* openMedalPopupInRunningScreen();

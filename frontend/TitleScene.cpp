@@ -306,8 +306,7 @@ void TitleScene::frameTickUpdate(float dt) {
     int r = signInResult_.exchange(0);
     if (r == 1 || r == 2) {
         gameCenterResult_ = 0;
-        if (optionHolder_ && optionHolder_->getChildByTag(kOptionLayerTag))
-            ScreenRoutes::get().go(routes::kOption, RouteArgs{r, 0, false, "refresh_sign_in"});
+        if (OptionLayer* options = optionLayer()) options->changeGoogleConnectType();
         hideIndicatorLayer();
         showWebView();
     }
@@ -457,6 +456,11 @@ void TitleScene::setPopup(eng::Node* popup) {
     popup_ = popup;
 }
 
+void TitleScene::keepAskPopup(eng::Node* popup) {
+    removePopup();
+    popup_ = popup;
+}
+
 void TitleScene::showCommonMessagePopup(const std::string& key) {
     removeMessagePopup();
     eng::Node* popup = eng::ui::LayoutLoader::createNode(kMessageLayout);
@@ -496,7 +500,15 @@ void TitleScene::pressOptionButton() {
     holder->setName("option_holder");
     addChild(holder, 2);
     optionHolder_ = holder;
-    ScreenRoutes::get().go(routes::kOption, RouteArgs{0, 0, false, "title"});
+    if (OptionLayer* layer = OptionLayer::create()) {
+        holder->addChild(layer);
+        layer->showOptionPopUp();
+    }
+}
+
+OptionLayer* TitleScene::optionLayer() const {
+    eng::Node* holder = optionHolder_.get();
+    return holder ? dynamic_cast<OptionLayer*>(holder->getChildByTag(kOptionLayerTag)) : nullptr;
 }
 
 void TitleScene::removeOptionNode() {
@@ -518,7 +530,7 @@ void TitleScene::onBackKeyReleased() {
         if (titleHooks().hideQuitBanners) titleHooks().hideQuitBanners();
         removeOptionNode();
     } else {
-        ScreenRoutes::get().go(routes::kQuitAsk, RouteArgs{2, 0, false, "title"});
+        showYesNoAskPopup(this, kAskFromTitle);
     }
 }
 

@@ -20,6 +20,8 @@
 
 #include "engine/base/Ref.h"
 #include "engine/core/Scene.h"
+#include "frontend/OptionLayer.h"
+#include "frontend/YesNoAskPopup.h"
 #include "host/HostBridge.h"
 
 namespace eng {
@@ -54,7 +56,7 @@ struct TitleWorkState {
     std::list<std::string> notices;  // written by the loader before loaderState 2
 };
 
-class TitleScene : public eng::Layer, public SignInAnswerReceiver {
+class TitleScene : public eng::Layer, public SignInAnswerReceiver, public OptionLayerHost, public AskPopupHost {
 public:
     static constexpr int kTag = 1000000;
     static constexpr int kOptionLayerTag = 1000012;
@@ -81,13 +83,22 @@ public:
     void showIndicatorLayer();
     void hideIndicatorLayer();
     void showCommonMessagePopup(const std::string& key);
-    void pressPopUpCloseButton();
+    // Also the quit question's "no".
+    void pressPopUpCloseButton() override;
     void pressOptionButton();
     void removeOptionNode();
-    void pressAskPopupYesButton();
+    // The quit question's "yes": ends the program.
+    void pressAskPopupYesButton() override;
     void onBackKeyReleased();
-    // Opens a popup (the quit question the options code builds) as the title's popup.
+    // Opens a popup as the title's popup (added at z 5 when it has no parent yet).
     void setPopup(eng::Node* popup);
+    // OptionLayerHost: the options layer closes through the option holder.
+    void removeOptionLayer() override { removeOptionNode(); }
+    // AskPopupHost: the quit question becomes the title's popup.
+    // The question adds itself to the title (z 3).
+    void keepAskPopup(eng::Node* popup) override;
+    // The options layer in the option holder, else null.
+    OptionLayer* optionLayer() const;
 
     void changeGoogleApiClientConnectBtnImg(bool changed, int r) override;
     void changeGameCenterConnectBtnImg(bool changed, int r);

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace eng {
+class Node;
+}
+
 namespace routes {
 // Names in use. A screen that adds a route adds its name here.
 inline constexpr const char* kLogo = "logo";
@@ -30,7 +34,7 @@ inline constexpr const char* kStoryReplay = "story_replay";
 inline constexpr const char* kMedalPopup = "medal_popup";
 inline constexpr const char* kQuitAsk = "quit_ask";       // the yes/no quit question (number: mode)
 inline constexpr const char* kDollarShop = "dollar_shop";  // the real-money shop; number: tier
-inline constexpr const char* kCutscene = "cutscene";       // text: the cut-scene file; done at its end
+inline constexpr const char* kCutscene = "cutscene";       // text: the cut-scene file; host: the screen it plays over (else the running one); done once at its end
 inline constexpr const char* kAchievementsPopup = "achievements_popup";  // the hub's achievements, into its popup holder
 inline constexpr const char* kInventoryPopup = "inventory_popup";        // the inventory, into the hub's popup holder
 inline constexpr const char* kMasteryPopup = "mastery_popup";            // the mastery list, into the hub's popup holder
@@ -45,6 +49,10 @@ struct RouteArgs {
     std::string text;
     // Called by the target when what it started has ended (a cut-scene); may be empty.
     std::function<void()> done;
+    // The asking screen, for a target that builds on it (a cut-scene asked for while that
+    // screen is being built, before it runs). Targets read it during the call only; the
+    // record of taken routes keeps it as a value to compare, never to follow.
+    eng::Node* host = nullptr;
 };
 
 class ScreenRoutes {

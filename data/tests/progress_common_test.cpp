@@ -207,7 +207,7 @@ TEST_F(CommonTest, MedalsFromStars) {
     loadAllActGameData();
     saveGetMedalData({"emblem_id_1"});
     common()->setBasicMedalInfo();
-    ASSERT_EQ(common()->medals.size(), 6u);
+    ASSERT_EQ(common()->medals.size(), 12u);  // the twelve of "emblem_data"
     _MEDAL_INFO* m = common()->getOneMedalInfoByActId("act_id_0");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->id, "emblem_id_2");

@@ -36,7 +36,8 @@ protected:
         namespace fs = std::filesystem;
         fs::path src = fs::path(std::getenv("GAME_TEST_SRC")) / "content";
         for (const char* f : {"ui_title_custom_7.csb", "ui_emty_layer.csb", "popup_webview.csb",
-                              "popup_common_message.csb", "effects/skill_effect/waiting2.json",
+                              "popup_common_message.csb", "popup_ad_quit.csb", "popup_opiton.csb",
+                              "effects/skill_effect/waiting2.json",
                               "effects/skill_effect/waiting2.atlas"}) {
             fs::create_directories(fs::path(path("Res/" + std::string(f))).parent_path());
             fs::copy_file(src / f, path("Res/" + std::string(f)), fs::copy_options::overwrite_existing);

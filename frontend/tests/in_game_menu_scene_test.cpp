@@ -13,6 +13,8 @@
 #include "engine/ui/LayoutLoader.h"
 #include "engine/ui/Widget.h"
 #include "frontend/InGameMenuScene.h"
+#include "frontend/OptionLayer.h"
+#include "frontend/TitleScene.h"
 #include "frontend/MainInGameMenuSceneDetailInBox.h"
 #include "frontend/ServerEventDocument.h"
 #include "frontend/ServerGifts.h"
@@ -73,9 +75,9 @@ TEST_F(InGameMenuSceneTest, HubShowsBadgesCaptionsAndTakesItsRoutes) {
     getGameProgressP()->weeklyLists.clear();
     ASSERT_NE(enter(), nullptr);
     ASSERT_NE(hub_->base(), nullptr);
-    // Twelve unacted inbox messages and gifts, two shop events; the two ad gifts are queued.
+    // Twelve unacted inbox messages and gifts, three shop events; the two ad gifts are queued.
     EXPECT_EQ(textOf(w("btn_inbox/alert/number")), "12");
-    EXPECT_EQ(textOf(w("btn_shop/alert/number")), "2");
+    EXPECT_EQ(textOf(w("btn_shop/alert/number")), "3");
     EXPECT_FALSE(isShown(w("btn_hero/alert")));
     EXPECT_FALSE(isShown(w("btn_acheivements/alert")));
     EXPECT_EQ(GamePlayCommonInfo::getInstance()->adGifts.size(), 2u);
@@ -336,6 +338,48 @@ TEST_F(InGameMenuSceneTest, BackKeyClosesInOrderThenAsksToQuit) {
     }
 }
 
+// The options layer and both questions answer the hub that opened them: the options close
+// through the hub, the options' exit question and the hub's own quit question close on "no"
+// and leave for the title on "yes".
+TEST_F(InGameMenuSceneTest, OptionsAndQuestionsActOnTheHub) {
+    ASSERT_NE(enter(), nullptr);
+    auto options = [&]() -> OptionLayer* {
+        tap(hub_->base(), "btn_option");
+        return dynamic_cast<OptionLayer*>(hub_->optionLayer());
+    };
+    OptionLayer* layer = options();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->hostKind(), OptionLayer::kHostMainMenu);
+    tap(layer->shownBase(), "box_option/button_back");
+    EXPECT_EQ(hub_->optionLayer(), nullptr);
+
+    layer = options();
+    ASSERT_NE(layer, nullptr);
+    tap(layer->shownBase(), "box_option/panel_option_ingame/btn_exit");
+    ASSERT_NE(layer->askPopup(), nullptr);
+    EXPECT_EQ(layer->askPopup()->getParent(), layer);
+    tap(layer->askPopup(), "base/box_popup_message/button_no");
+    EXPECT_EQ(layer->askPopup(), nullptr);
+    EXPECT_EQ(hub_->optionLayer(), layer);
+    tap(hub_->base(), "btn_option");  // a new layer replaces the old one
+    EXPECT_NE(hub_->optionLayer(), nullptr);
+    driver_->key(eng::KeyCode::Back);
+    EXPECT_EQ(hub_->optionLayer(), nullptr);
+
+    driver_->key(eng::KeyCode::Back);
+    ASSERT_NE(hub_->askPopup(), nullptr);
+    EXPECT_EQ(hub_->askPopup()->getParent(), hub_);
+    tap(hub_->askPopup(), "base/box_popup_message/button_no");
+    EXPECT_EQ(hub_->askPopup(), nullptr);
+    driver_->key(eng::KeyCode::Back);
+    ASSERT_NE(hub_->askPopup(), nullptr);
+    tap(hub_->askPopup(), "base/box_popup_message/button_yes");
+    driver_->step(2);
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    ASSERT_NE(running, nullptr);
+    EXPECT_NE(dynamic_cast<TitleScene*>(running->getChildByTag(TitleScene::kTag)), nullptr);
+}
+
 TEST_F(InGameMenuSceneTest, RouteOpensTheHubWithItsMusic) {
     registerFrontendRoutesD();
     RouteArgs a;
@@ -362,7 +406,7 @@ TEST_F(InGameMenuSceneTest, NoDocumentOrADamagedStoreGiveEmptyListsNotACrash) {
     int inbox = -1, shop = -1;
     isSeverNewEvent(&inbox, &shop);
     EXPECT_EQ(inbox, 12);
-    EXPECT_EQ(shop, 2);
+    EXPECT_EQ(shop, 3);
     EXPECT_TRUE(stampActedEvent("gift_gem_2026"));  // the next stamp writes a sound store
     EXPECT_TRUE(isEventActed(loadActedEventStore().get(), "gift_gem_2026"));
 

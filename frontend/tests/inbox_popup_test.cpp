@@ -185,7 +185,7 @@ TEST_F(InboxPopupTest, OldStampsArePrunedAndCountAsNewAgain) {
     int inbox = 0, shop = 0;
     isSeverNewEvent(&inbox, &shop);
     EXPECT_EQ(inbox, 11);
-    EXPECT_EQ(shop, 2);
+    EXPECT_EQ(shop, 3);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/services/ScreenHooks.h"
 #include "frontend/OptionLayer.h"
 #include "frontend/tests/LobbyTestSupport.h"
+#include "stage/overlay/EmptyLayer.h"
 
 namespace {
 
@@ -41,6 +42,11 @@ protected:
         for (const char* r : {routes::kStageStart, routes::kStageLoading, routes::kMainMenu, routes::kCutscene,
                               routes::kActWorld})
             ScreenRoutes::get().set(r, [](const RouteArgs&) {});
+    }
+    static _ST_ACT_DATA* currentActForTest() {
+        _ST_GAME_PROGRESS* p = getGameProgressP();
+        if (!p->currentAct || p->currentAct->id != p->actId) setCurrentAct(p->actId.c_str());
+        return p->currentAct;
     }
     static _ST_STAGE_OBJECT* stage(const std::string& id) { return getActStageObjectP("act_id_0", id); }
     static _ST_STAGE_OBJECT* dungeon(const std::string& id) { return getActDungeonObjectP("act_id_0", id); }
@@ -219,6 +225,42 @@ TEST_F(LobbySceneTest, TheIntroductionPlaysOnceAndItsEndStartsTheBattleAtOnce) {
     played.clear();
     enter();  // leaving and coming back does not replay it
     EXPECT_EQ(played, "");
+}
+
+// The overlay answers the cut-scene route over the lobby being built: a cut-scene without a
+// skeleton ends at once, a real one by its end or its skip button, and either way the lobby
+// hears of the end once.
+TEST_F(LobbySceneTest, TheOverlayPlaysTheIntroductionOverTheLobbyAndReportsItsEndOnce) {
+    struct Case {
+        const char* intro;
+        bool skipTwice;
+    } cases[] = {{"cut_act0_intro", false}, {"cutscene_act1_intro.json", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.intro);
+        ScreenRoutes::get().set(routes::kCutscene, nullptr);
+        installOverlayHooks();
+        getGameProgressP()->currentAct = nullptr;
+        ASSERT_NE(currentActForTest(), nullptr);
+        currentActForTest()->intro = c.intro;
+        setIntegerForKey(c.intro, 0, SAVE_SLOT_KEY_VALUE);
+        ScreenRoutes::get().clearTaken();
+        ASSERT_NE(enter(), nullptr);
+        auto* overlay = dynamic_cast<EmptyLayer*>(lobby_->getChildByTag(EmptyLayer::kTag));
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(overlay->cutSceneName(), c.intro);
+        EXPECT_TRUE(lobby_->cutscenePlaying());
+        if (c.skipTwice) {
+            ASSERT_NE(overlay->animation(), nullptr);
+            overlay->finishCutScene();
+            overlay->finishCutScene();
+        }
+        for (int i = 0; i < 5; ++i) driver_->step();
+        EXPECT_EQ(lobby_->getChildByTag(EmptyLayer::kTag), nullptr);
+        EXPECT_FALSE(lobby_->cutscenePlaying());
+        int loads = 0;
+        for (const auto& t : ScreenRoutes::get().taken()) loads += t.name == routes::kStageLoading;
+        EXPECT_EQ(loads, 1);
+    }
 }
 
 TEST_F(LobbySceneTest, EpilogueAfterTheFirstEpisodeAndTheMedalGoal) {

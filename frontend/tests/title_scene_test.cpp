@@ -7,6 +7,7 @@
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/testing/MissingLookupRecorder.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiHelpers.h"
 #include "frontend/FrontendRoutesB.h"
 #include "frontend/IndicatorLayer.h"
 #include "frontend/tests/TitleTestSupport.h"
@@ -67,8 +68,21 @@ TEST_F(TitleTest, NoLeaderAfterTheIntroOpensTheSlotScreen) {
     driver->key(eng::KeyCode::Back);
     EXPECT_EQ(t->popup(), nullptr);
     while (t->messagePopup()) t->pressPopUpCloseButton();
+    // The quit question sits on the title: "no" removes it, "yes" ends the program.
+    int quits = 0;
+    titleHooks().quitProgram = [&] { ++quits; };
     driver->key(eng::KeyCode::Back);
-    EXPECT_EQ(routesTaken(), std::vector<std::string>{routes::kQuitAsk});
+    ASSERT_NE(t->popup(), nullptr);
+    EXPECT_EQ(t->popup()->getParent(), t);
+    ASSERT_TRUE(driver->tapNode(eng::ui::requireByPath(t->popup(), "base/box_popup_message/button_no")));
+    EXPECT_EQ(t->popup(), nullptr);
+    driver->key(eng::KeyCode::Back);
+    ASSERT_NE(t->popup(), nullptr);
+    ASSERT_TRUE(driver->tapNode(eng::ui::requireByPath(t->popup(), "base/box_popup_message/button_yes")));
+    EXPECT_EQ(quits, 1);
+    driver->key(eng::KeyCode::Back);  // the open question only goes
+    EXPECT_EQ(t->popup(), nullptr);
+    EXPECT_TRUE(routesTaken().empty());
     saveHeroSlotActionHeroData("", 0);
     ScreenRoutes::get().clearTaken();
     t->palyBtnCallBack();
@@ -220,11 +234,20 @@ TEST_F(TitleTest, OptionsBackKeyDeleteAndTheTitleRoute) {
     ASSERT_NE(t, nullptr);
     if (t->webView()) t->webView()->deliverFailed(t->preloadAddress());
     while (t->messagePopup()) t->pressPopUpCloseButton();
+    // The options open in the title's holder, with the credits of the title variant, and
+    // close through the title.
+    ASSERT_TRUE(driver->tapPath("1000000/title_layout/ui_panel/btn_option"));
+    ASSERT_NE(t->optionLayer(), nullptr);
+    EXPECT_EQ(t->optionLayer()->hostKind(), OptionLayer::kHostTitle);
+    ASSERT_NE(t->optionLayer()->shownBase(), nullptr);
+    ASSERT_TRUE(driver->tapNode(eng::ui::requireByPath(t->optionLayer()->shownBase(), "box_option/button_back")));
+    EXPECT_EQ(t->optionHolder(), nullptr);
     ASSERT_TRUE(driver->tapPath("1000000/title_layout/ui_panel/btn_option"));
     EXPECT_NE(t->optionHolder(), nullptr);
     driver->key(eng::KeyCode::Back);  // closes the options only
     EXPECT_EQ(t->optionHolder(), nullptr);
-    EXPECT_EQ(routesTaken(), std::vector<std::string>{routes::kOption});
+    EXPECT_EQ(t->popup(), nullptr);
+    EXPECT_TRUE(routesTaken().empty());
 
     GamePlayCommonInfo::getInstance()->severDataReceived = true;
     t->deleteSaveFileCallBack();

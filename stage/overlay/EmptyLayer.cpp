@@ -272,6 +272,10 @@ void EmptyLayer::cutSceneAniEnd() {
         }
     }
     getOverlayEventReports()->checkCutSceneAnimationEndTrage(name);
+    if (auto end = std::move(cutSceneEnd_)) {
+        cutSceneEnd_ = nullptr;
+        end();
+    }
 }
 
 // ---------------------------------------------------------------- battle animations
@@ -532,4 +536,14 @@ void installOverlayHooks() {
     transitSceneActions().runCutsceneAniLayerWithScene = [](const std::string& name, void* layer) {
         runCutsceneAniLayerWithScene(name, static_cast<eng::Node*>(layer));
     };
+    ScreenRoutes::get().set(routes::kCutscene, [](const RouteArgs& args) {
+        eng::Node* screen = args.host ? args.host : overlay::runningScreenLayer();
+        EmptyLayer* overlay = runCutsceneAniLayerWithScene(args.text, screen);
+        if (!overlay) {
+            ENG_WARN("cut-scene %s: no screen to play over", args.text.c_str());
+            if (args.done) args.done();
+            return;
+        }
+        overlay->setCutSceneEnd(args.done);
+    });
 }

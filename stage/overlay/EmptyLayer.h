@@ -46,6 +46,9 @@ public:
     // The end of the skeleton or the skip button: once per cut-scene.
     void finishCutScene();
     void cutSceneAniEnd();
+    // Runs once after the running screen has had the cut-scene's end (the asker of the
+    // cut-scene route); replaced by a later call.
+    void setCutSceneEnd(std::function<void()> end) { cutSceneEnd_ = std::move(end); }
     void initTextPanel();
     void makeSkipBtn();
     // The skeleton's event callback (captions; "aniend" of the box opening).
@@ -93,6 +96,7 @@ private:
 
     std::string helpPopupName_;
     std::string cutSceneName_;
+    std::function<void()> cutSceneEnd_;
     eng::Menu* skipMenu_ = nullptr;
     eng::MenuItem* skipItem_ = nullptr;
     eng::Node* textPanel_ = nullptr;
@@ -114,5 +118,7 @@ EmptyLayer* runCutsceneAniLayerWithScene(const std::string& name, eng::Node* lay
 EmptyLayer* runCutsceneAniLayer(const std::string& name);
 // The feedback popup over the stage win screen (tag 1, z 3); null over any other screen.
 EmptyLayer* runCommonFeedbackPopup(const std::string& titleKey, const std::string& contentsKey);
-// Fills transitSceneActions().runCutsceneAniLayerWithScene; the start-up calls it once.
+// Fills transitSceneActions().runCutsceneAniLayerWithScene and the cut-scene route (over the
+// asking screen, else the running one; its `done` runs once at the end, or at once when there
+// is no screen to play over); the start-up calls it once.
 void installOverlayHooks();

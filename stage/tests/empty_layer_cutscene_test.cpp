@@ -7,6 +7,7 @@
 #include "app/services/ScreenHooks.h"
 #include "data/store/SaveFiles.h"
 #include "engine/nodes/Menu.h"
+#include "stage/ScreenRoutes.h"
 #include "stage/overlay/EmptyLayer.h"
 #include "stage/tests/OverlayTestSupport.h"
 
@@ -196,4 +197,41 @@ TEST_F(OverlayTest, TransitSceneCutSceneGoesOnWithItsNextAction) {
     EXPECT_NE(scene->getChildByTag(EmptyLayer::kTag), nullptr);
     EXPECT_EQ(reports.calls, Calls{"cutSceneEnd cutscene_act6_ending.json"});
     a = TransitSceneActions();
+}
+
+// The cut-scene route plays over the asking screen, else the running one, and reports its end
+// to the asker once, after the screen's own follow-up; with no screen it reports at once.
+TEST_F(OverlayTest, CutSceneRouteReportsItsEndOnceToTheAsker) {
+    ScreenRoutes::get().reset();
+    installOverlayHooks();
+    ASSERT_TRUE(ScreenRoutes::get().has(routes::kCutscene));
+    int ends = 0;
+    RouteArgs args;
+    args.text = "cutscene_prologue.json";
+    args.done = [&] { ++ends; };
+
+    auto* gate = runScreen(overlay_test::RecordingGate::create());
+    ASSERT_TRUE(ScreenRoutes::get().go(routes::kCutscene, args));
+    auto* cut = dynamic_cast<EmptyLayer*>(gate->getChildByTag(EmptyLayer::kTag));
+    ASSERT_NE(cut, nullptr);
+    cut->finishCutScene();
+    cut->finishCutScene();  // the skip button after the end
+    settle();
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(gate->calls, Calls{"moveToTitle"});
+
+    // A screen not running yet (being built) takes the overlay when it asks as the host.
+    eng::RefPtr<eng::Layer> building(eng::Layer::create());
+    args.host = building.get();
+    ASSERT_TRUE(ScreenRoutes::get().go(routes::kCutscene, args));
+    EXPECT_NE(building->getChildByTag(EmptyLayer::kTag), nullptr);
+    EXPECT_EQ(gate->getChildByTag(EmptyLayer::kTag), nullptr);
+
+    // Nothing to play over: the asker goes on at once.
+    args.host = nullptr;
+    eng::Director::getInstance()->replaceScene(eng::Scene::create());
+    driver->step();
+    ASSERT_TRUE(ScreenRoutes::get().go(routes::kCutscene, args));
+    EXPECT_EQ(ends, 2);
+    ScreenRoutes::get().reset();
 }
