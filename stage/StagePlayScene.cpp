@@ -431,6 +431,11 @@ int StagePlayScene::hudControlType() const {
 void StagePlayScene::startStageAnimationEnded() {
     showHudMenu();
     changeGamePlayState(1);
+    // Act stages arm the surprise monster once the wins owed before it are used up.
+    const _ST_STAGE_PLAY* play = getStagePlayP();
+    if (TileMapCombineNode* world = world_.get();
+        world && play->playType < PLAY_WEEKLY && getGameProgressP()->exeCount == 0)
+        world->setSurpriseMonsterSpawnTime();
 }
 
 void StagePlayScene::bossCombatAnimationEnded() {}
@@ -475,7 +480,7 @@ void StagePlayScene::setBossId(const std::string& unitId) {
 }
 
 void StagePlayScene::waveReadyAniEnd() {
-    if (TileMapCombineNode* world = world_.get()) world->waveMonsterSpawn();
+    if (TileMapCombineNode* world = world_.get()) world->startNextWave();
 }
 
 void StagePlayScene::resumeFromPopup() {
@@ -601,6 +606,31 @@ void StagePlayScene::showBossCombatInfo(const std::string& unitId) { STAGE_HUD(s
 void StagePlayScene::setVasharnSkillCooldownProgress(float fraction) { STAGE_HUD(setVasharnSkillCooldownProgress(fraction)); }
 void StagePlayScene::showTargetMonsterInfo(B2DBodyNode* unit) { STAGE_HUD(showTargetMonsterInfo(unit)); }
 void StagePlayScene::hideTargetMonsterInfo() { STAGE_HUD(hideTargetMonsterInfo()); }
+bool StagePlayScene::hudVisible() const {
+    const StagePlayHUDLayer* h = hud_.get();
+    return h && h->isVisible();
+}
+void StagePlayScene::setHudBossUnit(B2DBodyNode* unit) {
+    if (unit) STAGE_HUD(showBossCombatInfo(unit->unitId));
+}
+void StagePlayScene::showHeroStatusTextSprite(const std::string& heroId, int status) {
+    STAGE_HUD(showHeroStatusTextSprite(heroId, status == 1));
+}
+void StagePlayScene::changeHeroStatus(const std::string& heroId, bool down) { STAGE_HUD(changeHeroStatus(heroId, down)); }
+bool StagePlayScene::stopHeroBoxReviveCountdown(const std::string& heroId) {
+    StagePlayHUDLayer* h = hud_.get();
+    return h && h->stopHeroBoxReviveCountdown(heroId);
+}
+void StagePlayScene::hideHeroBoxReviveGauge(const std::string& heroId) { STAGE_HUD(hideHeroBoxReviveGauge(heroId)); }
+void StagePlayScene::initSoldierSkillCooldTime(const std::string& heroId) { STAGE_HUD(initSoldierSkillCooldTime(heroId)); }
+void StagePlayScene::runSkillCancel() {
+    if (StageScreenEffects* fx = effects_.get()) fx->runSkillCancel();
+}
+void StagePlayScene::changeHeroLeaderSkillSlotPos() { STAGE_HUD(changeHeroLeaderSkillSlotPos()); }
+void StagePlayScene::setHudChildVisible(const std::string& name, bool visible) {
+    STAGE_HUD(setHudChildVisible(name, visible));
+}
+void StagePlayScene::changeSkillCollTimeByRunRecoverMp() { STAGE_HUD(changeSkillCollTimeByRunRecoverMp()); }
 void StagePlayScene::showWaveInfoPopUp() { STAGE_HUD(showWaveInfoPopUp()); }
 void StagePlayScene::showWeeklyTargetInfo(const std::vector<std::string>& flags, const std::string& title) {
     STAGE_HUD(showWeeklyTargetInfo(flags, title));

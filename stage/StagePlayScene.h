@@ -97,7 +97,7 @@ public:
     void loadingFailed(const std::string& why);
     void frameTickUpdate(float dt);
     static void checkGameBackgroundMusic();
-    void setStagePlayHUDBoxHeroSlot();
+    void setStagePlayHUDBoxHeroSlot() override;
     void removePlayEventFlageArrayData() { record_.stageFlags.clear(); }
     void removeTouchListener();
     void removekeyboardListener();
@@ -254,10 +254,22 @@ public:
     float padValue() const override;
     // The HUD's last-stand gauge and target panel, and the monster the last touch found (the
     // world's calls of the running battle).
-    void setVasharnSkillCooldownProgress(float fraction);
-    void showTargetMonsterInfo(B2DBodyNode* unit);
-    void hideTargetMonsterInfo();
-    void setTouchedMonsterSerial(int serial) { touchedMonsterSerial_ = serial; }
+    void setVasharnSkillCooldownProgress(float fraction) override;
+    void showTargetMonsterInfo(B2DBodyNode* unit) override;
+    void hideTargetMonsterInfo() override;
+    void setTouchedMonsterSerial(int serial) override { touchedMonsterSerial_ = serial; }
+    // ---- UnitScene: what the world's spawns, deaths, waves and revives ask of the HUD
+    bool hudVisible() const override;
+    void setHudBossUnit(B2DBodyNode* unit) override;
+    void showHeroStatusTextSprite(const std::string& heroId, int status) override;
+    void changeHeroStatus(const std::string& heroId, bool down) override;
+    bool stopHeroBoxReviveCountdown(const std::string& heroId) override;
+    void hideHeroBoxReviveGauge(const std::string& heroId) override;
+    void initSoldierSkillCooldTime(const std::string& heroId) override;
+    void runSkillCancel() override;
+    void changeHeroLeaderSkillSlotPos() override;
+    void setHudChildVisible(const std::string& name, bool visible) override;
+    void changeSkillCollTimeByRunRecoverMp() override;
     int touchedMonsterSerial() const { return touchedMonsterSerial_; }
 
     // ---- OverlayBattleScene

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "battle/units/GameAINode.h"
+#include "battle/units/GameSkillDiskNode.h"
+#include "battle/units/GameSkillNode.h"
 #include "battle/world/TileMapCombineNode.h"
 #include "battle/world/event/GameMsgEvent.h"
 #include "engine/actions/Actions.h"
@@ -83,8 +85,15 @@ void StagePlayScene::onTouchEnded(eng::Touch* touch) {
         const bool zooming = world->getActionByTag(StageScreenEffects::kScaleTag) != nullptr;
         if (!world->getLastStandFlag() && !zooming) {
             if (touchOnDisk_) {
-                // A touch that began on the skill disk aims it: the disk's own code uses the
-                // skill at the end position (the world's input entry points).
+                // A touch that began on the shown, animating skill disk fires the leader's
+                // pending skill at the end position; any other touch on it does nothing more.
+                GameSkillDiskNode* disk = world->skillDisk();
+                B2DBodyNode* lead = world->getHeroLeaderB2DBodyNode();
+                GameSkillNode* skills = lead ? lead->skillNode() : nullptr;
+                if (disk && disk->isShowSkillDisk() && disk->shown && skills && skills->currentSkill) {
+                    disk->stopSkillDiskAnimation();
+                    disk->skillDiskUseSkillRun(lead->index, touchEndWorld_);
+                }
             } else if (touchMoved_) {
                 ++touchRoutes_.worldTaps;
                 world->checkMapTouchRun();

@@ -350,6 +350,25 @@ void StagePlayHUDLayer::changeHeroStatus(const std::string& unitId, bool dead) {
     show(eng::ui::seekByName(b.box, "dead"), dead);
 }
 
+bool StagePlayHUDLayer::stopHeroBoxReviveCountdown(const std::string& unitId) {
+    const int i = getPartyHeroSlotIndex(unitId);
+    if (i < 0 || !boxes_[size_t(i)].box) return false;
+    boxes_[size_t(i)].reviveTime = 0.f;
+    return true;
+}
+
+void StagePlayHUDLayer::hideHeroBoxReviveGauge(const std::string& unitId) {
+    const int i = getPartyHeroSlotIndex(unitId);
+    if (i < 0) return;
+    HudPartyBox& b = boxes_[size_t(i)];
+    if (b.reviveRing) b.reviveRing->setVisible(false);
+    show(eng::ui::seekByName(b.box, "dead"), false);
+}
+
+void StagePlayHUDLayer::setHudChildVisible(const std::string& name, bool visible) {
+    show(eng::ui::seekByName(this, name), visible);
+}
+
 void StagePlayHUDLayer::showHeroStatusTextSprite(const std::string& unitId, bool returned) {
     const int i = getPartyHeroSlotIndex(unitId);
     const auto* party = getPartyListP();

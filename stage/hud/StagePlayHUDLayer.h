@@ -84,6 +84,12 @@ public:
     void changeHeroHpBarRatio(const std::string& unitId, float percent);
     void changeHeroMpBarRatio(const std::string& unitId, float percent);
     void changeHeroStatus(const std::string& unitId, bool dead);
+    // A revive by medal: the hero's box stops its revive countdown (false when no box shows the
+    // hero), and afterwards hides its revive ring and its child "dead".
+    bool stopHeroBoxReviveCountdown(const std::string& unitId);
+    void hideHeroBoxReviveGauge(const std::string& unitId);
+    // Shows or hides a named child of the HUD's layout.
+    void setHudChildVisible(const std::string& name, bool visible);
     void showHeroStatusTextSprite(const std::string& unitId, bool returned);
     eng::Node* getBoxPartyHero(int partySlot);
     int getPartyHeroSlotIndex(const std::string& unitId) const;
