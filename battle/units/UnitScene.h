@@ -130,4 +130,13 @@ public:
     virtual eng::Vec2 padBasePosition() const { return {}; }
     virtual eng::Vec2 padBallPosition() const { return {}; }
     virtual float padValue() const { return 0.f; }
+    // ---- the camera and the click-menu button after the party's teleport
+    // The camera stays on a point of the world (the map's "BCP") until it is freed.
+    virtual void setCamFixedPoint(eng::Vec2 point) { (void)point; }
+    virtual void freeCamFixedPoint() {}
+    // The HUD's click-menu button for an event (kind 1 NPC, 2 character, 3 direct NPC, 4 direct
+    // character), animated when enabled, or hidden.
+    virtual void setNpcCharClickMenuBtnShow(bool show, const std::string& eventId, int kind, bool enabled) {
+        (void)show; (void)eventId; (void)kind; (void)enabled;
+    }
 };

@@ -19,6 +19,8 @@
 #include "battle/world/event/GameMsgEvent.h"
 #include "data/progress/GameStatistic.h"
 #include "data/progress/StagePlay.h"
+#include "data/records/HeroInfo.h"
+#include "data/records/HeroStats.h"
 #include "data/records/IdLists.h"
 #include "data/tests/RecordsTestSupport.h"
 #include "engine/core/Scene.h"
@@ -56,6 +58,23 @@ inline void saveFormation(const std::vector<std::array<int, 3>>& entries, int le
         nodes.push_back(n);
     }
     saveHeroFormationInfo(nodes, leader);
+}
+
+// A party hero record as the party holds it after the stat calculation.
+inline _ST_J_HERO_INFO makePartyHero(const std::string& heroId) {
+    _ST_J_HERO_INFO h;
+    resetJHeroInfo(&h);
+    h.heroId = heroId;
+    h.party = 1;
+    h.level = 10;
+    h.finalAttr.fill(0.f);
+    h.finalAttr[ATTR_HITPOINT] = 250.f;
+    h.finalAttr[ATTR_MANAPOINT] = 80.f;
+    h.finalAttr[ATTR_MOVE_SPEED] = 5.f;
+    h.attrTable.clear();
+    h.attrTable.emplace("hitpoint", 250.f);
+    h.attrTable.emplace("manapoint", 80.f);
+    return h;
 }
 
 // Whether the last headless frame drew a texture whose path contains the file name.

@@ -40,21 +40,7 @@ protected:
         for (auto& h : heroes_) getPartyListP()->push_back(&h);
     }
     // A hero record as the party holds it after the stat calculation.
-    static _ST_J_HERO_INFO makeHero(const std::string& heroId) {
-        _ST_J_HERO_INFO h;
-        resetJHeroInfo(&h);
-        h.heroId = heroId;
-        h.party = 1;
-        h.level = 10;
-        h.finalAttr.fill(0.f);
-        h.finalAttr[ATTR_HITPOINT] = 250.f;
-        h.finalAttr[ATTR_MANAPOINT] = 80.f;
-        h.finalAttr[ATTR_MOVE_SPEED] = 5.f;
-        h.attrTable.clear();
-        h.attrTable.emplace("hitpoint", 250.f);
-        h.attrTable.emplace("manapoint", 80.f);
-        return h;
-    }
+    static _ST_J_HERO_INFO makeHero(const std::string& heroId) { return world_test::makePartyHero(heroId); }
     static B2DBodyNode* unitWithCheckId(TileMapCombineNode* world, const std::string& id, int nth = 0) {
         for (B2DBodyNode* u : world->monsterList())
             if (u->checkId == id && nth-- == 0) return u;
