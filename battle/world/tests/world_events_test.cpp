@@ -358,3 +358,78 @@ TEST_F(WorldEventsTest, ActionsNamingWhatIsNotThereDoNothing) {
     drain();
     EXPECT_TRUE(ev->stageQueue.empty());
 }
+
+TEST_F(WorldEventsTest, GatesByIdListOrCheckIdAndTheCharacterClickSearch) {
+    ASSERT_TRUE(build());
+    TileMapNode* a = map(kMapA);
+    auto spawn = [&](const char* unitId, const char* checkId, Vec2 p) {
+        UnitSpawnRequest r;
+        r.unitId = unitId;
+        r.checkId = checkId;
+        r.position = p;
+        r.map = a;
+        B2DBodyNode* u = world->addEvtOneMonster(r);
+        EXPECT_NE(u, nullptr) << unitId;
+        return u;
+    };
+    const Vec2 base = dummy(kMapA, "BCP");
+    B2DBodyNode* water = spawn("chmon_cm4", "gate_w", base + Vec2(-40, 0));
+    B2DBodyNode* fire = spawn("chmon_cm5", "gate_f", base + Vec2(40, 0));
+    B2DBodyNode* key = spawn("chmon_cm12", "gate_k", base + Vec2(0, 40));
+    ASSERT_TRUE(water && fire && key);
+
+    world->setElementGateAtkAvailable("OFF", "ALL");
+    EXPECT_EQ(water->activity, 0);
+    EXPECT_EQ(fire->activity, 0);
+    EXPECT_EQ(key->activity, 1) << "a key gate is not an element gate";
+    world->setElementGateAtkAvailable("ON", "gate_f");
+    EXPECT_EQ(water->activity, 0);
+    EXPECT_EQ(fire->activity, 1);
+    world->setKeyGateEnable("OFF", "ALL");
+    EXPECT_EQ(key->colourType, 0);
+    EXPECT_EQ(water->colourType, 1);
+    world->setKeyGateEnable("ON", "gate_k");
+    EXPECT_EQ(key->colourType, 1);
+    world->setKeyGateEnable("OFF", "no_gate");
+    EXPECT_EQ(key->colourType, 1);
+
+    // The monster named by a check id wins over an object of that name.
+    Vec2 p;
+    ASSERT_TRUE(world->isGetObjectPoint("gate_k", &p));
+    EXPECT_EQ(p, key->getPosition());
+
+    // The key gate as an NPC with the script's character click: shown under 110 pixels only.
+    std::string click;
+    for (const _ST_EVENT_DATA& e : ev->events)
+        if (e.trigger == TRIGGER_CHAR_CLICK && click.empty()) click = e.id;
+    ASSERT_FALSE(click.empty());
+    key->combat.aiType = 12;
+    key->clickEventId = click;
+    B2DBodyNode* leader = world->getHeroLeaderB2DBodyNode();
+    ASSERT_NE(leader, nullptr);
+    std::string found;
+    leader->setPosition(key->getPosition() + Vec2(110.f, 0.f));
+    EXPECT_FALSE(world->checkCharClickMenuBtnShow(&found));
+    leader->setPosition(key->getPosition() + Vec2(109.9f, 0.f));
+    ASSERT_TRUE(world->checkCharClickMenuBtnShow(&found));
+    EXPECT_EQ(found, click);
+    EXPECT_FALSE(world->checkDirectCharClickMenuBtnShow(&found)) << "not a direct character click";
+    key->colourType = 0;
+    EXPECT_FALSE(world->checkCharClickMenuBtnShow(&found)) << "a switched-off gate offers no click";
+}
+
+TEST_F(WorldEventsTest, TeleportWithTheReviveLookSkipsTheFallen) {
+    ASSERT_TRUE(build());
+    ASSERT_GE(world->heroList().size(), 2u);
+    B2DBodyNode* up = world->heroList()[0];
+    B2DBodyNode* down = world->heroList()[1];
+    down->combat.hp = 0.f;
+    const size_t upChildren = up->getChildrenCount(), downChildren = down->getChildrenCount();
+    const Vec2 to = dummy(kMapB, "dummy_shuttle_out");
+    world->changeAllHeroLocation("puzzle_b", to, true);  // by nickname
+    EXPECT_EQ(up->getChildrenCount(), upChildren + 1) << "the last-stand revive look";
+    EXPECT_EQ(down->getChildrenCount(), downChildren);
+    EXPECT_EQ(down->getPosition(), to) << "the fallen are moved all the same";
+    world->changeAllHeroLocation("no_map.tmx", Vec2(), true);
+    EXPECT_EQ(up->getPosition(), to);
+}
