@@ -344,8 +344,8 @@ public:
     bool checkDirectCharClickMenuBtnShow(std::string* eventId);
     // Effects at a point or unit (the unit's z-order rules) and the dash zoom.
     void addDefenceEffect(eng::Vec2 position, int z);
-    void addDeadParticle(B2DBodyNode* unit);
-    void addTeleportMoveParticle(eng::Vec2 position);
+    void addDeadParticle(B2DBodyNode* unit) override;
+    void addTeleportMoveParticle(eng::Vec2 position) override;
     void showKillComboCount(B2DBodyNode* at, int count) override;
     void dashMapScaleActionRun() override { dashMapScaleActionRun(1.7f, 0.5f); }
     void dashMapScaleActionRun(float scale, float duration);

@@ -433,3 +433,26 @@ TEST_F(WorldEventsTest, TeleportWithTheReviveLookSkipsTheFallen) {
     world->changeAllHeroLocation("no_map.tmx", Vec2(), true);
     EXPECT_EQ(up->getPosition(), to);
 }
+
+TEST_F(WorldEventsTest, UnitEffectsStandByTheUnitAndLeave) {
+    ASSERT_TRUE(build());
+    driver_->runScene(scene_.get());
+    B2DBodyNode* leader = world->getHeroLeaderB2DBodyNode();
+    ASSERT_NE(leader, nullptr);
+    const size_t before = world->getChildrenCount();
+    const int z = leader->getLocalZOrder();
+    world->addGoldParticle(leader);
+    world->addDeadParticle(leader);
+    world->addBottomSampleEffect(leader);
+    world->addTeleportMoveParticle(leader->getPosition());
+    world->showVasharnSkillRunText(leader);
+    world->showVasharnSkillRunText(leader);
+    ASSERT_EQ(world->getChildrenCount(), before + 5);
+    const auto& kids = world->getChildren();
+    const std::vector<int> zs = {kids[before]->getLocalZOrder(), kids[before + 1]->getLocalZOrder(),
+                                 kids[before + 2]->getLocalZOrder()};
+    EXPECT_EQ(zs, (std::vector<int>{z + 1, z - 1, z + 1}));
+    EXPECT_EQ(kids[before + 3]->getPosition(), leader->getPosition() + Vec2(0, 30));
+    driver_->advance(2.5f);  // bursts under a second, the sample effect's "stand", the banner's 2 s
+    EXPECT_EQ(world->getChildrenCount(), before);
+}
