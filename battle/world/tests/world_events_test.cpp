@@ -61,6 +61,10 @@ public:
         if (position) *position = l->getPosition();
         return true;
     }
+    // The aim markers as the tick's side of the world would hand them out.
+    UnitAimMarkers* aimMarkers() override { return withMarkers ? &markers : nullptr; }
+    bool withMarkers = false;
+    UnitAimMarkers markers;
 };
 
 class WorldEventsTest : public BattleWorldTest {
@@ -455,4 +459,17 @@ TEST_F(WorldEventsTest, UnitEffectsStandByTheUnitAndLeave) {
     EXPECT_EQ(kids[before + 3]->getPosition(), leader->getPosition() + Vec2(0, 30));
     driver_->advance(2.5f);  // bursts under a second, the sample effect's "stand", the banner's 2 s
     EXPECT_EQ(world->getChildrenCount(), before);
+}
+
+TEST_F(WorldEventsTest, TeleportMovesTheAimBallOnlyOnceItIsBuilt) {
+    ASSERT_TRUE(build());
+    auto* w = static_cast<LeaderWorld*>(world);
+    const Vec2 to = dummy(kMapA, "dummy_portal_a");
+    w->withMarkers = true;  // markers listed, the ball not built yet
+    world->changeAllHeroLocation(kMapA, to, false);
+    EXPECT_EQ(world->getHeroLeaderB2DBodyNode()->getPosition(), to);
+    eng::RefPtr<eng::Node> ball(eng::Node::create());
+    w->markers.ball = ball.get();
+    world->changeAllHeroLocation(kMapA, to + Vec2(10, 0), false);
+    EXPECT_EQ(ball->getPosition(), to + Vec2(10, 0));
 }
