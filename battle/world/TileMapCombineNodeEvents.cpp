@@ -16,6 +16,7 @@
 #include "data/progress/Medals.h"
 #include "data/progress/Progress.h"
 #include "data/util/GameUtils.h"
+#include "data/util/PhysicsUtils.h"
 #include "engine/base/MissingLookup.h"
 #include "engine/base/PathName.h"
 #include "engine/nodes/Sprite.h"
@@ -25,7 +26,6 @@ using eng::Vec2;
 
 namespace {
 
-constexpr float kPtm = TileMapCombineNode::kPixelsPerMetre;
 constexpr float kClickReach = 110.f;
 constexpr const char* kMapObjSkeletonFolder = "Res/map/mapobj_effect/json/";
 constexpr const char* kMapObjAtlas = "Res/map/mapobj_effect/image/map_obj.txt";
@@ -125,7 +125,7 @@ void TileMapCombineNode::changeAllHeroLocation(const std::string& mapName, Vec2 
         unit->map = map;
         unit->setPosition(point);
         if (unit->body) {
-            unit->body->SetTransform(b2Vec2(point.x / kPtm, point.y / kPtm), unit->body->GetAngle());
+            b2BodySetTransform(unit->body, point, nullptr);
             unit->body->SetLinearVelocity(b2Vec2(0.f, 0.0001f));
         }
         unit->setLocalZOrder(zOrderForY(point.y));
