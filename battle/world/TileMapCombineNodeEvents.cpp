@@ -283,9 +283,12 @@ void TileMapCombineNode::eventSkillDiskTouch(int serial, Vec2 point) {
     for (eng::Node* child : getChildren()) {
         auto* disk = dynamic_cast<GameSkillDiskNode*>(child);
         if (!disk) continue;
-        if (!disk->isVisible() || !disk->isShowSkillDisk()) return;
-        disk->stopSkillDiskAnimation();
-        disk->skillDiskUseSkillRun(serial, point);
+        // Shown with a disk visible; it fires only while armed.
+        if (!disk->isShowSkillDisk()) return;
+        if (disk->shown) {
+            disk->stopSkillDiskAnimation();
+            disk->skillDiskUseSkillRun(serial, point);
+        }
         return;
     }
 }
