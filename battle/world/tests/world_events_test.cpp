@@ -473,3 +473,36 @@ TEST_F(WorldEventsTest, TeleportMovesTheAimBallOnlyOnceItIsBuilt) {
     world->changeAllHeroLocation(kMapA, to + Vec2(10, 0), false);
     EXPECT_EQ(ball->getPosition(), to + Vec2(10, 0));
 }
+
+TEST_F(WorldEventsTest, ScriptObjectsTakeTheCachedSkeletonAndOnlyPlainNames) {
+    ASSERT_TRUE(build());
+    const size_t objects = world->mapObjects().size();
+    EventObjectSpawn s;
+    s.name = "torch";
+    s.eventId = "-1";
+    s.image = "Res/map/mapobj/obj_rock.png";
+    s.skeleton = "obj_torch.json";
+    s.animation = "idle";
+    s.rowId = "obj_torch";
+    s.point = {300, 300};
+    world->addEvtOneObject(s);
+    ASSERT_EQ(world->mapObjects().size(), objects + 1);
+    const MAP_OBJ_NODE* torch = object("torch");
+    ASSERT_NE(torch, nullptr);
+    EXPECT_TRUE(torch->effectSkeleton) << "the skeleton wins over the image";
+    EXPECT_FALSE(torch->sprite);
+    EXPECT_NE(world->getSpineSkeletonRenderer("Res/map/mapobj_effect/json/obj_torch.json",
+                                              "Res/map/mapobj_effect/image/map_obj.txt", nullptr),
+              nullptr);
+    for (const auto& [image, skeleton] : std::vector<std::pair<std::string, std::string>>{
+             {"../outside.png", "-1"}, {"/abs/obj_rock.png", "-1"}, {"-1", "../obj_torch.json"}}) {
+        EventObjectSpawn bad = s;
+        bad.name = "bad";
+        bad.image = image;
+        bad.skeleton = skeleton;
+        world->addEvtOneObject(bad);
+        EXPECT_EQ(object("bad"), nullptr) << image << " " << skeleton;
+    }
+    world->delMapObject("torch", false);
+    EXPECT_EQ(world->mapObjects().size(), objects);
+}
