@@ -12,6 +12,8 @@
 #include "battle/world/event/EventTriggers.h"
 #include "battle/world/tests/BattleHostTestSupport.h"
 #include "data/progress/EventFlags.h"
+#include "data/progress/GamePlayCommonInfo.h"
+#include "data/progress/Medals.h"
 #include "data/records/HeroInfo.h"
 #include "data/records/HeroStats.h"
 #include "data/records/Items.h"
@@ -182,6 +184,16 @@ TEST_F(WorldEventsTest, BuildBindsTheWorldAndRunsMapStartWithEveryBatchKeyword) 
                                   [](const MAP_OBJ_NODE& o) { return o.objectDataId == "obj_com_treasure_box_a"; });
     ASSERT_NE(box, world->mapObjects().end());
     EXPECT_NE(box->body, nullptr);
+    // The stage's info popup keys and a medal the script grants once.
+    std::string title, text;
+    ASSERT_TRUE(world->eventStageInfoKeys(&title, &text));
+    EXPECT_EQ(title, "str_stg_puzzle_0");
+    EXPECT_EQ(text, "str_stg_puzzle_0_desc");
+    GamePlayCommonInfo::getInstance()->setBasicMedalInfo();
+    GamePlayCommonInfo::getInstance()->setMedalOwned("emblem_id_0", false);
+    EXPECT_TRUE(world->eventSetMedal("emblem_id_0"));
+    EXPECT_TRUE(GamePlayCommonInfo::getInstance()->getOneMedalInfoByMedalId("emblem_id_0")->owned);
+    EXPECT_FALSE(world->eventSetMedal("emblem_id_0")) << "already obtained";
     // Both key gates' families were generated (their units are the spawner's).
     EXPECT_NE(eventWith(TRIGGER_MAP_START, "chmon_cm12"), "");
     EXPECT_NE(eventWith(TRIGGER_MAP_START, "chmon_cm13"), "");
