@@ -14,8 +14,6 @@
 #include "data/progress/EventFlags.h"
 #include "data/progress/GamePlayCommonInfo.h"
 #include "data/progress/Medals.h"
-#include "data/records/HeroInfo.h"
-#include "data/records/HeroStats.h"
 #include "data/records/Items.h"
 #include "data/store/GameFileDataInfo.h"
 
@@ -223,7 +221,6 @@ TEST_F(WorldEventsTest, LeaderInTheStepAreaQueuesItsActions) {
 
 TEST_F(WorldEventsTest, KeyPortalCostsOneKeyThenCarriesThePartyBothWays) {
     ASSERT_TRUE(build());
-    const Vec2 holder = world->getMapLayer()->getPosition();
     ASSERT_TRUE(clickObject("portal_a", false));
     EXPECT_TRUE(toasted("msg_need_key_a"));
     EXPECT_NE(object("portal_a"), nullptr) << "refused without a key";
@@ -258,7 +255,6 @@ TEST_F(WorldEventsTest, KeyPortalCostsOneKeyThenCarriesThePartyBothWays) {
     ASSERT_TRUE(clickObject("portal_ain", true));
     EXPECT_EQ(mapOf(world->getHeroLeaderB2DBodyNode()), kMapB);
     EXPECT_EQ(getItemTotalCountWithID(0, "itkeyblue"), 1);
-    (void)holder;
 }
 
 TEST_F(WorldEventsTest, KeyGateRefusesWithoutKeyAndSpendsOne) {
