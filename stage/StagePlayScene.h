@@ -144,8 +144,8 @@ public:
     void moveMapPointToSkillDisk() {}
     void moveMapPointToSkillScreenEffect() {}
     // The world's teleport of the party holds the camera on a point until it is freed.
-    void setCamFixedPoint(eng::Vec2 point);
-    void freeCamFixedPoint();
+    void setCamFixedPoint(eng::Vec2 point) override;
+    void freeCamFixedPoint() override;
     bool isCamFixed() const { return fixedPoint_; }
     eng::Vec2 camFixedPoint() const { return fixedCamPoint_; }
     bool isCamLocked() const { return camLocked_; }

@@ -169,4 +169,9 @@ public:
     virtual void setStagePlayHUDBoxHeroSlot() {}
     // After the party's MP was restored: the cool-downs that wait for MP shorten.
     virtual void changeSkillCollTimeByRunRecoverMp() {}
+
+    // ---- the camera and the click-menu button after the party's teleport
+    // The camera stays on a point of the world (the map's "BCP") until it is freed.
+    virtual void setCamFixedPoint(eng::Vec2 point) { (void)point; }
+    virtual void freeCamFixedPoint() {}
 };

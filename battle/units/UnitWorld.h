@@ -123,6 +123,9 @@ public:
     virtual void checkRunPullAction(eng::Node* skeleton, B2DBodyNode* owner, bool screenEffect) {
         (void)skeleton; (void)owner; (void)screenEffect;
     }
+    // Particle bursts of a unit's death (at its animation end) and of a boss's teleport move.
+    virtual void addDeadParticle(B2DBodyNode* unit) { (void)unit; }
+    virtual void addTeleportMoveParticle(eng::Vec2 position) { (void)position; }
     // Forced targets: while on, monsters take the first unit of the world's list.
     virtual bool forcedTargetOn() const { return false; }
     virtual B2DBodyNode* firstForcedTarget() const { return nullptr; }

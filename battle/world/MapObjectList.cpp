@@ -29,6 +29,23 @@ eng::Node* pictureNode(const MAP_OBJ_NODE& o) {
     return o.effectSkeleton.get();
 }
 
+void removeObjectNodes(MAP_OBJ_NODE& o, b2World* physics) {
+    if (o.sprite) o.sprite->removeFromParentAndCleanup(true);
+    if (o.effectSkeleton) o.effectSkeleton->removeFromParentAndCleanup(true);
+    if (o.body && physics) physics->DestroyBody(o.body);
+    o.body = nullptr;
+}
+
+// The end of an object's life time: the listed object whose picture is that node goes.
+void removeObjectOfNode(std::list<MAP_OBJ_NODE>& objects, b2World* physics, const eng::Node* picture) {
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        if (it->sprite.get() != picture && static_cast<const eng::Node*>(it->effectSkeleton.get()) != picture) continue;
+        removeObjectNodes(*it, physics);
+        objects.erase(it);
+        return;
+    }
+}
+
 }  // namespace
 
 bool MapObjectList::isPortalObjectId(const std::string& id) {
@@ -89,15 +106,23 @@ void MapObjectList::addEvtOneObject(const EventObjectSpawn& s) {
     objects_.push_back(std::move(o));
     if (!s.name.empty() && s.name != "-1") checkOneObjectFlip(s.rowId, s.name);
     if (s.lifetime > 0.f && host_.parent) {
+        // The timer removes the object it was made for, found by its picture node (held here,
+        // so the node cannot be freed and its address reused meanwhile): a later object of the
+        // same name, or one already removed, is left alone. It keeps no pointer to this list
+        // object (the world makes one per call), only to the world's object list, which lives
+        // as long as the timer's parent.
         eng::Node* timer = eng::Node::create();
         timer->setName(s.name);
         timer->setVisible(false);
         host_.parent->addChild(timer);
-        const std::string name = s.name;
-        timer->runAction(eng::Sequence::create({eng::DelayTime::create(s.lifetime), eng::CallFunc::create([this, name, timer] {
-                                                    delMapObject(name, false);
-                                                    timer->removeFromParentAndCleanup(true);
-                                                })}));
+        std::list<MAP_OBJ_NODE>* objects = &objects_;
+        b2World* physics = host_.physics;
+        eng::RefPtr<eng::Node> picture(node);
+        timer->runAction(eng::Sequence::create(
+            {eng::DelayTime::create(s.lifetime), eng::CallFunc::create([objects, physics, picture, timer] {
+                 removeObjectOfNode(*objects, physics, picture.get());
+                 timer->removeFromParentAndCleanup(true);
+             })}));
     }
 }
 
@@ -107,9 +132,7 @@ void MapObjectList::delMapObject(const std::string& name, bool all) {
             ++it;
             continue;
         }
-        if (it->sprite) it->sprite->removeFromParentAndCleanup(true);
-        if (it->effectSkeleton) it->effectSkeleton->removeFromParentAndCleanup(true);
-        if (it->body && host_.physics) host_.physics->DestroyBody(it->body);
+        removeObjectNodes(*it, host_.physics);
         it = objects_.erase(it);
         if (!all) return;
     }

@@ -35,8 +35,9 @@ public:
     MapObjectList(std::list<MAP_OBJ_NODE>& objects, MapObjectHost host) : objects_(objects), host_(std::move(host)) {}
 
     // Places one object; nothing is kept when neither its skeleton nor its image is made.
-    // A lifetime above 0 removes it (the first of its name) that many seconds later, through
-    // a timer node under the parent: the list must live as long as the parent (the world owns both).
+    // A lifetime above 0 removes that very object that many seconds later (nothing when it is
+    // gone by then), through a timer node under the parent: the object list must live as long
+    // as the parent (the world owns both); this list object may go at once.
     void addEvtOneObject(const EventObjectSpawn& spawn);
     // Removes the objects of that name (only the first unless all).
     void delMapObject(const std::string& name, bool all);

@@ -75,6 +75,8 @@ bool TileMapCombineNode::init() {
 TileMapCombineNode::~TileMapCombineNode() { teardown(); }
 
 void TileMapCombineNode::teardown() {
+    // The event engine must not reach a world that is going.
+    if (GameMsgEvent::getInstance()->eventWorld() == this) GameMsgEvent::getInstance()->setEventWorld(nullptr);
     // Everything that holds a body of the physics world goes before the world does, so no
     // record or node can reach a freed body; the world itself is destroyed last.
     releaseBullets();
@@ -223,6 +225,11 @@ bool TileMapCombineNode::loadIsolTileMap() {
 
     // 11. debug layers hidden
     setShowB2DebugDrawLayer(false);
+
+    // 12. the event engine runs on this world: the MAP_START events that hold fire now (the
+    // immediate actions at once, the rest queued for the first frames)
+    GameMsgEvent::getInstance()->setEventWorld(this);
+    GameMsgEvent::getInstance()->checkMapStartEvent(*this);
     return true;
 }
 

@@ -28,7 +28,9 @@
 #include "battle/units/GameSkillDiskNode.h"
 #include "battle/units/StageUtilNode.h"
 #include "battle/units/UnitWorld.h"
+#include "battle/world/BattleEffects.h"
 #include "battle/world/MapBodyHandOver.h"
+#include "battle/world/MapObjectList.h"
 #include "battle/world/MapObjNode.h"
 #include "battle/world/TileMapNode.h"
 #include "battle/world/event/EventWorld.h"
@@ -236,10 +238,11 @@ public:
     int surpriseState() const override { return surpriseState_; }
     void setSurpriseState(int state) override { surpriseState_ = state; }
     std::string stayElementalFeedbackName(int type) const override;
-    void addBottomSampleEffect(B2DBodyNode* unit) override { (void)unit; }
-    void addGoldParticle(B2DBodyNode* unit) override { (void)unit; }
-    void addAppearEffect(eng::Vec2 position) override { (void)position; }
-    void showVasharnSkillRunText(B2DBodyNode* leader) override { (void)leader; }
+    // Effects (battle/world/TileMapCombineNodeEvents.cpp).
+    void addBottomSampleEffect(B2DBodyNode* unit) override;
+    void addGoldParticle(B2DBodyNode* unit) override;
+    void addAppearEffect(eng::Vec2 position) override;
+    void showVasharnSkillRunText(B2DBodyNode* leader) override;
     void checkDeadHeroAtkTarget(B2DBodyNode* hero) override;       // TileMapCombineNodeDeaths.cpp
     void checkDeadMonsterAtkTarget(B2DBodyNode* monster) override;  // TileMapCombineNodeDeaths.cpp
 
@@ -359,6 +362,55 @@ public:
     // The monster the target markers stand on (null once it has left the battle).
     B2DBodyNode* markedMonster() const { return markedMonster_.get(); }
 
+    // ---- the world as the event engine's world: map objects, gates, portals, click menus,
+    // the party teleport and the battle effects (battle/world/TileMapCombineNodeEvents.cpp)
+    EventScene* eventScene() override;
+    bool eventTilePosition(const std::string& map, int x, int y, eng::Vec2* out) const override;
+    bool eventMapOrigin(const std::string& map, eng::Vec2* mapPosition, eng::Vec2* holderPosition) const override;
+    // The dummy point of that map (name or nickname); false when the map or point is missing.
+    bool getDummyObjectPosition(const std::string& map, const std::string& dummy, eng::Vec2* out) const override;
+    // Every kind-1 unit to the point of that map; then the camera is fixed on the leader's
+    // map's "BCP" point, or freed when it has none.
+    void changeAllHeroLocation(const std::string& map, eng::Vec2 point, bool fx) override;
+    int isMapSameObjectExist(const std::string& name, eng::Vec2 point, bool checkPoint) const override;
+    void delMapObject(const std::string& name, bool all) override;
+    void addEvtOneObject(const EventObjectSpawn& spawn) override;
+    void addLightAni(eng::Vec2 point) override;
+    // The first monster with that check id, else the first object of that name.
+    bool isGetObjectPoint(const std::string& name, eng::Vec2* out) const override;
+    MAP_OBJ_NODE* getMapObjectInfo(const std::string& name);
+    void changeObjectAlpha(const std::string& name, float alpha) override;
+    void changeObjectRotation(const std::string& name, float degrees) override;
+    void changeObjectFlipXY(const std::string& name, int x, int y) override;
+    void changeObjectAnimation(const std::string& name, const std::string& ani) override;
+    void deleteObjectEvent(const std::string& name) override;
+    // Gates ("ALL" or a check id) and key portals ("ALL" or an object name); "OFF" or on.
+    void setElementGateAtkAvailable(const std::string& sw, const std::string& target) override;
+    void setKeyGateEnable(const std::string& sw, const std::string& target) override;
+    void setKeyPortalEnable(const std::string& sw, const std::string& target) override;
+    float currentMapScale() const override { return getScale(); }
+    void eventSkillDiskTouch(int serial, eng::Vec2 point) override;
+    void eventHoldSkillTouch(int serial) override;
+    bool eventSetMedal(const std::string& medalId) override;
+    bool eventStageInfoKeys(std::string* title, std::string* text) const override;
+    static bool isElementGateId(const std::string& unitId);
+    static bool isKeyGateId(const std::string& unitId);
+    // The click-menu searches for the leader (the tick's upkeep calls them): map objects
+    // (NPC) and monsters (character); the event id of the first hit.
+    bool checkNpcClickMenuBtnShow(std::string* eventId);
+    bool checkDirectNpcClickMenuBtnShow(std::string* eventId);
+    bool checkCharClickMenuBtnShow(std::string* eventId);
+    bool checkDirectCharClickMenuBtnShow(std::string* eventId);
+    // Effects at a point or unit (the unit's z-order rules) and the dash zoom.
+    void addDefenceEffect(eng::Vec2 position, int z);
+    void addDeadParticle(B2DBodyNode* unit) override;
+    void addTeleportMoveParticle(eng::Vec2 position) override;
+    void showKillComboCount(B2DBodyNode* at, int count) override;
+    void dashMapScaleActionRun() override { dashMapScaleActionRun(1.7f, 0.5f); }
+    void dashMapScaleActionRun(float scale, float duration);
+    void checkRunPullAction(eng::Node* skeleton, B2DBodyNode* owner, bool pullMonsters) override;
+    void atk_value_node_delete(eng::Node* node);
+
     // ---- spawns, deaths, drops, waves and revives (battle/world/TileMapCombineNodeDeaths.cpp)
     // ---- spawns, deaths, drops, waves and revives (battle/world/TileMapCombineNodeSpawns.cpp,
     // ...Deaths.cpp, ...Waves.cpp)
@@ -435,6 +487,10 @@ private:
     void spawnStageUnits();
     void sendPartyToFormation();
     void queueLegs(B2DBodyNode* unit, std::vector<MAP_MOVE_LEG>& legs);
+    // The script's view of the map objects and the effects over this world (made per call).
+    MapObjectList objectList();
+    BattleEffects effects();
+    bool clickCharSearch(bool direct, std::string* eventId);
     const _ST_STAGE_OBJECT* findStageRecord() const;
 
     std::unique_ptr<b2World> world_;

@@ -78,24 +78,6 @@ void think(TileMapCombineNode& world, B2DBodyNode* u, float dt) {
     if (u->ai()) u->ai()->gameAiUpdate(dt, &world, u);
 }
 
-// The monsters' side of the click menu: the first monster with a click event of the kind the
-// script has, within reach of the leader, whose conditions hold.
-bool charClickSearch(GameMsgEvent& events, TileMapCombineNode& world, Vec2 leader, bool direct, std::string* id) {
-    const std::vector<B2DBodyNode*> monsters = world.monsterList();
-    for (B2DBodyNode* m : monsters) {
-        if (m->clickEventId.empty() || m->clickEventId == "-1") continue;
-        const std::string eventId = m->clickEventId;
-        if (!(direct ? events.isDirectCharClickEvent(eventId) : events.isCharClickEvent(eventId))) continue;
-        const float d = distanceP1toP2(m->getPosition(), leader);
-        if (!(d >= 0.f && d < kClickReach)) continue;
-        if (direct ? events.checkDirectCharClickEventCondition(world, eventId)
-                   : events.checkCharClickEventCondition(world, eventId)) {
-            *id = eventId;
-            return true;
-        }
-    }
-    return false;
-}
 
 // A barrier bullet follows its unit: onto the unit (sword-C keeps its offset), one above the
 // unit's depth, its effect skeletons along with it.
@@ -239,16 +221,14 @@ void TileMapCombineNode::check_Etc_posion_info(float dt) {
         if (u == leader) {
             GameMsgEvent* events = GameMsgEvent::getInstance();
             if (UnitScene* sc = getStagePlayScenePoint()) {
-                MapObjectList objects(mapObjects_, MapObjectHost{});
-                const Vec2 at = u->spawnPoint;
                 std::string id;
-                if (objects.checkDirectNpcClickMenuBtnShow(*events, *this, at, &id))
+                if (checkDirectNpcClickMenuBtnShow(&id))
                     sc->setNpcCharClickMenuBtnShow(true, id, 3, true);
-                else if (charClickSearch(*events, *this, at, true, &id))
+                else if (checkDirectCharClickMenuBtnShow(&id))
                     sc->setNpcCharClickMenuBtnShow(true, id, 4, true);
-                else if (objects.checkNpcClickMenuBtnShow(*events, *this, at, &id))
+                else if (checkNpcClickMenuBtnShow(&id))
                     sc->setNpcCharClickMenuBtnShow(true, id, 1, sc->checNeedKeyEventRun(id));
-                else if (charClickSearch(*events, *this, at, false, &id))
+                else if (checkCharClickMenuBtnShow(&id))
                     sc->setNpcCharClickMenuBtnShow(true, id, 2, sc->checNeedKeyEventRun(id));
                 else
                     sc->setNpcCharClickMenuBtnShow(false, "", 0, true);

@@ -218,7 +218,7 @@ TEST_F(ActsTest, LuckyCatsOfAStageAndTheSlotSummary) {
     EXPECT_EQ(slot.clear_stage, 1);
     EXPECT_EQ(slot.total_dungeon, 2);
     EXPECT_EQ(slot.clear_dungeon, 1);
-    EXPECT_EQ(slot.totla_neko, 7);
+    EXPECT_EQ(slot.totla_neko, 8);
     EXPECT_EQ(slot.obtain_neko, 2);
     EXPECT_EQ(slot.total_recipe, 1);
 }

@@ -279,7 +279,7 @@ TEST_F(CommonTest, EventFlagsAndLuckyCats) {
     neko.id = "acmt_neko_10";
     neko.total = 10;
     getGameAchievementInfoListP()->push_back(neko);
-    setEventFlageArrayOneData("event_lucky_cat_flag_07", 1);  // not a lucky-cat row: counted, not stored
+    setEventFlageArrayOneData("event_lucky_cat_flag_08", 1);  // not a lucky-cat row: counted, not stored
     EXPECT_EQ(battle.rec.luckyCatsFound, 1);
     EXPECT_EQ(battle.feedback, (std::vector<std::string>{"msg_luckydragon"}));
     setEventFlageArrayOneData("event_lucky_cat_flag_00", 1);
@@ -296,7 +296,7 @@ TEST_F(CommonTest, EventFlagsAndLuckyCats) {
     EXPECT_EQ(v, 0);
     int total = 0, found = 0;
     getObatinNekoInfo(&total, &found);
-    EXPECT_EQ(total, 7);
+    EXPECT_EQ(total, 8);
     EXPECT_EQ(found, 2);
     EXPECT_EQ(getNakoCount(0), 2);
     EXPECT_EQ(getNakoCount(42), 0);

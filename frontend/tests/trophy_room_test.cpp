@@ -97,7 +97,7 @@ TEST_F(TrophyRoomTest, RowStatesFollowTheCatsFoundAndTheCollectedIds) {
     EXPECT_EQ(room_->tab(1).badge, 0);
     MainInGameMenuSceneDetailLuckyCat* p = openLuckyTab();
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->totalCats(), 7);
+    EXPECT_EQ(p->totalCats(), 8);
     EXPECT_EQ(p->foundCats(), 3);
     EXPECT_EQ(states(p), (std::vector<int>{2, 1, 1, 0, 0}));
     EXPECT_EQ(textOf(findByPath(room_->base(), "bg/text_inven")), "LUCKY DRAGON");

@@ -64,8 +64,14 @@ protected:
         if (!scene) return nullptr;
         countTo(100);
         driver_->step();
-        scene->showSpineAnimation(1);
+        // The stage script's map start shows the stage's info popup first (tapped away here),
+        // then starts the stage's start animation; its end starts play.
+        scene->removeDeungeonInfoPopup();
         for (int i = 0; i < 600 && scene->getPlayState() != 1; ++i) driver_->step();
+        if (scene->getPlayState() != 1) {
+            scene->showSpineAnimation(1);
+            for (int i = 0; i < 600 && scene->getPlayState() != 1; ++i) driver_->step();
+        }
         return scene;
     }
 

@@ -151,11 +151,13 @@ TEST_F(StagePlaySceneTest, AWorldThatCannotBeBuiltEndsTheLoadingAndGoesBack) {
 }
 
 TEST_F(StagePlaySceneTest, AStartAnimationThatCannotLoadStartsPlayAtOnce) {
+    // Broken before the battle loads it (the world caches what it loaded once).
+    put("Res/effects/skill_effect/start.json", "not a skeleton");
     StagePlayScene* scene = enterBattle("stga0_0");
     ASSERT_NE(scene, nullptr);
     countTo(100);
     driver_->step();
-    put("Res/effects/skill_effect/start.json", "not a skeleton");
+    scene->removeDeungeonInfoPopup();
     scene->showSpineAnimation(1);
     driver_->step(10);
     EXPECT_EQ(scene->getPlayState(), 1);
@@ -198,22 +200,20 @@ TEST_F(StagePlaySceneTest, DelayedEventsEachRunOnceAfterTheirOwnDelay) {
     StagePlayScene* scene = playSampleStage();
     ASSERT_NE(scene, nullptr);
     GameMsgEvent* events = GameMsgEvent::getInstance();
-    events->clearEventFileData();  // only the called event: the stage's own triggers stay out of the queue
-    events->loadEventScriptText(script({{{"call_a", "ETC_TRIGGER", "N", "EVENT_SET_EVENT_FLAG,event_gate_open,1"}}}),
-                                nullptr);
-    events->stageQueue.clear();
+    events->clearEventFileData();  // only the called event: the stage's own triggers stay quiet
+    events->loadEventScriptText(script({{{"call_a", "ETC_TRIGGER", "N", "EVENT_SET_DUNGEON_LEVEL,ADD,1"}}}), nullptr);
+    // Each run of the called event raises the play's level by one.
+    const int level = getStagePlayP()->level;
     scene->addNextEventDataNode("call_a", 0.5f);
     scene->addNextEventDataNode("call_a", 1.0f);
     driver_->step(20);
-    EXPECT_EQ(events->stageQueue.size(), 0u);
+    EXPECT_EQ(getStagePlayP()->level, level);
     driver_->step(15);
-    EXPECT_EQ(events->stageQueue.size(), 1u) << "the first timer ran";
-    events->stageQueue.clear();
+    EXPECT_EQ(getStagePlayP()->level, level + 1) << "the first timer ran";
     driver_->step(40);
-    EXPECT_EQ(events->stageQueue.size(), 1u) << "the second timer ran once";
-    events->stageQueue.clear();
+    EXPECT_EQ(getStagePlayP()->level, level + 2) << "the second timer ran once";
     driver_->step(60);
-    EXPECT_EQ(events->stageQueue.size(), 0u);
+    EXPECT_EQ(getStagePlayP()->level, level + 2);
 }
 
 // Counts the overlays' end reports on their way to the scene.
@@ -240,10 +240,10 @@ TEST_F(StagePlaySceneTest, DialogueAndCutSceneEndsClearTheirBitOnceAndRunTheEndT
     setOverlayEventReports(&reports);
     GameMsgEvent* events = GameMsgEvent::getInstance();
     events->loadEventScriptText(
-        script({{{"after_dlg", "DIALOG_END", "EVENT_CHECK_DIALOG_END,dia_stga0_0_intro", "EVENT_RUN_TEXT,msg_stage_start,color_gold"}},
-                {{"after_cut", "CUTSCENE_END", "EVENT_CHECK_CUTSCENE_END,cut_missing", "EVENT_RUN_TEXT,msg_stage_start,color_gold"}}}),
+        script({{{"after_dlg", "DIALOG_END", "EVENT_CHECK_DIALOG_END,dia_stga0_0_intro", "EVENT_SET_DUNGEON_LEVEL,ADD,1"}},
+                {{"after_cut", "CUTSCENE_END", "EVENT_CHECK_CUTSCENE_END,cut_missing", "EVENT_SET_DUNGEON_LEVEL,ADD,1"}}}),
         nullptr);
-    events->stageQueue.clear();
+    const int level = getStagePlayP()->level;  // each end trigger that runs raises it by one
     // The end triggers run once the world hands the event engine its scene.
     const bool triggersRun = scene->world()->eventScene() != nullptr;
 
@@ -260,18 +260,17 @@ TEST_F(StagePlaySceneTest, DialogueAndCutSceneEndsClearTheirBitOnceAndRunTheEndT
     EXPECT_EQ(reports.dialogues, 1) << "the dialogue reported its end once";
     EXPECT_FALSE(scene->runCheckBits()[1]);
     if (triggersRun) {
-        EXPECT_EQ(events->stageQueue.size(), 1u);
+        EXPECT_EQ(getStagePlayP()->level, level + 1);
     }
 
     // A cut-scene that cannot load ends at once, by its normal end.
-    events->stageQueue.clear();
     scene->setIsRunCheck(0, true);
     scene->runCutsceneAniLayerWithScene("cut_missing");
     driver_->step(30);
     EXPECT_EQ(reports.cutScenes, 1);
     EXPECT_FALSE(scene->runCheckBits()[0]);
     if (triggersRun) {
-        EXPECT_EQ(events->stageQueue.size(), 1u);
+        EXPECT_EQ(getStagePlayP()->level, level + 2);
     }
     setOverlayEventReports(scene);
 }

@@ -161,7 +161,8 @@ public:
         (void)name; (void)point; (void)checkPoint;
         return 0;
     }
-    virtual void delMapObject(const std::string& name, bool fx) { (void)name; (void)fx; }
+    // Removes the objects of that name (only the first unless all).
+    virtual void delMapObject(const std::string& name, bool all) { (void)name; (void)all; }
     virtual void addEvtOneObject(const EventObjectSpawn& spawn) { (void)spawn; }
     virtual void addLightAni(eng::Vec2 point) { (void)point; }
     virtual bool isGetObjectPoint(const std::string& name, eng::Vec2* out) const { (void)name; (void)out; return false; }

@@ -277,6 +277,10 @@ TEST_F(BattleTickTest, LeaderUpkeepOffersTheClickMenuOfTheFirstSearchThatFinds) 
     ASSERT_EQ(added, 2);
     slimes[0]->clickEventId = "evt_talk";
     slimes[1]->clickEventId = "evt_direct";
+    for (B2DBodyNode* npc : {slimes[0], slimes[1]}) {  // talking characters: "npc" AI, coloured on
+        npc->combat.aiType = 12;
+        npc->colourType = 1;
+    }
     struct Case { float talk, direct; const char* menu; } cases[] = {
         {50.f, 50.f, "1,evt_direct,4,1"},  // the direct search comes first
         {50.f, 500.f, "1,evt_talk,2,1"},   // enabled as the HUD's key check says

@@ -156,4 +156,31 @@ TEST_F(MapObjectListTest, LifeTimeRemovesTheObjectEvenAfterItsAlphaChanged) {
     EXPECT_EQ(parent->getChildrenCount(), 0u);
 }
 
+TEST_F(MapObjectListTest, LifeTimeRemovesOnlyTheObjectItWasMadeFor) {
+    // Arrows are named by their map, so names repeat: the timer of the first arrow must not
+    // take a later one of the same name, and finds nothing once its own is gone.
+    auto timed = spawn("arrow", {0, 0});
+    timed.lifetime = 5.f;
+    list->addEvtOneObject(timed);
+    list.reset();  // the world makes a list object per call: the timer must not need it
+    MapObjectHost host;
+    host.parent = parent;
+    host.physics = &physics;
+    host.makeSprite = [](const std::string&) -> eng::Node* { return eng::Sprite::create(); };
+    host.objectRow = [](const std::string&) -> const std::string* { return nullptr; };
+    MapObjectList again(objects, host);
+    again.delMapObject("arrow", false);   // the timed one goes early
+    again.addEvtOneObject(spawn("arrow", {30, 0}));
+    driver.advance(5.1f);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects.front().sprite->getPosition(), eng::Vec2(30, 0));
+
+    auto second = spawn("arrow", {60, 0});
+    second.lifetime = 1.f;
+    again.addEvtOneObject(second);  // a timed arrow after an untimed one of the same name
+    driver.advance(1.1f);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects.front().sprite->getPosition(), eng::Vec2(30, 0));
+}
+
 }  // namespace

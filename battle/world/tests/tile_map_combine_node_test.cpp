@@ -63,7 +63,7 @@ TEST_F(BattleWorldTest, TwoMapStageBuildsMapsEdgesAndDepth) {
     ASSERT_NE(world->getPhysicsWorld(), nullptr);
     EXPECT_FALSE(world->getPhysicsDebugLayer()->isVisible());
     EXPECT_FALSE(world->getDebugOutlineNode()->isVisible());
-    EXPECT_EQ(world->getDebugOutlineNode()->getChildrenCount(), 2u);  // step and touch areas
+    EXPECT_EQ(world->getDebugOutlineNode()->getChildrenCount(), 3u);  // two step areas and a touch area
     world->setShowB2DebugDrawLayer(true);
     EXPECT_TRUE(world->getPhysicsDebugLayer()->isVisible());
 }
@@ -358,7 +358,7 @@ TEST_F(BattleWorldTest, EveryStageAndDungeonOfTheSampleDocumentsBuilds) {
             ++maps;
         }
     }
-    EXPECT_EQ(maps, 11);
+    EXPECT_EQ(maps, 13);
 }
 
 TEST_F(BattleWorldTest, HeadlessFrameDrawsMapLayersAndDecorations) {
