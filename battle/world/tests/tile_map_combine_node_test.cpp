@@ -358,7 +358,7 @@ TEST_F(BattleWorldTest, EveryStageAndDungeonOfTheSampleDocumentsBuilds) {
             ++maps;
         }
     }
-    EXPECT_EQ(maps, 11);
+    EXPECT_EQ(maps, 12);
 }
 
 TEST_F(BattleWorldTest, HeadlessFrameDrawsMapLayersAndDecorations) {
