@@ -12,6 +12,7 @@
 #include "battle/units/UnitTargeting.h"
 #include "battle/units/UnitWorld.h"
 #include "data/util/GameUtils.h"
+#include "engine/base/MissingLookup.h"
 
 namespace {
 
@@ -19,6 +20,13 @@ using Names = std::vector<std::string>;
 constexpr int kAttrMoveSpeed = 27;
 
 int roll100() { return uniformRand(0, 100000) % 100; }
+
+// A dummy point of the boss's map; (0, 0), reported, when the map has none of that name.
+eng::Vec2 bossPoint(UnitWorld* world, const B2DBodyNode* unit, const std::string& name) {
+    const eng::Vec2 p = world ? world->dummyPointOnMap(unit->map, name) : eng::Vec2{};
+    if (p.x == 0.f && p.y == 0.f) eng::reportMissingLookup(eng::LookupKind::Other, name, "dummy points of " + unit->unitId + "'s map");
+    return p;
+}
 
 // A cycle of n: the next pattern index.
 int cycle(int p, int n) { return (p + 1) % n; }
@@ -47,7 +55,7 @@ Names byCount5(int c, const char* const row[5]) {
 Names repeat(const char* name, int n) { return Names(size_t(n), name); }
 
 float distanceTo(UnitWorld* world, const B2DBodyNode* boss, const char* point) {
-    return distanceP1toP2(boss->getPosition(), world ? world->dummyPointOnMap(boss->map, point) : eng::Vec2{});
+    return distanceP1toP2(boss->getPosition(), bossPoint(world, boss, point));
 }
 
 // The selene boss picks by the dummy point nearest to it (a strictly smaller distance wins).
@@ -314,8 +322,10 @@ void GameAINode::setBossMonAiAttackRunSkill(UnitWorld* world, B2DBodyNode* b) {
     }
     // 4.
     if (runner) {
-        for (const std::string& n : names)
+        for (const std::string& n : names) {
             if (_COMBAT_SKILL_INFO* s = findSkill(b->combat.skills, n)) runner->addRunSkill(s);
+            else eng::reportMissingLookup(eng::LookupKind::TableRow, n, "monster_skill_data " + b->unitId);
+        }
         // 5.
         runner->runSkillAction();
     }
@@ -327,7 +337,7 @@ eng::Vec2 GameAINode::getTeleportMovePos(UnitWorld* world, B2DBodyNode* b) {
     for (const char* n : {"BMP1", "BAP2", "BAP3", "BAP4"})
         if (bossMovePoint != n) names.emplace_back(n);
     const std::string& pick = names[size_t(uniformRand(0, 100000) % int(names.size()))];
-    return world ? world->dummyPointOnMap(b->map, pick) : eng::Vec2{};
+    return bossPoint(world, b, pick);
 }
 
 void GameAINode::setMonBossMoveType(B2DBodyNode* b) {
@@ -360,7 +370,7 @@ void GameAINode::checkBossMonMovePos(UnitWorld* world, B2DBodyNode* b, eng::Vec2
     }
     homeMode = 2;
     bossMovePoint = next;
-    point = world ? world->dummyPointOnMap(b->map, next) : eng::Vec2{};
+    point = bossPoint(world, b, next);
 }
 
 void GameAINode::checkBossMonAiIdleState(float dt, UnitWorld* world, B2DBodyNode* b) {
@@ -435,7 +445,7 @@ void GameAINode::checkHeroLeaderTeleportMove(UnitWorld* world, B2DBodyNode* l) {
     B2DBodyNode* boss = scene ? scene->hudBossUnit() : nullptr;
     if (!boss || boss->unitId != "chmon_deboss") return;
     if (l->getPositionX() < boss->getPositionX() || l->getPositionY() < boss->getPositionY()) return;
-    const eng::Vec2 p = world->dummyPointOnMap(l->map, "P100");
+    const eng::Vec2 p = bossPoint(world, l, "P100");
     if (p.x == 0.f && p.y == 0.f) return;
     placeUnitAt(world, l, p);
 }

@@ -184,6 +184,8 @@ public:
     }
     // How many times in a row the player tapped the leader's current target.
     virtual int sameTargetTapCount() const { return 0; }
+    // The particle burst of a party hero whose death animation ended.
+    virtual void addDeadParticle(B2DBodyNode* unit) { (void)unit; }
     // The teleport particle of a boss's jump, at a point of the map.
     virtual void addTeleportMoveParticle(B2DBodyNode* unit, eng::Vec2 position) { (void)unit; (void)position; }
 };

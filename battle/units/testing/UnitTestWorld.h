@@ -114,6 +114,7 @@ public:
     }
     int sameTargetTapCount() const override { return sameTargetTaps; }
     void addTeleportMoveParticle(B2DBodyNode* u, eng::Vec2) override { note("teleport-particle", u); }
+    void addDeadParticle(B2DBodyNode* u) override { note("dead-particle", u); }
     // A static wall box (no unit on it) centred at a point.
     b2Body* addWall(eng::Vec2 centre, eng::Vec2 halfSize);
     eng::Vec2 routableMin{0.f, 0.f}, routableMax{4000.f, 4000.f};
