@@ -1,8 +1,9 @@
 // The AI child of every unit: its state, its target and the timers that every unit keeps
 // whatever its state. changeAiStat is the only way a unit moves between states; death,
-// vanishing (with the gold of a kill), transformations and splits happen here. Targeting,
-// walking and the scripted bosses' choices are handled elsewhere and reach this node
-// through changeAiStat.
+// vanishing (with the gold of a kill), transformations and splits happen in GameAINode.cpp.
+// The per-frame update and its state handlers are spread by concern: GameAINodeUpdate.cpp
+// (the frame), GameAIAttackChoice.cpp, MonsterAI.cpp, FollowerAI.cpp, LeaderAI.cpp,
+// UnitMovement.cpp, UnitUpkeep.cpp and BossPatterns.cpp.
 #pragma once
 
 #include <list>

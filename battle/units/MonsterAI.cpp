@@ -37,12 +37,12 @@ void turnToFacing(B2DBodyNode* u) {
     if (d != u->direction) u->changeMoveDirectionAnimation(d);
 }
 
-}  // namespace
-
 // A unit on no map is never routed.
-static bool routeOnMap(UnitWorld* world, B2DBodyNode* u, const eng::Vec2& p) {
+bool routeOnMap(UnitWorld* world, B2DBodyNode* u, const eng::Vec2& p) {
     return world && u->map && world->checkMonTapWithPoint(p, u);
 }
+
+}  // namespace
 
 bool GameAINode::checkAvailableMonTapWithPoint(eng::Vec2& point, UnitWorld* world, B2DBodyNode* u) {
     if (!u || !u->map) return false;

@@ -7,6 +7,7 @@
 #include "battle/units/GameAINode.h"
 #include "battle/units/GameSkillNode.h"
 #include "battle/units/SkillKeywords.h"
+#include "battle/units/UnitTargeting.h"
 #include "battle/units/testing/UnitTestContent.h"
 #include "data/util/GameUtils.h"
 
@@ -164,6 +165,34 @@ TEST_F(MonsterAiTest, WanderingAndTheFreePointNeverRouteAUnitOnNoMap) {
     ai->setAtkPossibleCoerciveMove({800.f, 800.f}, world.get(), m);
     EXPECT_EQ(ai->homeMode, 1);
     EXPECT_EQ(ai->state, AI_STAT_MOVE);
+}
+
+TEST_F(MonsterAiTest, TheLeadersMarkedTargetIsTintedGreenUntilTheMarkerGoes) {
+    _ST_J_HERO_INFO h = makeHero("chhero_3");
+    B2DBodyNode* l = world->spawnHero(&h, 0, {300, 300}, true);
+    B2DBodyNode* near = world->spawnMonster("chmon_test", 1, {330, 300});
+    B2DBodyNode* far = world->spawnMonster("chmon_test", 1, {900, 300});
+    l->ai()->target = near;
+    world->targetMarkerVisible = true;
+    GameAINode::checkLeaderTargetChangeColor(0.f, world.get(), near);
+    GameAINode::checkLeaderTargetChangeColor(0.f, world.get(), far);
+    EXPECT_TRUE(near->leaderTargetTint);
+    EXPECT_FALSE(far->leaderTargetTint);
+    near->boss = true;  // a boss is never tinted
+    GameAINode::checkLeaderTargetChangeColor(0.f, world.get(), near);
+    EXPECT_FALSE(near->leaderTargetTint);
+    near->boss = false;
+    GameAINode::checkLeaderTargetChangeColor(0.f, world.get(), near);
+    world->targetMarkerVisible = false;
+    GameAINode::checkLeaderTargetChangeColor(0.f, world.get(), near);
+    EXPECT_FALSE(near->leaderTargetTint);
+    // The nearest monster in attack reach, and whether a unit is a live listed monster.
+    EXPECT_EQ(getMonsterInHeroAttackDist(world.get(), l), near);
+    EXPECT_EQ(GameAINode::checkTargetExist(world.get(), near), 1);
+    EXPECT_EQ(GameAINode::checkTargetExist(world.get(), l), 0);
+    near->ai()->changeAiStat(world.get(), near, AI_STAT_DEAD);
+    EXPECT_EQ(GameAINode::checkTargetExist(world.get(), near), 0);
+    EXPECT_EQ(getMonsterInHeroAttackDist(world.get(), l), nullptr);
 }
 
 }  // namespace
