@@ -195,4 +195,57 @@ TEST_F(MonsterAiTest, TheLeadersMarkedTargetIsTintedGreenUntilTheMarkerGoes) {
     EXPECT_EQ(getMonsterInHeroAttackDist(world.get(), l), nullptr);
 }
 
+TEST_F(MonsterAiTest, TheSampleMonstersOfTheSpecialAiTypes) {
+    _ST_J_HERO_INFO h = makeHero("chhero_3");
+    world->spawnHero(&h, 0, {1000, 1000}, true);
+    auto idleFrame = [&](B2DBodyNode* m) {
+        m->ai()->wanderTimer = 0.f;
+        m->ai()->gameAiUpdate(1.f / 60.f, world.get(), m);
+        return m->ai()->state;
+    };
+    // The cocoon casts its transformation as soon as it sees an enemy.
+    B2DBodyNode* cocoon = world->spawnMonster("chmon_cocoon", 1, {1150, 1000});
+    EXPECT_EQ(cocoon->combat.aiType, 10);
+    EXPECT_EQ(idleFrame(cocoon), AI_STAT_TRANSFORM_CASTING_KEEP);
+    // The transforming monster casts below 30 % of its HP.
+    B2DBodyNode* trans = world->spawnMonster("chmon_trans", 1, {200, 200});
+    trans->combat.hp = trans->combat.maxHp * 0.2f;
+    EXPECT_EQ(idleFrame(trans), AI_STAT_TRANSFORM_CASTING);
+    // The suicide bomber dies when its attack ends; the static split pod stands on a static body.
+    B2DBodyNode* bomber = world->spawnMonster("chmon_bomber", 1, {200, 600});
+    EXPECT_EQ(bomber->combat.aiType, 5);
+    ASSERT_FALSE(bomber->combat.skills.empty());
+    bomber->skillNode()->currentSkill = &bomber->combat.skills.front();
+    bomber->skillNode()->currentSkill->casting.step = int(bomber->skillNode()->currentSkill->casting.steps.size()) - 1;
+    bomber->ai()->state = AI_STAT_ATTACK;
+    bomber->ai()->TEST_endAiStat(world.get(), bomber);
+    EXPECT_EQ(bomber->ai()->state, AI_STAT_DEAD);
+    EXPECT_FALSE(bomber->isVisible());
+    B2DBodyNode* pod = world->spawnMonster("chmon_static_split", 1, {600, 200});
+    EXPECT_EQ(pod->combat.aiType, 14);
+    ASSERT_NE(pod->body, nullptr);
+    EXPECT_EQ(pod->body->GetType(), b2_staticBody);
+    // The shaman holds an area buff among its skills; the bosses have their scripted skills.
+    B2DBodyNode* shaman = world->spawnMonster("chmon_shaman_aura", 1, {600, 600});
+    EXPECT_EQ(shaman->combat.aiType, 3);
+    EXPECT_NE(findSkill(shaman->combat.skills, "sk_mon_aura_buff"), nullptr);
+    EXPECT_EQ(findSkill(shaman->combat.skills, "sk_mon_aura_buff")->pattern, pattern_area_buff);
+    B2DBodyNode* lich = world->spawnMonster("chmon_sk26", 1, {1400, 200});
+    for (const char* id : {"skboss_lich_0", "skboss_lich_1", "skboss_lich_2", "skboss_lich_3", "skboss_lich_6",
+                           "skboss_lich_7", "skboss_lich_8", "skboss_lich_9", "skboss_lich_10"})
+        EXPECT_NE(findSkill(lich->combat.skills, id), nullptr) << id;
+    EXPECT_TRUE(lich->boss);
+    // A monster in home mode 1 far from home walks back; near it, it forgets home and wanders.
+    B2DBodyNode* m = world->spawnMonster("chmon_test", 1, {200, 1400});
+    m->ai()->homeMode = 1;
+    m->ai()->homePoint = {200.f, 1700.f};
+    EXPECT_EQ(idleFrame(m), AI_STAT_MOVE);
+    EXPECT_EQ(m->ai()->homeMode, 1);
+    m->ai()->changeAiStat(world.get(), m, AI_STAT_IDLE);
+    m->ai()->homePoint = {200.f, 1500.f};
+    EXPECT_EQ(idleFrame(m), AI_STAT_MOVE);
+    EXPECT_EQ(m->ai()->homeMode, 0);
+    EXPECT_EQ(m->ai()->homePoint, (eng::Vec2{-1.f, -1.f}));
+}
+
 }  // namespace
