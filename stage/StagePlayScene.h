@@ -192,7 +192,7 @@ public:
     const UnitSceneDebugSwitches& debugSwitches() const override { return unitSwitches_; }
     float mapScale() const override { return debugMapScale_; }
     eng::Node* cameraMoveNode() const override { return camMoveNode_.get(); }
-    void setCameraMoveNode(eng::Node* node) override { camMoveNode_ = node; }
+    void setCameraMoveNode(const eng::WeakRef<eng::Node>& node) override { camMoveNode_ = node.get(); }
     // ---- UnitScene: screen effects (forwarded to StageScreenEffects)
     void screenEffect_Shake(const std::string& text) override;
     void screenEffect_Color(const std::string& text) override;

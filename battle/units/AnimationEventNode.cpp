@@ -63,6 +63,8 @@ void AnimationEventNode::spAnimationEndCallBack(eng::SkeletonNode* skeleton) {
                 u->getWorld()->addAppearEffect(u->getPosition());
                 GameAINode::addSplitMonster(u->getWorld(), u);
                 u->countsAsKill = false;
+            } else if (u->kind == UNIT_KIND_HERO) {
+                u->getWorld()->addDeadParticle(u);
             }
             ai->changeAiStat(u->getWorld(), u, AI_STAT_VANISH);
         }

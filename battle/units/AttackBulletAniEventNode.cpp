@@ -124,6 +124,16 @@ void AttackBulletAniEventNode::onEvent(eng::SkeletonNode* sk, const std::string&
         }
         return;
     }
+    if (name == "impact_down" || name == "impact_up") {
+        // At the bullet skeleton's "root" bone plus its "pos_bone".
+        B2DBodyNode* o = owner.get();
+        if (!o || !sk) return;
+        eng::Vec2 at;
+        for (const char* bone : {"root", "pos_bone"})
+            if (const eng::skel::Bone* b = sk->getSkeleton().findBone(bone)) at = at + eng::Vec2{b->x, b->y};
+        o->addImpactDownUpEffect(v, name == "impact_up", at, 1);
+        return;
+    }
     if (!s || handleSceneEffectEvent(s, name, v, screenEffect, completedLoops == 0, screenEffect)) return;
     if (name == "pull") {
         if (B2DBodyNode* o = owner.get(); o && world) world->checkRunPullAction(sk, o, screenEffect);

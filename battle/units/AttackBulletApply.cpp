@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "battle/units/AttackBullet.h"
+#include "data/progress/GamePlayCommonInfo.h"
 #include "battle/units/GameAINode.h"
 #include "battle/units/GameSkillNode.h"
 #include "battle/units/SkillKeywords.h"
@@ -333,8 +334,10 @@ void AttackBullet::applyDeath(B2DBodyNode* o, B2DBodyNode* t) {
     const bool lastStand = w && w->vasharnData().running;
     if (lastStand && t->kind == UNIT_KIND_MONSTER) {
         w->vasharnData().kills += 1;
-        if (t->boss || t == w->stageBossUnit())
+        if (t->boss || t == w->stageBossUnit()) {
             if (GameStatistic* st = GameStatistic::peekInstance()) st->addVasharnSkillBossMonKill();
+            GamePlayCommonInfo::getInstance()->checkAchievementVasharnSkillBossMonsterKill();
+        }
     }
     GameAINode* ai = t->ai();
     if (!t->leader) {

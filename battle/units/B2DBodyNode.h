@@ -181,6 +181,9 @@ public:
     // The "summon" animation event: the current skill of pattern 7 spawns its units.
     void childUnitSummonRun();
     void resetEffects();
+    // Every frame: the barrier bullets that still live are put on the unit (a sword-C bullet
+    // keeps its offset), one above it, with their depth-ordered skeletons moved along.
+    void changeBarrierPosition();
     // The damage-over-time entry of an attacker and attribute, or null.
     _DOT_ATK_INFO* getOneDotInfo(int attacker, int attribute);
 

@@ -120,133 +120,6 @@ bool GameAINode::isActionFinished(UnitWorld*, B2DBodyNode* u) const {
     return u && u->listener() && u->listener()->actionFinished;
 }
 
-// ---- per-frame upkeep
-
-bool GameAINode::gameAiUpdate(float dt, UnitWorld* world, B2DBodyNode* u) {
-    if (!u) return false;
-    UnitScene* scene = world ? world->getStagePlayScenePoint() : nullptr;
-    // 1. delayed appearance
-    if (appearancePending) {
-        if (wanderTimer > 0.f) wanderTimer -= dt;
-        if (wanderTimer > 0.f) return false;
-        wanderTimer = 0.f;
-        u->setVisible(true);
-        appearancePending = false;
-        setIdleStayTime();
-        int d = getHeroMoveDirection(u->facing);
-        if (d != u->direction || !u->shownSkeleton() || !u->shownSkeleton()->isVisible()) u->changeMoveDirectionAnimation(d);
-        if (scene && !scene->cameraMoveNode()) {
-            eng::Node* cam = eng::Node::create();
-            cam->setPosition(u->centre());
-            u->addChild(cam);
-            scene->setCameraMoveNode(cam);
-            scene->screenEffect_SoldierSkillRunCamAni(0.f, 3.0f);
-            scene->screenEffect_Shake_b();
-        }
-        return false;
-    }
-    // 2. drop
-    if (dropPoint.y > 0.f) {
-        float step = 800.f * dt;
-        if (dropPoint.y >= step) {
-            u->setPositionY(u->getPositionY() - step);
-            dropPoint.y -= step;
-        } else {
-            u->setPositionY(u->getPositionY() - dropPoint.y);
-            dropPoint.y = 0.f;
-        }
-        if (dropPoint.y <= 0.f) {
-            if (world) u->setReviveB2DBody(world->getPhysicsWorld());
-            if (scene) scene->screenEffect_Shake_b();
-        }
-        return false;
-    }
-    // 4. end of an action
-    if (isActionFinished(world, u)) TEST_endAiStat(world, u);
-    // 5. the surprise monster runs away
-    if (world && world->surpriseMonster() == u && world->surpriseState() == 3 &&
-        (state == AI_STAT_IDLE || state == AI_STAT_MOVE || state == AI_STAT_MOVE_TARGET))
-        changeAiStat(world, u, AI_STAT_DEAD);
-    // 6. last-stand freeze
-    if (world && world->vasharnData().running && !u->leader) return false;
-    // 7. revive particle
-    if (u->reviveParticleNode && u->reviveParticleTime > 0.f) {
-        u->reviveParticleTime -= dt;
-        if (u->reviveParticleTime <= 0.f) {
-            u->reviveParticleNode->removeFromParent();
-            u->reviveParticleNode = nullptr;
-        }
-    }
-    // 11. the leader's aim display
-    if (u->leader && world) leaderAimDisplay(world, u);
-    // 12. pause
-    if (scene && (scene->screenEffectRunning() || scene->anyRunCheck())) return false;
-    // 13. timers
-    attackTimer = std::min(attackTimer + dt, 10000.f);
-    if (idleStay > 0.f) idleStay = std::max(0.f, idleStay - dt);
-    if (comboTimer > 0.f) {
-        comboTimer -= dt;
-        if (comboTimer <= 0.f) {
-            comboTimer = 0.f;
-            comboCountdown = 99999;
-        }
-    }
-    if (resistLabelTimer > 0.f) resistLabelTimer = std::max(0.f, resistLabelTimer - dt);
-    if (u->swordCTime > 0.f) u->swordCTime = std::max(0.f, u->swordCTime - dt);
-    // 14. (the spawn delays; regeneration and dashes run with the movement code)
-    checkSpawnDelayTime(dt, u);
-    // 15. life time
-    if (u->lifeTimerOn && state != AI_STAT_DEAD && state != AI_STAT_VANISH) {
-        u->lifeTime -= dt;
-        if (u->lifeTime <= 0.f) changeAiStat(world, u, AI_STAT_DEAD);
-    }
-    // 16. the falldown countdown (the other handlers run elsewhere)
-    if (state == AI_STAT_FALLDOWN) {
-        if (falldownTime >= 0.f) falldownTime -= dt;
-        if (falldownTime <= 0.f) {
-            falldownTime = 0.f;
-            changeAiStat(world, u, AI_STAT_IDLE);
-        }
-        return false;
-    }
-    if (state == AI_STAT_IDLE && u->boss && idleStay > 0.f) return false;
-    return true;
-}
-
-void GameAINode::leaderAimDisplay(UnitWorld* world, B2DBodyNode* u) {
-    if (state == AI_STAT_DEAD || state == AI_STAT_VANISH) {
-        world->hideAniDistBase();
-        return;
-    }
-    UnitAimMarkers* aim = world->aimMarkers();
-    if (state == AI_STAT_ATTACK) {
-        const _COMBAT_SKILL_INFO* s = u->skillNode() ? u->skillNode()->currentSkill : nullptr;
-        const bool dash = s && s->pattern == pattern_dash;
-        if (aim && aim->ball && !(aim->ball->getPosition() == u->getPosition()) && !dash) {
-            aim->ball->setPosition(u->getPosition());
-            if (aim->wayLine) aim->wayLine->removeAllChildren();
-        }
-        if (!s || (s->slot != slot_combat_ai && !dash)) {
-            world->hideAniDistBase();
-        } else {
-            world->showAniDistBase();
-            if (aim && aim->dragging) u->skMoveDistance = 0.f;
-        }
-    } else {
-        if (aim && aim->ball && aim->base && aim->wayMarker && aim->ball->isVisible() &&
-            aim->ball->getPosition() == aim->base->getPosition() && aim->wayMarker->isVisible()) {
-            aim->wayMarker->setVisible(false);
-            if (aim->wayLine) aim->wayLine->removeAllChildren();
-        }
-        world->showAniDistBase();
-    }
-    if (aim && aim->targetMarker && aim->targetMarker->isVisible()) {
-        B2DBodyNode* t = target.get();
-        const int ts = t && t->ai() ? t->ai()->state : AI_STAT_DEAD;
-        if (!t || ts == AI_STAT_DEAD || ts == AI_STAT_VANISH) world->showAniDistWay(u->getPosition());
-    }
-}
-
 // ---- state change
 
 void GameAINode::changeAiStat(UnitWorld* world, B2DBodyNode* u, int newState) {
@@ -289,7 +162,10 @@ void GameAINode::changeAiStat(UnitWorld* world, B2DBodyNode* u, int newState) {
         u->removeMovePointInfoList();
         state = AI_STAT_ATTACK;
         firstAttack = false;
-        if (--bossMoveTurns <= 0) bossMoveTurns = 0;
+        if (--bossMoveTurns <= 0) {
+            bossMoveTurns = 0;
+            setMonBossMoveType(u);
+        }
         break;
     case AI_STAT_HIT:
         u->removeMovePointInfoList();
@@ -468,7 +344,8 @@ void GameAINode::endAttackAction(UnitWorld* world, B2DBodyNode* u) {
         // Before their last step a few skills jump the unit next to its target.
         if (last && (s->id == "skboss_dum_5" || s->id == "skdeassassin_drop" || s->id == "skgolem_boss_5")) {
             if (B2DBodyNode* t = target.get()) {
-                float angle = 0.f;
+                // A target on the unit's own point gives no direction: the unit's facing holds.
+                float angle = u->facing;
                 getAngleTwoPoint(u->getPosition(), t->getPosition(), &angle);
                 const float r = angle * 3.14159265f / 180.f;
                 const float d = u->bodyScale * 0.5f + 10.f;

@@ -1,12 +1,14 @@
 // The AI child of every unit: its state, its target and the timers that every unit keeps
 // whatever its state. changeAiStat is the only way a unit moves between states; death,
-// vanishing (with the gold of a kill), transformations and splits happen here. Targeting,
-// walking and the scripted bosses' choices are handled elsewhere and reach this node
-// through changeAiStat.
+// vanishing (with the gold of a kill), transformations and splits happen in GameAINode.cpp.
+// The per-frame update and its state handlers are spread by concern: GameAINodeUpdate.cpp
+// (the frame), GameAIAttackChoice.cpp, MonsterAI.cpp, FollowerAI.cpp, LeaderAI.cpp,
+// UnitMovement.cpp, UnitUpkeep.cpp and BossPatterns.cpp.
 #pragma once
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include "battle/units/B2DBodyNode.h"
 #include "engine/base/Math.h"
@@ -52,10 +54,8 @@ public:
     static GameAINode* create();
     bool init() override;
 
-    // The part of the per-frame update this node runs on its own: delayed appearance, drop,
-    // the end of an action, the last-stand freeze, the revive particle, the pause, the
-    // timers, the spawn delays, the life timer and the falldown countdown. The state
-    // handlers of walking and targeting run elsewhere after it when it returns true.
+    // The per-frame update: upkeep whatever the state, then the handler of the state. True
+    // when the update reached the state handler (false: it stopped early this frame).
     bool gameAiUpdate(float dt, UnitWorld* world, B2DBodyNode* unit);
     void changeAiStat(UnitWorld* world, B2DBodyNode* unit, int newState);
     bool isActionFinished(UnitWorld* world, B2DBodyNode* unit) const;
@@ -125,11 +125,82 @@ public:
     // a change sets the skill counter to 0, so the next attack is the special attack.
     void checkMonBossActionType(UnitWorld* world, B2DBodyNode* boss);
 
+    // ---- choosing an attack (GameAIAttackChoice.cpp)
+    void setAiAttackRunSkill(UnitWorld* world, B2DBodyNode* unit, const ATK_TARGET_INFO& info);
+    void setMonsterNotAiAttackRunSkill(UnitWorld* world, B2DBodyNode* unit, const ATK_TARGET_INFO& info);
+    void setAttackButtonAiAttackRunSkill(UnitWorld* world, B2DBodyNode* unit);
+    void checkAiStatChangeAnimation(UnitWorld* world, B2DBodyNode* unit);
+
+    // ---- monster logic (MonsterAI.cpp)
+    void checkMonAiIdleState(float dt, UnitWorld* world, B2DBodyNode* unit);
+    void checkMonAiMoveState(float dt, UnitWorld* world, B2DBodyNode* unit);
+    void checkMonAiMoveTargetState(float dt, UnitWorld* world, B2DBodyNode* unit);
+    void checkMonAutoMovePos(UnitWorld* world, B2DBodyNode* unit);
+    bool checkAvailableMonTapWithPoint(eng::Vec2& point, UnitWorld* world, B2DBodyNode* unit);
+    void setAtkPossibleCoerciveMove(eng::Vec2 point, UnitWorld* world, B2DBodyNode* unit);
+    static int checkTargetExist(UnitWorld* world, B2DBodyNode* unit);
+    void checkTeleportMvTime(float dt, UnitWorld* world, B2DBodyNode* unit);
+    static void checkLeaderTargetChangeColor(float dt, UnitWorld* world, B2DBodyNode* unit);
+    static void showExclamationmarkNode(UnitWorld* world, B2DBodyNode* unit, const std::string& image);
+
+    // ---- followers (FollowerAI.cpp)
+    void checkHeroAiIdleState(float dt, UnitWorld* world, B2DBodyNode* unit);
+    void checkHeroAiMoveState(float dt, UnitWorld* world, B2DBodyNode* unit);
+    void checkHeroAiMoveTargetState(float dt, UnitWorld* world, B2DBodyNode* unit);
+    static int check_Soldier_Spawn(B2DBodyNode* leader, B2DBodyNode* unit);
+    static void run_Soldier_Spawn(UnitWorld* world, B2DBodyNode* leader, B2DBodyNode* unit);
+    // The follower's formation point: the leader's position plus the world's formation place.
+    static eng::Vec2 formationPoint(UnitWorld* world, B2DBodyNode* leader, B2DBodyNode* unit);
+
+    // ---- the party leader and dashes (LeaderAI.cpp)
+    void checkHeroLeaderAiIdleState(float dt, UnitWorld* world, B2DBodyNode* unit);
+    void checkHeroLeaderAiMoveState(float dt, UnitWorld* world, B2DBodyNode* unit);
+    void checkHeroLeaderAiMoveTargetState(float dt, UnitWorld* world, B2DBodyNode* unit);
+    void checkAttackDashMove(float dt, UnitWorld* world, B2DBodyNode* unit);
+    static void checkDashSkillTime(float dt, UnitWorld* world, B2DBodyNode* unit);
+
+    // ---- straight and forced movement (UnitMovement.cpp)
+    // One straight step from the unit towards a goal at v metres per second (at most 20 px,
+    // none while a wall lies within reach); returns the distance to the goal before the step.
+    static float straightWalkStep(float dt, UnitWorld* world, B2DBodyNode* unit, eng::Vec2 goal, float speed);
+    // The unit's move speed, metres per second (working value plus its buff value).
+    static float unitMoveSpeed(const B2DBodyNode* unit);
+    static void knockbackMove(float dt, UnitWorld* world, B2DBodyNode* unit);
+    static void pullMove(float dt, UnitWorld* world, B2DBodyNode* unit);
+    static void skAniMove(float dt, UnitWorld* world, B2DBodyNode* unit);
+    // Puts the unit at a map point: stored position, node, body and depth.
+    static void placeUnitAt(UnitWorld* world, B2DBodyNode* unit, eng::Vec2 point);
+
+    // ---- regeneration and damage over time (UnitUpkeep.cpp)
+    void checkHpMpRegenTime(float dt, UnitWorld* world, B2DBodyNode* unit);
+    void checkDotAttacked(float dt, UnitWorld* world, B2DBodyNode* unit);
+    // One tick of an entry: the damage it did (0 with resist 100 or more); never kills.
+    static float calcDotAttackkDamage(UnitWorld* world, const _DOT_ATK_INFO& entry, B2DBodyNode* unit);
+    static void hideAuraAniNodeAction(eng::Node* node);
+
+    // ---- scripted bosses (BossPatterns.cpp)
+    int getBossMonAiAtkNum(B2DBodyNode* boss);
+    void setBossMonAiAttackRunSkill(UnitWorld* world, B2DBodyNode* boss);
+    // The names a boss queues for its counter (c above 0) or its special attack (c = 0).
+    std::vector<std::string> bossSkillList(UnitWorld* world, B2DBodyNode* boss, int counter);
+    eng::Vec2 getTeleportMovePos(UnitWorld* world, B2DBodyNode* boss);
+    void setMonBossMoveType(B2DBodyNode* boss);
+    void checkBossMonMovePos(UnitWorld* world, B2DBodyNode* boss, eng::Vec2& point);
+    void checkBossMonAiIdleState(float dt, UnitWorld* world, B2DBodyNode* boss);
+    void checkMonAiCoerciveMoveState(float dt, UnitWorld* world, B2DBodyNode* boss);
+    void checkBossMonMoveEndAttack(UnitWorld* world, B2DBodyNode* boss);
+    static void checkHeroLeaderTeleportMove(UnitWorld* world, B2DBodyNode* leader);
+
 private:
     B2DBodyNode* unit() const { return dynamic_cast<B2DBodyNode*>(getParent()); }
     void enterDead(UnitWorld* world, B2DBodyNode* unit, int oldState);
     void enterVanish(UnitWorld* world, B2DBodyNode* unit);
     void endAttackAction(UnitWorld* world, B2DBodyNode* unit);
+    void endDash(UnitWorld* world, B2DBodyNode* unit, bool normalEnd);
+    void runStateHandler(float dt, UnitWorld* world, B2DBodyNode* unit);
+    // Starts a skill of the unit's list: queued and run; false when it cannot be paid for.
+    bool startSkill(B2DBodyNode* unit, _COMBAT_SKILL_INFO* skill);
+    void backToIdle(UnitWorld* world, B2DBodyNode* unit);
     void leaderAimDisplay(UnitWorld* world, B2DBodyNode* leader);
     void vasharnSkillEnd(UnitWorld* world, B2DBodyNode* leader, const _COMBAT_SKILL_INFO* finished);
     static void spawnCopies(UnitWorld* world, B2DBodyNode* unit, int count);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "battle/units/B2DBodyNode.h"
+#include "battle/units/AttackBullet.h"
 #include "battle/units/GameAINode.h"
 #include "battle/units/GameSkillNode.h"
 #include "battle/units/SkillKeywords.h"
@@ -356,4 +357,24 @@ _DOT_ATK_INFO* B2DBodyNode::getOneDotInfo(int attacker, int attribute) {
     for (auto& d : ai_->dots)
         if (d.attacker == attacker && d.attribute == attribute) return &d;
     return nullptr;
+}
+
+// ---- barrier bullets
+
+void B2DBodyNode::changeBarrierPosition() {
+    std::erase_if(barrierBullets, [](const eng::WeakRef<eng::Node>& r) { return !r.get(); });
+    for (const auto& ref : barrierBullets) {
+        auto* b = dynamic_cast<AttackBullet*>(ref.get());
+        if (!b || (b->lifeTime <= 0.f && b->remainingTime <= 0.f && b->animations.empty())) continue;
+        const eng::Vec2 to = b->skill.pattern == pattern_sword_c_effect ? getPosition() + b->boneOffset : getPosition();
+        const eng::Vec2 delta = to - b->getPosition();
+        b->setPosition(to);
+        b->setLocalZOrder(getLocalZOrder() + 1);
+        for (const BulletAnimation& a : b->animations) {
+            eng::SkeletonNode* sk = a.skeleton.get();
+            if (!sk || sk->getParent() == b) continue;  // the bullet's own children move with it
+            sk->setPosition(sk->getPosition() + delta);
+            if (a.layerKind == 1) sk->setLocalZOrder(getLocalZOrder() + 1);
+        }
+    }
 }

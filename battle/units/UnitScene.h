@@ -41,9 +41,10 @@ public:
         return off;
     }
     virtual float mapScale() const { return 1.2f; }
-    // The node the camera follows on a unit shown after a delayed appearance (or none).
+    // The node the camera follows on a unit shown after a delayed appearance (or none). The
+    // node is a child of a unit that an event action may remove, so the scene keeps it weak.
     virtual eng::Node* cameraMoveNode() const { return nullptr; }
-    virtual void setCameraMoveNode(eng::Node* node) { (void)node; }
+    virtual void setCameraMoveNode(const eng::WeakRef<eng::Node>& node) { (void)node; }
 
     // ---- screen effects (texts of three comma-separated fields where noted)
     virtual void screenEffect_Shake(const std::string& offsetCountDuration) { (void)offsetCountDuration; }

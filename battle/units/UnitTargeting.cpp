@@ -63,6 +63,21 @@ B2DBodyNode* getMonsterInHeroAtkDistSightDist(UnitWorld* world, B2DBodyNode* u) 
     return inAttack ? inAttack : inSight;
 }
 
+B2DBodyNode* getMonsterInHeroAttackDist(UnitWorld* world, B2DBodyNode* u) {
+    if (!world || !u || gone(u)) return nullptr;
+    B2DBodyNode* best = nullptr;
+    float bestD = kNoBest;
+    for (B2DBodyNode* m : world->monsterList()) {
+        if (!m || gone(m) || (m->activity != 1 && m->activity != 2)) continue;
+        const float d = distanceP1toP2(u->getPosition(), m->getPosition());
+        if (d <= unitAttackReach(u) && d < bestD) {
+            bestD = d;
+            best = m;
+        }
+    }
+    return best;
+}
+
 GameAINode::ATK_TARGET_INFO GameAINode::getTargetDistTypeAngle(UnitWorld* world, B2DBodyNode* u, B2DBodyNode* t) {
     ATK_TARGET_INFO r;
     const bool hiddenMarkOnly = u && t && u->kind == UNIT_KIND_HERO && !u->leader && isMarkOnlyMonster(t->unitId) &&

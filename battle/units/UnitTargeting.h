@@ -10,3 +10,5 @@ float unitSightReach(const B2DBodyNode* unit);
 float unitAttackReach(const B2DBodyNode* unit);
 B2DBodyNode* getHeroInMonsterSightDist(UnitWorld* world, B2DBodyNode* unit);
 B2DBodyNode* getMonsterInHeroAtkDistSightDist(UnitWorld* world, B2DBodyNode* unit);
+// The nearest monster within the unit's attack reach (no special-target or AI-type rules).
+B2DBodyNode* getMonsterInHeroAttackDist(UnitWorld* world, B2DBodyNode* unit);

@@ -163,4 +163,28 @@ public:
     virtual void showNoticeText(const std::string& text, const std::string& colour, float seconds) {
         (void)text; (void)colour; (void)seconds;
     }
+
+    // ---- what the unit AI needs of the world: routes, formation, map points, markers
+    // (neutral defaults: nothing is routed, no formation, no points)
+    // Routes a unit to a point of its own map (monster walks, boss walks, wandering); false
+    // when the unit is on no map or no route exists. The route fills the unit's move queue.
+    virtual bool checkMonTapWithPoint(const eng::Vec2& point, B2DBodyNode* unit) {
+        (void)point; (void)unit;
+        return false;
+    }
+    // Routes a party unit to a point on any map (followers); false when there is no route.
+    virtual bool routePartyUnitToPoint(B2DBodyNode* unit, const eng::Vec2& point) {
+        (void)unit; (void)point;
+        return false;
+    }
+    // The formation place of a party slot relative to the leader's, pixels; (0, 0), the
+    // leader's own place, for a slot without a formation entry.
+    virtual eng::Vec2 formationOffset(int partySlot) const { (void)partySlot; return {}; }
+    // A dummy point of the unit's map ((0, 0) when the map has none of that name).
+    virtual eng::Vec2 dummyPointOnMap(const eng::Node* map, const std::string& name) const {
+        (void)map;
+        return getDummyObjectPosition(name);
+    }
+    // How many times in a row the player tapped the leader's current target.
+    virtual int sameTargetTapCount() const { return 0; }
 };

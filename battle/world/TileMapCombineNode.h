@@ -153,7 +153,7 @@ public:
     const std::array<FORMATION_HERO_NODE, 4>& formation() const { return formation_; }
     int getFormationLeaderIndex() const { return formationLeader_; }
     // The formation place of a party slot relative to the leader's, pixels.
-    eng::Vec2 formationOffset(int partySlot) const;
+    eng::Vec2 formationOffset(int partySlot) const override;
 
     // ---- routing (units take the legs as move entries)
     // The first map, in map order, whose path area holds the point and which has a tile there.
@@ -278,7 +278,18 @@ public:
     bool checkHeroTapWithPoint(const eng::Vec2& point);
     // Routes a unit to a point of its own map only; a chasing unit (AI state 2) gets the
     // first point of the path only.
-    bool checkMonTapWithPoint(const eng::Vec2& point, B2DBodyNode* unit);
+    bool checkMonTapWithPoint(const eng::Vec2& point, B2DBodyNode* unit) override;
+
+    // ---- the unit AI's routes and map points (UnitWorld)
+    bool routePartyUnitToPoint(B2DBodyNode* unit, const eng::Vec2& point) override {
+        return checkHeroPointWithLeaderPoint(unit, point) != nullptr;
+    }
+    // A dummy point of the unit's map; for a unit on no map, the first point of that name.
+    eng::Vec2 dummyPointOnMap(const eng::Node* map, const std::string& name) const override {
+        const auto* m = dynamic_cast<const TileMapNode*>(map);
+        return m ? getDummyObjectPosition(m->getMapName(), name) : getDummyObjectPosition(name);
+    }
+    int sameTargetTapCount() const override { return sameTargetTaps_; }
 
 
     // ---- the running battle: the frame tick and the player's input on the map
@@ -358,7 +369,6 @@ public:
     eng::Node* directionArrowHolder() const { return directionArrowHolder_.get(); }
     bool isDragging() const { return aim_.dragging; }
     void setDragging(bool on) { aim_.dragging = on; }
-    int sameTargetTapCount() const { return sameTargetTaps_; }
     // The monster the target markers stand on (null once it has left the battle).
     B2DBodyNode* markedMonster() const { return markedMonster_.get(); }
 

@@ -88,22 +88,6 @@ Vec2 keepInRing(const Vec2& base, Vec2 target) {
     return {std::trunc(target.x), std::trunc(target.y)};
 }
 
-// A 2-second mark above the unit's hit box.
-void showExclamationmarkNode(B2DBodyNode* u, const std::string& image) {
-    float top = 0.f;
-    if (eng::SkeletonNode* sk = u->shownSkeleton()) {
-        sk->updateWorldTransform();
-        top = std::max(0.f, getPointHitBoxMaxY(sk->getSkeleton()) * sk->getScaleY());
-    }
-    eng::Sprite* mark = eng::Sprite::create("Res/control/" + image);
-    if (!mark) return;
-    mark->setName("exclamation_mark");
-    mark->setAnchorPoint({0.5f, 0.f});
-    mark->setPosition(u->getContentSize().width * 0.5f, top + 50.f);
-    u->addChild(mark, 2);
-    mark->runAction(eng::Sequence::create({eng::DelayTime::create(kExclamationSeconds), eng::RemoveSelf::create()}));
-}
-
 // Puts the nodes at the point and shows them.
 void showAt(std::initializer_list<eng::Node*> nodes, Vec2 point) {
     for (eng::Node* n : nodes) {
@@ -469,7 +453,7 @@ void TileMapCombineNode::allHeroShowExclamationMark() {
     for (B2DBodyNode* u : party) {
         const int st = aiState(u);
         if (st == AI_STAT_DEAD || st == AI_STAT_VANISH || st == 9) continue;
-        showExclamationmarkNode(u, "emo.png");
+        GameAINode::showExclamationmarkNode(this, u, "emo.png");
     }
 }
 

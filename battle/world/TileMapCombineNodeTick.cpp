@@ -79,28 +79,6 @@ void think(TileMapCombineNode& world, B2DBodyNode* u, float dt) {
 }
 
 
-// A barrier bullet follows its unit: onto the unit (sword-C keeps its offset), one above the
-// unit's depth, its effect skeletons along with it.
-void changeBarrierPosition(B2DBodyNode* u) {
-    auto& list = u->barrierBullets;
-    list.erase(std::remove_if(list.begin(), list.end(), [](const eng::WeakRef<eng::Node>& r) { return !r.get(); }),
-               list.end());
-    const int z = u->getLocalZOrder() + 1;
-    for (const eng::WeakRef<eng::Node>& r : list) {
-        auto* b = dynamic_cast<AttackBullet*>(r.get());
-        if (!b || b->isSpent()) continue;
-        const Vec2 to = b->skill.pattern == pattern_sword_c_effect ? u->getPosition() + b->boneOffset : u->getPosition();
-        b->setPosition(to);
-        b->setLocalZOrder(z);
-        for (const BulletAnimation& a : b->animations) {
-            eng::SkeletonNode* sk = a.skeleton.get();
-            if (!sk) continue;
-            sk->setPosition(to);
-            if (a.layerKind == 1) sk->setLocalZOrder(z);
-        }
-    }
-}
-
 }  // namespace
 
 void TileMapCombineNode::IsometricTileMapTick(UnitScene* scene, float dt, const std::vector<int>& heldKeys) {
@@ -245,7 +223,7 @@ void TileMapCombineNode::check_Etc_posion_info(float dt) {
         if (party && u->partyArrow) u->partyArrow->setRotation(arrowRotation(u->facing));
         // (the HP bar is a child of the unit and moves with it)
         if (u->skillNode()) u->skillNode()->skillBuffDebuffUpdate(dt);
-        changeBarrierPosition(u);
+        u->changeBarrierPosition();
         u->debugShowHitBoxNode();
     }
 }

@@ -52,7 +52,7 @@ TEST_F(HeroesTest, LeaderFromHeroFileMatchesHandComputedValues) {
     // The first hero of an empty band gets no default quick slot.
     EXPECT_EQ(h->quickSlot[1], -1);
     ASSERT_EQ(h->dashSkills.size(), 1u);
-    EXPECT_FLOAT_EQ(h->dashSkills[0].value, 3.f);
+    EXPECT_FLOAT_EQ(h->dashSkills[0].value, 12.f);  // 384 px a second
     ASSERT_EQ(h->batSkills.size(), 1u);
     EXPECT_EQ(h->batSkills[0].tree, 1);
 }

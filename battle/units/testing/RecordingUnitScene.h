@@ -26,7 +26,7 @@ public:
     bool screenEffectRunning() const override { return effectRunning; }
     const UnitSceneDebugSwitches& debugSwitches() const override { return debug; }
     eng::Node* cameraMoveNode() const override { return camera.get(); }
-    void setCameraMoveNode(eng::Node* node) override { camera = node; calls.push_back("camera-node"); }
+    void setCameraMoveNode(const eng::WeakRef<eng::Node>& node) override { camera = node; calls.push_back("camera-node"); }
     void screenEffect_Shake(const std::string& t) override { calls.push_back("shake:" + t); }
     void screenEffect_Scale(const std::string& t) override { calls.push_back("scale:" + t); }
     void screenEffect_Color(const std::string& t) override { calls.push_back("color:" + t); }

@@ -147,6 +147,51 @@ b2Body* UnitTestWorld::addMapBody(const std::string& name, eng::Vec2 position, f
     return b;
 }
 
+b2Body* UnitTestWorld::addWall(eng::Vec2 centre, eng::Vec2 halfSize) {
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    def.position.Set(centre.x / kPixelsPerMetre, centre.y / kPixelsPerMetre);
+    b2Body* b = physics_->CreateBody(&def);
+    b2PolygonShape box;
+    box.SetAsBox(halfSize.x / kPixelsPerMetre, halfSize.y / kPixelsPerMetre);
+    b->CreateFixture(&box, 0.f);
+    return b;
+}
+
+namespace {
+
+class WallHit : public b2RayCastCallback {
+public:
+    float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2&, float) override {
+        b2Body* b = f->GetBody();
+        if (b->GetUserData().pointer == 0 || b->GetType() == b2_staticBody) {
+            hit = true;
+            return 0.f;
+        }
+        return -1.f;
+    }
+    bool hit = false;
+};
+
+}  // namespace
+
+bool UnitTestWorld::checkMonTapWithPoint(const eng::Vec2& p, B2DBodyNode* u) {
+    ++routeRequests;
+    if (!u || !u->map) return false;
+    if (p.x < routableMin.x || p.y < routableMin.y || p.x > routableMax.x || p.y > routableMax.y) return false;
+    const eng::Vec2 from = u->getPosition();
+    const b2Vec2 a{from.x / kPixelsPerMetre, from.y / kPixelsPerMetre}, b{p.x / kPixelsPerMetre, p.y / kPixelsPerMetre};
+    if ((b - a).LengthSquared() > 0.f) {
+        WallHit cb;
+        physics_->RayCast(&cb, a, b);
+        if (cb.hit) return false;
+    }
+    u->moveQueue.clear();
+    u->addMovePoints(0, {p});
+    u->setMoveAction();
+    return true;
+}
+
 b2Body* UnitTestWorld::checkMapB2dBody(const std::string& checkId) {
     auto it = mapBodies_.find(checkId);
     if (it == mapBodies_.end()) return nullptr;

@@ -102,6 +102,26 @@ public:
     // Markers a test sets up (nodes it owns), none by default.
     UnitAimMarkers aim;
 
+    // ---- routes of the AI: a straight one-point route on the unit's map to a point inside the
+    // routable area that no wall line crosses
+    bool checkMonTapWithPoint(const eng::Vec2& point, B2DBodyNode* unit) override;
+    bool routePartyUnitToPoint(B2DBodyNode* unit, const eng::Vec2& point) override {
+        return checkMonTapWithPoint(point, unit);
+    }
+    eng::Vec2 formationOffset(int partySlot) const override {
+        auto it = formation.find(partySlot);
+        return it == formation.end() ? eng::Vec2{} : it->second;
+    }
+    int sameTargetTapCount() const override { return sameTargetTaps; }
+    void addTeleportMoveParticle(eng::Vec2) override { note("teleport-particle", nullptr); }
+    void addDeadParticle(B2DBodyNode* u) override { note("dead-particle", u); }
+    // A static wall box (no unit on it) centred at a point.
+    b2Body* addWall(eng::Vec2 centre, eng::Vec2 halfSize);
+    eng::Vec2 routableMin{0.f, 0.f}, routableMax{4000.f, 4000.f};
+    std::map<int, eng::Vec2> formation;  // formation places by party slot
+    int sameTargetTaps = 0;
+    int routeRequests = 0;
+
     eng::Node* mapNode() const { return map_.get(); }
     // A pre-built map body named by a check id (a static box of the size at the position).
     b2Body* addMapBody(const std::string& name, eng::Vec2 position, float halfSize);

@@ -280,12 +280,16 @@ TEST_F(AiStateTest, LeaderAimDisplayFollowsItsState) {
     B2DBodyNode* l = world->spawnHero(&h, 0, {300, 300}, true);
     l->skillNode()->currentSkill = l->getSelectedSkillInfo("sk_batk_swd");  // "slot_combat_ai"
     change(l, AI_STAT_ATTACK);
+    ball->setPosition({5.f, 5.f});  // off the base: the ball stays where the player left it
     l->skMoveDistance = 20.f;
+    // The skill move takes the frame (forced movement ends the update), then the aim shows.
+    l->ai()->gameAiUpdate(0.f, world.get(), l);
+    EXPECT_FALSE(world->called("show-aim"));
+    EXPECT_FLOAT_EQ(l->skMoveDistance, 0.f);
     l->ai()->gameAiUpdate(0.f, world.get(), l);
     EXPECT_TRUE(world->called("show-aim"));
     EXPECT_EQ(ball->getPosition(), l->getPosition());
     EXPECT_EQ(line->getChildrenCount(), 0u);
-    EXPECT_FLOAT_EQ(l->skMoveDistance, 0.f);  // dragging
     EXPECT_TRUE(world->called("aim-way"));    // marker shown, no target
     world->calls.clear();
     change(l, AI_STAT_DEAD);

@@ -99,9 +99,10 @@ TEST_F(BattleTickTest, PadSteeringReachesTheRingInOneFrame) {
     input_->padBase = Vec2(100.f, 100.f);
     input_->padBall = Vec2(100.f, 140.f);  // straight up
     input_->padHold = 30.f;
-    world_->IsometricTileMapTick(input_, kFrame, {});
+    // The tick's first step alone: the leader's own step after it may bring the ball home
+    // (an attacking leader does).
+    world_->virtualPadMoveing(input_, kFrame);
     EXPECT_FLOAT_EQ(input_->padHold, 30.f + kFrame);
-    // The leader's step may have put the base on the leader again; the ball is on its ring.
     const Vec2 ball = aim->ball->getPosition();
     EXPECT_NEAR(ball.x, std::trunc(base.x), 1.f);
     EXPECT_NEAR(ball.y - base.y, 70.f, 1.f);

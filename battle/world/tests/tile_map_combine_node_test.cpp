@@ -358,7 +358,7 @@ TEST_F(BattleWorldTest, EveryStageAndDungeonOfTheSampleDocumentsBuilds) {
             ++maps;
         }
     }
-    EXPECT_EQ(maps, 13);
+    EXPECT_EQ(maps, 14);
 }
 
 TEST_F(BattleWorldTest, HeadlessFrameDrawsMapLayersAndDecorations) {
