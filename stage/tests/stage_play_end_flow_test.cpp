@@ -15,6 +15,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/Text.h"
 #include "stage/overlay/EffColorLayer.h"
+#include "stage/play/PlayBackKey.h"
 #include "stage/tests/PlayEndTestSupport.h"
 
 namespace {
@@ -288,6 +289,45 @@ TEST_F(PlayEndTest, TheFirstLastStandMessagePausesOnce) {
     ASSERT_TRUE(tap(flow->feedbackPopup(), "button_close"));
     EXPECT_EQ(flow->feedbackPopup(), nullptr);
     EXPECT_TRUE(eng::Director::getInstance()->isPaused());
+}
+
+TEST_F(PlayEndTest, TheBackKeyTogglesALoadingPauseClosesTheGemBuyAndDeclinesTheOffer) {
+    play->loading = true;
+    EXPECT_TRUE(stagePlayBackKey(*play, *menu, *flow));
+    EXPECT_TRUE(play->paused);
+    EXPECT_EQ(menu->pausePopup(), nullptr);  // no popup while loading
+    EXPECT_TRUE(stagePlayBackKey(*play, *menu, *flow));
+    EXPECT_FALSE(play->paused);
+    EXPECT_FALSE(eng::Director::getInstance()->isPaused());
+
+    play->loading = false;
+    EXPECT_FALSE(stagePlayBackKey(*play, *menu, *flow));  // ordinary play: nothing
+    EXPECT_FALSE(play->paused);
+
+    getGemP()->gem = 0;
+    leaderDown();
+    flow->pressReviveYesButton();
+    ASSERT_NE(flow->gemBuyPopup(), nullptr);
+    EXPECT_TRUE(stagePlayBackKey(*play, *menu, *flow));
+    EXPECT_EQ(flow->gemBuyPopup(), nullptr);
+    EXPECT_NE(flow->revivePopup(), nullptr);  // only the gem-buy popup closed
+    EXPECT_FALSE(play->called("book-fail"));
+    EXPECT_TRUE(stagePlayBackKey(*play, *menu, *flow));
+    EXPECT_EQ(flow->revivePopup(), nullptr);
+    EXPECT_EQ(play->count("book-fail"), 1);
+    EXPECT_FALSE(stagePlayBackKey(*play, *menu, *flow));
+    EXPECT_EQ(play->count("book-fail"), 1);
+}
+
+TEST_F(PlayEndTest, ThePausePopupAndTheReviveOfferAreDrawnHeadless) {
+    menu->checkPauseBtnType();
+    ASSERT_NE(menu->pausePopup(), nullptr);
+    if (!screenshot("pause_popup.png")) GTEST_SKIP() << "no SDL video here";
+    menu->checkPauseBtnType();
+    getGemP()->gem = 9;
+    leaderDown();
+    ASSERT_NE(flow->revivePopup(), nullptr);
+    EXPECT_TRUE(screenshot("revive_offer.png"));
 }
 
 }  // namespace
