@@ -71,6 +71,10 @@ int& StagePlayEndFlow::gemReviveCount() {
 
 StagePlayEndFlow::StagePlayEndFlow(PlayEndHost& host) : host_(host) {}
 
+StagePlayEndFlow::~StagePlayEndFlow() {
+    for (eng::WeakRef<eng::Node>* n : {&revive_, &gemBuy_, &feedback_, &failNode_, &endAni_}) removeNode(*n);
+}
+
 eng::Node* StagePlayEndFlow::addPopup(const char* layout, int z, eng::WeakRef<eng::Node>& slot) {
     removeNode(slot);
     eng::Node* popup = eng::ui::LayoutLoader::createNode(layout);

@@ -33,6 +33,10 @@ public:
     static constexpr const char* kGemTopUpProduct = "gem_revive_60";
 
     explicit StagePlayEndFlow(PlayEndHost& host);
+    // Takes its popups and timers off the scene (they call back into the flow).
+    ~StagePlayEndFlow() override;
+    StagePlayEndFlow(const StagePlayEndFlow&) = delete;
+    StagePlayEndFlow& operator=(const StagePlayEndFlow&) = delete;
 
     // ---- the leader's fall and the offer
     void startFailScreenEffect();

@@ -85,6 +85,11 @@ void addPlayingRewardItem(PlayingRewardList& list, const std::string& itemId, in
 StagePlayPauseMenu::StagePlayPauseMenu(PlayEndHost& host, const PlayingRewardList* rewards)
     : host_(host), rewards_(rewards) {}
 
+StagePlayPauseMenu::~StagePlayPauseMenu() {
+    removePausePopup();
+    removeQuitPopUp();
+}
+
 // ---------------------------------------------------------------- pausing
 
 void StagePlayPauseMenu::setupPauseButton() {

@@ -32,6 +32,10 @@ public:
 
     // host outlives the menu (the scene owns both); rewards may be null (no summary).
     StagePlayPauseMenu(PlayEndHost& host, const PlayingRewardList* rewards);
+    // Takes its popups off the HUD (their buttons call back into the menu).
+    ~StagePlayPauseMenu();
+    StagePlayPauseMenu(const StagePlayPauseMenu&) = delete;
+    StagePlayPauseMenu& operator=(const StagePlayPauseMenu&) = delete;
 
     // Binds the HUD's "button_pause" to the pause toggle (once the HUD is built).
     void setupPauseButton();
