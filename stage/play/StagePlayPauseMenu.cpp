@@ -233,7 +233,7 @@ void StagePlayPauseMenu::pressOptionOnOffButton(int tag) {
 void StagePlayPauseMenu::pressHelpButton() {
     GameFileDataInfo* info = GameFileDataInfo::getInstance();
     const std::string helpId = info->getOneValueDataFromKeyValMap("help_data", "help_playhud", 1);
-    if (helpId.empty()) {
+    if (helpId.empty() || helpId == "-1") {
         eng::reportMissingLookup(eng::LookupKind::TableRow, "help_playhud", "help_data");
         return;
     }

@@ -9,6 +9,7 @@
 #include "battle/world/event/EventTriggers.h"
 #include "battle/world/event/GameMsgEvent.h"
 #include "data/records/Items.h"
+#include "engine/base/MissingLookup.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/ui/Widget.h"
@@ -210,6 +211,38 @@ TEST_F(StagePlayInteractionTest, TheHudPadDrivesTheScenesWorldSideAndClosesByIts
     EXPECT_FALSE(pads->holdLayerShown());
     EXPECT_EQ(play->runCheck[3], 0);
     EXPECT_EQ(queued(), 0u);
+}
+
+TEST_F(StagePlayInteractionTest, TheSampleContentAnswersEveryLookupOfThesePopups) {
+    eng::resetMissingLookupCount();
+    addPlayingRewardItem(rewards, "it_potion_hp", 2, "potion_hp.png");
+    menu->showPausePopup();
+    menu->pressStageMoreButton();
+    menu->showQuitPopup();
+    play->state = 2;
+    flow->show_popup_revive_free();
+    flow->show_popup_ad_revive();
+    flow->adShowEndButtonChange();
+    flow->show_popup_revive();
+    flow->showGemBuyAskPopupNode();
+    flow->showCommonFeedbackMessage("msg_vasharn_skill", "title_vasharn_skill");
+    play->result = 1;
+    flow->setGamePlayEndAni();
+    addEvent("gate", TRIGGER_NPC_CLICK, "", 0);
+    pads->showHoldBtnAni("gate", StagePlayInteraction::kLockedNpc);
+    ASSERT_NE(pads->holdLayer()->skeleton(), nullptr);
+    for (const char* name : {"stand", "nokey", "rotate", "open"})
+        EXPECT_NE(pads->holdLayer()->skeleton()->setAnimation(0, name, false), nullptr) << name;
+    EXPECT_EQ(eng::missingLookupCount(), 0u);
+
+    // A missing help row is reported, and the pause stays as it was.
+    putTable("help_data", "help_id,value,title_key,text_key\nhelp_dungeon,part_help_dungeon.csb,t,x\n");
+    menu->checkPauseBtnType();
+    ASSERT_TRUE(play->paused);
+    menu->pressHelpButton();
+    EXPECT_EQ(eng::missingLookupCount(), 1u);
+    EXPECT_TRUE(play->paused);
+    EXPECT_NE(menu->pausePopup(), nullptr);
 }
 
 }  // namespace
