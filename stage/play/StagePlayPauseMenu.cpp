@@ -79,7 +79,7 @@ void addPlayingRewardItem(PlayingRewardList& list, const std::string& itemId, in
             e.count += count;
             return;
         }
-    list.push_back({itemId, iconFile, count});
+    list.push_back({itemId, count, iconFile});
 }
 
 StagePlayPauseMenu::StagePlayPauseMenu(PlayEndHost& host, const PlayingRewardList* rewards)

@@ -10,16 +10,12 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "data/progress/ScreenServices.h"
 #include "engine/core/Node.h"
 
 class PlayEndHost;
 
-// One entry of the battle's loot summary.
-struct _PLAYING_REWARD_ITEM {
-    std::string itemId;
-    std::string iconFile;  // under "Res/icon/itemicon/"
-    int count = 0;
-};
+// The battle's loot summary: the battle record's picked-up items (BattleSceneRecord::items).
 using PlayingRewardList = std::vector<_PLAYING_REWARD_ITEM>;
 // Adds the count to the entry of the same item, or appends a new entry.
 void addPlayingRewardItem(PlayingRewardList& list, const std::string& itemId, int count, const std::string& iconFile);

@@ -45,11 +45,15 @@ TEST_F(PlayEndTest, PauseByTapShowsThePopupAndTheResumeSavesTheOptions) {
     EXPECT_FALSE(hud->virtualPadLayer()->isVisible());
     EXPECT_TRUE(play->called("drag-aim-reset"));
     const HudSkillSlot& slot = hud->skillSlot(1);
-    if (slot.button) EXPECT_EQ(slot.button->getPosition(), slot.posDirect);
+    if (slot.button) {
+        EXPECT_EQ(slot.button->getPosition(), slot.posDirect);
+    }
     EXPECT_EQ(savedOptions().vc_pad, 1);  // not saved yet
     ASSERT_TRUE(tap(popup, "btn_control"));
     EXPECT_TRUE(hud->virtualPadLayer()->isVisible());
-    if (slot.button) EXPECT_EQ(slot.button->getPosition(), slot.pos);
+    if (slot.button) {
+        EXPECT_EQ(slot.button->getPosition(), slot.pos);
+    }
     ASSERT_TRUE(tap(popup, "btn_control"));
     ASSERT_TRUE(tap(popup, "btn_skill"));
     EXPECT_EQ(hud->options().sc_sk_eff, 0);
