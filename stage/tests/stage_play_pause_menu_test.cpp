@@ -186,4 +186,17 @@ TEST_F(PlayEndTest, QuitSavesAndLeavesByThePlayTypesRoute) {
     }
 }
 
+TEST_F(PlayEndTest, TheScenesDefaultQuitTakesTheLobbyRouteAtOnceWithTheMusic) {
+    struct PlainHost : PlayEndHost {
+        eng::Node* sceneNode() override { return nullptr; }
+    } host;
+    StagePlayPauseMenu plain(host, nullptr);
+    plain.runPlayQuit();
+    ASSERT_EQ(ScreenRoutes::get().taken().size(), 1u);
+    const auto& taken = ScreenRoutes::get().taken().front();
+    EXPECT_EQ(taken.name, routes::kLobby);
+    EXPECT_EQ(taken.args.number, 1);  // gotoLobby2: no fade
+    EXPECT_TRUE(taken.args.flag);
+}
+
 }  // namespace
