@@ -18,7 +18,7 @@ struct _ST_STAGE_PLAY;
 struct _PLAYING_REWARD_ITEM {
     std::string itemId;
     int count = 0;
-    std::string iconFile{};  // under "Res/icon/itemicon/" (the pause popup's loot summary)
+    std::string icon;  // the item's icon file, as the loot gave it
 };
 
 // The part of a battle scene the bookings read and write.

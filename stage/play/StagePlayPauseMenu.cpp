@@ -79,7 +79,11 @@ void addPlayingRewardItem(PlayingRewardList& list, const std::string& itemId, in
             e.count += count;
             return;
         }
-    list.push_back({itemId, count, iconFile});
+    _PLAYING_REWARD_ITEM item;
+    item.itemId = itemId;
+    item.count = count;
+    item.icon = iconFile;
+    list.push_back(item);
 }
 
 StagePlayPauseMenu::StagePlayPauseMenu(PlayEndHost& host, const PlayingRewardList* rewards)
@@ -293,7 +297,7 @@ void StagePlayPauseMenu::showPlayingRewardItemList() {
             if (auto* item = dynamic_cast<eng::ui::Widget*>(need(base, "item0"))) item->setTouchEnabled(false);
         }
         if (eng::Node* icon = eng::ui::seekByName(cell, "icon")) {
-            stage_ui::loadImage(icon, "Res/icon/itemicon/" + e.iconFile);
+            stage_ui::loadImage(icon, "Res/icon/itemicon/" + e.icon);
             icon->setScale(1.f);
         }
         stage_ui::setTextOf(cell, "num", eng::formatText("%d", e.count));
