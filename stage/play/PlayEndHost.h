@@ -41,7 +41,7 @@ public:
 
     // ---- nodes: the scene's own layer (its popups go here) and its HUD (null without one)
     virtual eng::Node* sceneNode() = 0;
-    virtual StagePlayHUDLayer* hud() { return nullptr; }
+    virtual StagePlayHUDLayer* hud() const { return nullptr; }
     virtual int hudZOrder() const { return 1; }
 
     // ---- the scene's machinery

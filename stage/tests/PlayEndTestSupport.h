@@ -53,7 +53,7 @@ public:
     int luckyFound() const override { return 1; }
     int luckyCount() const override { return 3; }
     eng::Node* sceneNode() override { return this; }
-    StagePlayHUDLayer* hud() override { return hudLayer; }
+    StagePlayHUDLayer* hud() const override { return hudLayer; }
     void unscheduleFrameTick() override { calls.push_back("unschedule"); }
     void detachListeners() override { calls.push_back("detach"); }
     void removeChildrenAndPurge() override { calls.push_back("purge"); }
