@@ -4,6 +4,7 @@
 
 #include "app/services/GameSound.h"
 #include "battle/units/GameAINode.h"
+#include "battle/units/GameSkillNode.h"
 #include "battle/world/TileMapCombineNode.h"
 #include "battle/world/event/GameMsgEvent.h"
 #include "data/progress/GamePlayCommonInfo.h"
@@ -27,6 +28,9 @@
 #include "stage/overlay/DialogLayer.h"
 #include "stage/overlay/EmptyLayer.h"
 #include "stage/overlay/EmptyNode.h"
+#include "stage/play/PlayBackKey.h"
+#include "stage/play/StagePlayEndFlow.h"
+#include "stage/play/StagePlayPauseMenu.h"
 
 namespace {
 constexpr const char* kFrameTickKey = "frameTickUpdate";
@@ -76,10 +80,18 @@ bool StagePlayScene::init() {
 
     // 3. input
     addInputListeners();
+
+    // 4. the end-of-play parts: the HUD's interaction parts, the revive and end flow, the pause menu
+    padHooks_ = std::make_unique<StagePlayPadHooks>(*this);
+    endFlow_ = std::make_unique<StagePlayEndFlow>(*this);
+    pauseMenu_ = std::make_unique<StagePlayPauseMenu>(*this, &record_.items);
     return true;
 }
 
 StagePlayScene::~StagePlayScene() {
+    // The end-of-play parts take their popups away while the HUD still stands.
+    pauseMenu_.reset();
+    endFlow_.reset();
     // The overlays and the world are children: they go while this object is still whole, and
     // nothing reports to it or reaches it through the event engine any more.
     if (getOverlayEventReports() == this) setOverlayEventReports(nullptr);
@@ -107,12 +119,13 @@ bool StagePlayScene::playDataLoaing(int step) {
             holder->setContentSize(winSize_);
             addChild(holder, 0);
             mapHolder_ = holder;
-            StagePlayHUDLayer* hud = StagePlayHUDLayer::create(this, this, getStagePlayP()->playType);
+            StagePlayHUDLayer* hud = StagePlayHUDLayer::create(this, padHooks_.get(), getStagePlayP()->playType);
             if (hud) {
                 addChild(hud, kHudZ);
                 hud->hideHudMenu();
                 hud->noSkillCost = debug_.flags[8];
                 hud_ = hud;
+                if (pauseMenu_) pauseMenu_->setupPauseButton();
             }
             if (StageScreenEffects* effects = StageScreenEffects::create()) {
                 addChild(effects, kEffectsZ);
@@ -374,16 +387,7 @@ void StagePlayScene::removeHelpPopup() {
 }
 
 void StagePlayScene::addPlayingRewardItem(const std::string& itemId, int count, const std::string& icon) {
-    for (_PLAYING_REWARD_ITEM& item : record_.items) {
-        if (item.itemId != itemId) continue;
-        item.count += count;
-        return;
-    }
-    _PLAYING_REWARD_ITEM item;
-    item.itemId = itemId;
-    item.icon = icon;
-    item.count = count;
-    record_.items.push_back(item);
+    ::addPlayingRewardItem(record_.items, itemId, count, icon);
 }
 
 void StagePlayScene::runDialog(const std::string& dialogId) { ::runDialog(dialogId); }
@@ -391,11 +395,97 @@ void StagePlayScene::runDialog(const std::string& dialogId) { ::runDialog(dialog
 void StagePlayScene::runCutsceneAniLayerWithScene(const std::string& name) { ::runCutsceneAniLayerWithScene(name, this); }
 
 void StagePlayScene::startFailScreenEffect() {
-    if (stagePlaySceneHooks().startFailScreenEffect) stagePlaySceneHooks().startFailScreenEffect(*this);
+    if (stagePlaySceneHooks().startFailScreenEffect)
+        stagePlaySceneHooks().startFailScreenEffect(*this);
+    else if (endFlow_)
+        endFlow_->startFailScreenEffect();
 }
 
 void StagePlayScene::setGamePlayEndAni() {
-    if (stagePlaySceneHooks().setGamePlayEndAni) stagePlaySceneHooks().setGamePlayEndAni(*this);
+    if (stagePlaySceneHooks().setGamePlayEndAni)
+        stagePlaySceneHooks().setGamePlayEndAni(*this);
+    else if (endFlow_)
+        endFlow_->setGamePlayEndAni();
+}
+
+void StagePlayScene::checkVasharnCommonMsgPopupShow() {
+    if (endFlow_) endFlow_->checkVasharnCommonMsgPopupShow();
+}
+
+// ---------------------------------------------------------------- the end of play as its parts see the scene
+
+int StagePlayScene::playType() const { return getStagePlayP()->playType; }
+
+int StagePlayScene::battleResult() const {
+    const TileMapCombineNode* world = world_.get();
+    return world ? world->getPlayResult() : 0;
+}
+
+bool StagePlayScene::leaderPendingLastStand() const {
+    const B2DBodyNode* lead = leader();
+    const GameSkillNode* skills = lead ? lead->skillNode() : nullptr;
+    if (!skills || lead->combat.vasharnSkills.empty() || skills->runQueue.empty()) return false;
+    const _COMBAT_SKILL_INFO* pending = skills->runQueue.front().skill;
+    return pending && pending->id == lead->combat.vasharnSkills.front().id;
+}
+
+int StagePlayScene::luckyFound() const { return record_.luckyCatsFound; }
+int StagePlayScene::luckyCount() const { return record_.luckyCatsPlaced; }
+
+void StagePlayScene::unscheduleFrameTick() { unschedule(kFrameTickKey); }
+
+void StagePlayScene::detachListeners() {
+    removeTouchListener();
+    removekeyboardListener();
+}
+
+void StagePlayScene::removeChildrenAndPurge() {
+    removeAllChildrenWithCleanup(true);
+    getScreenServices()->allCleanupMemory();
+}
+
+void StagePlayScene::resetDragAimMarkers() {
+    if (TileMapCombineNode* world = world_.get()) world->showAniDistInit();
+}
+
+void StagePlayScene::removePausePopup() {
+    if (pauseMenu_) pauseMenu_->removePausePopup();
+}
+
+void StagePlayScene::initScrColorEffRun() {
+    if (StageScreenEffects* fx = effects_.get()) fx->initScrColorEffRun();
+}
+
+void StagePlayScene::allHeroRevive() {
+    if (TileMapCombineNode* world = world_.get()) world->allHeroRevive();
+}
+
+void StagePlayScene::restartBattleMusic() {
+    GameSound::getInstance()->gameStopBackgroundMusic(false);
+    checkGameBackgroundMusic();
+    GameSound::getInstance()->gamePlayBackgroundMusic();
+}
+
+EventWorld* StagePlayScene::eventWorld() { return world_.get(); }
+
+void StagePlayScene::setNpcCharClickMenuBtnShow(bool show, const std::string& eventId, int kind, bool enabled) {
+    if (padHooks_) padHooks_->setNpcCharClickMenuBtnShow(show, eventId, kind, enabled);
+}
+
+bool StagePlayScene::checNeedKeyEventRun(const std::string& eventId) {
+    return padHooks_ ? padHooks_->checNeedKeyEventRun(eventId) : true;
+}
+
+void StagePlayScene::checkPauseBtnType() {
+    if (pauseMenu_) pauseMenu_->checkPauseBtnType();
+}
+
+void StagePlayScene::checkPauseAppForeground() {
+    if (pauseMenu_) pauseMenu_->checkPauseAppForeground();
+}
+
+void StagePlayScene::onRewardedVideoEarned(int purpose) {
+    if (endFlow_) endFlow_->onRewardedVideoEarned(purpose);
 }
 
 void StagePlayScene::hudCheckWeeklyTargetInfo(const std::string& flagName) {
@@ -490,12 +580,6 @@ void StagePlayScene::resumeFromPopup() {
 
 void StagePlayScene::skillNameCameraPan(B2DBodyNode* hero, const std::string& skillId) {
     if (StageScreenEffects* effects = effects_.get()) effects->runSkillNamePan(hero, skillId);
-}
-
-eng::Node* StagePlayScene::createVirtualPad() {
-    virtualPadLayer* pad = virtualPadLayer::create();
-    if (pad) pad->setWorld(this);
-    return pad;
 }
 
 // ---------------------------------------------------------------- forwarding: screen effects

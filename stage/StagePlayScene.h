@@ -17,6 +17,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@
 #include "stage/VirtualPadLayer.h"
 #include "stage/hud/HudBattleWorld.h"
 #include "stage/overlay/OverlayHosts.h"
+#include "stage/play/PlayEndHost.h"
+#include "stage/play/StagePlayEndFlow.h"
+#include "stage/play/StagePlayPadHooks.h"
+#include "stage/play/StagePlayPauseMenu.h"
+#include "app/services/ScreenHooks.h"
 
 class EmptyLayer;
 class LoadingLayer;
@@ -61,7 +67,10 @@ class StagePlayScene : public eng::Layer,
                        public OverlayEventReports,
                        public HudBattleWorld,
                        public VirtualPadWorld,
-                       public HudPadHooks {
+                       public PlayEndHost,
+                       public PlayPadHost,
+                       public BattleSceneLifecycle,
+                       public RewardedVideoReceiver {
 public:
     static constexpr int kSceneTag = 1000000;
     static constexpr int kLoadingZ = 100;
@@ -178,6 +187,7 @@ public:
     void runCutsceneAniLayerWithScene(const std::string& name) override;
     void startFailScreenEffect() override;
     void setGamePlayEndAni() override;
+    void checkVasharnCommonMsgPopupShow() override;
 
     // ---- BattleSceneLink
     bool hasHud() const override { return hud_.get() != nullptr; }
@@ -304,8 +314,6 @@ public:
     void setSkillDiskTouchFlag(bool on) override { touchOnDisk_ = on; }
     void hideTargetMarker() override;
     void padReleased() override;
-    // ---- HudPadHooks (the interaction button and hold layer are built apart)
-    eng::Node* createVirtualPad() override;
 
     // ---- developer state
     struct DebugState {
@@ -334,6 +342,42 @@ public:
     };
     static DevPopupMakers& devPopupMakers();
 #endif
+
+    // ---- the end of play: pause, quit, revive (stage/play); the scene owns the components
+    StagePlayEndFlow* endFlow() const { return endFlow_.get(); }
+    StagePlayPauseMenu* pauseMenu() const { return pauseMenu_.get(); }
+    StagePlayPadHooks* padHooks() const { return padHooks_.get(); }
+    // PlayEndHost
+    int playType() const override;
+    bool isPausedFlag() const override { return paused_; }
+    void setPausedFlag(bool on) override { paused_ = on; }
+    bool isLoadingFlag() const override { return loading_; }
+    bool hasBattleWorld() const override { return world_.get() != nullptr; }
+    int battleResult() const override;
+    bool leaderPendingLastStand() const override;
+    int luckyFound() const override;
+    int luckyCount() const override;
+    eng::Node* sceneNode() override { return this; }
+    int hudZOrder() const override { return kHudZ; }
+    void unscheduleFrameTick() override;
+    void detachListeners() override;
+    void removeChildrenAndPurge() override;
+    void resetDragAimMarkers() override;
+    void removePausePopup() override;
+    void initScrColorEffRun() override;
+    void allHeroRevive() override;
+    void restartBattleMusic() override;
+    // PlayPadHost
+    EventWorld* eventWorld() override;
+    VirtualPadWorld* padWorld() override { return this; }
+    // The world's interaction offers reach the HUD's interaction button.
+    void setNpcCharClickMenuBtnShow(bool show, const std::string& eventId, int kind, bool enabled) override;
+    bool checNeedKeyEventRun(const std::string& eventId) override;
+    // BattleSceneLifecycle and the rewarded revive video
+    bool isBattlePaused() const override { return paused_; }
+    void checkPauseBtnType() override;
+    void checkPauseAppForeground() override;
+    void onRewardedVideoEarned(int purpose) override;
 
 private:
     void addInputListeners();
@@ -378,6 +422,9 @@ private:
     std::vector<int> heldKeys_;
     eng::WeakRef<eng::Action> camAction_;  // run by the world; forgotten when it ends or is stopped
     int camActionTag_ = -1;
+    std::unique_ptr<StagePlayPadHooks> padHooks_;
+    std::unique_ptr<StagePlayEndFlow> endFlow_;
+    std::unique_ptr<StagePlayPauseMenu> pauseMenu_;
     int revivePrice_ = kRevivePrice;
     bool camLocked_ = false;
     bool fixedPoint_ = false;

@@ -11,6 +11,9 @@
 #include "engine/core/Director.h"
 #include "stage/StagePlayScene.h"
 #include "stage/hud/StageScreenEffects.h"
+#include "stage/play/PlayBackKey.h"
+#include "stage/play/StagePlayEndFlow.h"
+#include "stage/play/StagePlayPauseMenu.h"
 
 namespace {
 constexpr int kKeyLeft = 26, kKeyDown = 29, kKeyBack = 6;
@@ -157,11 +160,11 @@ void StagePlayScene::onKeyPressed(int code) {
 void StagePlayScene::onKeyReleased(int code) {
     if (code == kKeyBack) {
         StagePlaySceneHooks& hooks = stagePlaySceneHooks();
-        if (loading_) {
-            if (hooks.backKeyWhileLoading) hooks.backKeyWhileLoading(*this);
-        } else if (hooks.backKeyAfterLoading) {
-            hooks.backKeyAfterLoading(*this);
-        }
+        const auto& hook = loading_ ? hooks.backKeyWhileLoading : hooks.backKeyAfterLoading;
+        if (hook)
+            hook(*this);
+        else if (pauseMenu_ && endFlow_)
+            stagePlayBackKey(*this, *pauseMenu_, *endFlow_);
         return;
     }
     if (!isArrow(code)) return;
