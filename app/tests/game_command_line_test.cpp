@@ -2,16 +2,14 @@
 // that cannot do what it was asked (a missing resource folder, a zero frame count, a
 // screenshot that cannot be written) says so and exits non-zero.
 #include <gmock/gmock.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#ifndef GAME_EXE
-#error "GAME_EXE names the game binary"
-#endif
+#include "app/tests/GameRun.h"
+
 #ifndef GAME_TEST_BUILD_DIR
 #error "GAME_TEST_BUILD_DIR names the build folder holding Res/"
 #endif
@@ -21,28 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-struct GameRun {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr
-};
-
-// Runs the game in `cwd` with `args` (already quoted where needed). A run that opens SDL's
-// offscreen window (a screenshot) is not leak-checked in a sanitizer build: the video driver's
-// own libraries keep allocations that LeakSanitizer cannot even name.
-GameRun runGame(const std::string& cwd, const std::string& args, bool opensWindow = false) {
-    const std::string leaks = opensWindow ? "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" " : "";
-    const std::string cmd = "cd '" + cwd + "' && " + leaks + "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                            std::string(GAME_EXE) + "' " + args + " 2>&1";
-    GameRun r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
-    const int status = ::pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using app_test::GameRun;
+using app_test::runGame;
 
 TEST(GameCommandLineTest, EveryFormOfTheResourceFolderDrawsTheDemoMapAndSkeleton) {
     const fs::path build = fs::path(GAME_TEST_BUILD_DIR).lexically_normal();

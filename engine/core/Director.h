@@ -70,6 +70,7 @@ public:
     Size getVisibleSize() const { return view_.getVisibleSize(); }
     Vec2 getVisibleOrigin() const { return view_.getVisibleOrigin(); }
     void setClearColor(Color4B c) { clearColor_ = c; }
+    Color4B getClearColor() const { return clearColor_; }
 
     // ---- services
     Scheduler* getScheduler() const { return scheduler_.get(); }
