@@ -63,6 +63,8 @@ std::string gameUsage(const char* program) {
            "  --strict-lookups    a content lookup that finds nothing fails the run\n"
            "  --lookup-allow FILE as --strict-lookups, except the lookups the file lists\n"
            "  --seed N            the random source's seed (scripted runs: 1 unless given)\n"
+           "  --max-speed X       headless: at most X game seconds per wall second (0: no cap;\n"
+           "                      step-by-step scripts default to 10)\n"
            "  --storage DIR       the device's external storage folder (the expansion archive)\n"
            "  --demo              an engine demo scene instead of the game (120 frames headless)\n"
            "  --help              this text\n";
@@ -146,6 +148,8 @@ bool parseGameOptions(int argc, const char* const* argv, GameOptions* out, std::
             o.strictLookups = true;
         } else if (a == "--strict-lookups") {
             o.strictLookups = true;
+        } else if (a == "--max-speed") {
+            if (!value(&v) || !parseDouble(v, &o.maxSpeed)) return fail("--max-speed needs a number, 0 for no cap");
         } else if (a == "--seed") {
             uint64_t seed = 0;
             if (!value(&v) || !parseUint(v, &seed) || seed > 0xffffffffull)
@@ -424,12 +428,24 @@ eng::Node* findByName(eng::Node* n, const std::string& name, int depth) {
 
 eng::Node* findScriptWidget(eng::Node* scene, const std::string& path) {
     if (!scene) return nullptr;
-    if (path.rfind("*/", 0) != 0) return scene->getChildByPath(path);
-    const std::string rest = path.substr(2);
-    const size_t slash = rest.find('/');
-    eng::Node* first = findByName(scene, rest.substr(0, slash), 0);
-    if (!first || slash == std::string::npos) return first;
-    return first->getChildByPath(rest.substr(slash + 1));
+    std::vector<std::string> parts;
+    std::stringstream ss(path);
+    for (std::string p; std::getline(ss, p, '/');)
+        if (!p.empty()) parts.push_back(p);
+    eng::Node* n = scene;
+    size_t i = 0;
+    if (!parts.empty() && parts[0] == "*") {
+        if (parts.size() < 2 || !(n = findByName(scene, parts[1], 0))) return nullptr;
+        i = 2;
+    }
+    for (; i < parts.size() && n; ++i) {
+        if (parts[i] == "..") {
+            n = n == scene ? nullptr : n->getParent();  // never above the scene
+        } else {
+            n = n->getChildByPath(std::vector<std::string>{parts[i]});
+        }
+    }
+    return n;
 }
 
 bool shownOnScreen(const eng::Node* node) {
@@ -498,7 +514,10 @@ bool InputPlayer::runStep(const ScriptedInput& e) {
         case K::Dump: {
             std::string tree;
             if (eng::Scene* sc = director->getRunningScene()) dumpTree(sc, 0, &tree);
-            ENG_LOG("input line %d: the running scene\n%s", e.line, tree.c_str());
+            ENG_LOG("input line %d: the running scene", e.line);
+            // One log line a node: the log cuts long messages.
+            std::istringstream lines(tree);
+            for (std::string l; std::getline(lines, l);) ENG_LOG("  %s", l.c_str());
             break;
         }
         case K::Wait:

@@ -30,6 +30,7 @@ struct GameOptions {
     bool strictLookups = false;  // a missing lookup outside the allow-list fails the run
     bool seedGiven = false;
     uint32_t seed = 1;  // the random source's seed (scripted runs are seeded with 1 unless given)
+    double maxSpeed = -1;  // headless game seconds per wall second at most; 0: no cap, -1: not given
     bool demo = false;
     bool help = false;
 };
@@ -68,6 +69,9 @@ struct ScriptedInput {
 };
 
 constexpr double kDefaultStepTimeoutSeconds = 30;
+// Headless step-by-step scripts run at most this many game seconds per wall second, so the
+// game's worker threads (downloads, unpacking, loading) keep pace with its frames.
+constexpr double kDefaultScriptSpeedCap = 10;
 constexpr double kMaxStepSeconds = 3600;
 
 // The text format, one step a line ('#' starts a comment), with or without a frame number:
@@ -80,7 +84,8 @@ constexpr double kMaxStepSeconds = 3600;
 //                                          screen layer, else its class, else the scene's class
 //   wait widget 1000000/ui_panel/slot [timeout S]   a name path from the running scene; a
 //                                          number matches a tag; a leading "*/" finds the
-//                                          first segment anywhere below the scene
+//                                          first segment anywhere below the scene; ".."
+//                                          steps to the parent (never above the scene)
 //   tap widget */btn_start [timeout S]    waits as above, then taps the widget's centre
 //   wait 1.5              seconds of game time
 //   screenshot title      writes title.png into the shots folder (names: a-z 0-9 _ -)

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -143,6 +144,28 @@ static InputPlayerHooks scriptHooks(ScriptedRun* run, bool endWhenDone) {
     };
     if (endWhenDone) h.finished = [] { eng::Director::getInstance()->end(); };
     return h;
+}
+
+// runHeadless with a speed cap: at most `maxSpeed` game seconds per wall second (0: as fast as
+// frames go). Returns the wall seconds the frames themselves took.
+static double runPacedHeadless(uint64_t maxFrames, eng::HeadlessRenderer* renderer, double maxSpeed) {
+    using Clock = std::chrono::steady_clock;
+    eng::Director* director = eng::Director::getInstance();
+    eng::Renderer* before = director->getRenderer();
+    director->setRenderer(renderer);
+    const double interval = director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60.0;
+    const Clock::time_point start = Clock::now();
+    double work = 0;
+    for (uint64_t n = 1; n <= maxFrames && !director->isEnding(); ++n) {
+        const Clock::time_point t0 = Clock::now();
+        director->mainLoop(float(interval));
+        work += std::chrono::duration<double>(Clock::now() - t0).count();
+        if (maxSpeed > 0)
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>(double(n) * interval / maxSpeed)));
+    }
+    if (director->getRenderer() == renderer) director->setRenderer(before);
+    return work;
 }
 
 // The game's screens and the stage event engine answer the app shell's hooks and the route
@@ -343,7 +366,11 @@ int main(int argc, char** argv) {
             if (!frames) frames = 120;
         }
     }
-    if (!ran) eng::runHeadless(frames, &frameRenderer);
+    double frameWork = 0;  // wall seconds spent in frames (the rest is the speed cap's waiting)
+    if (!ran) {
+        const double cap = opt.maxSpeed >= 0 ? opt.maxSpeed : (stepwise ? kDefaultScriptSpeedCap : 0);
+        frameWork = runPacedHeadless(frames, &frameRenderer, cap);
+    }
     if (director->getRenderer() == shotRenderer.get()) director->setRenderer(nullptr);
 
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -354,6 +381,8 @@ int main(int argc, char** argv) {
         const double simulated = double(director->getTotalFrames()) * director->getAnimationInterval();
         std::printf("game: %.1f simulated seconds in %.1f wall seconds: %.2f simulated seconds per wall second\n",
                     simulated, wall, wall > 0 ? simulated / wall : 0.0);
+        if (frameWork > 0)
+            std::printf("game: the frames alone: %.2f simulated seconds per wall second\n", simulated / frameWork);
         if (run.failure.empty() && stepwise && !player->done())
             run.failure = "the run ended (frame " + std::to_string(director->getTotalFrames()) + ") during input " +
                           player->currentStep() + "; the screen showing: " + runningScreenName();
