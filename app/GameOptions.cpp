@@ -12,6 +12,11 @@
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/nodes/Label.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextAtlas.h"
+#include "engine/ui/TextBMFont.h"
+#include "engine/ui/TextField.h"
 #include "engine/core/Scheduler.h"
 
 namespace {
@@ -205,7 +210,8 @@ bool plainShotName(const std::string& n) {
 }
 bool blocking(ScriptedInput::Kind k) {
     using K = ScriptedInput::Kind;
-    return k == K::WaitScreen || k == K::WaitWidget || k == K::TapWidget || k == K::Wait || k == K::Screenshot;
+    return k == K::WaitScreen || k == K::WaitWidget || k == K::TapWidget || k == K::WaitText || k == K::Wait ||
+           k == K::Screenshot;
 }
 }  // namespace
 
@@ -288,14 +294,20 @@ std::vector<ScriptedInput> parseInputScript(const std::string& text, std::vector
             e.kind = arg(0) == "screen" ? ScriptedInput::Kind::WaitScreen : ScriptedInput::Kind::WaitWidget;
             e.name = arg(1);
             if (!timeout(2)) continue;
-        } else if (cmd == "wait" && args == 1 && arg(0) != "screen" && arg(0) != "widget") {
+        } else if (cmd == "wait" && args >= 3 && arg(0) == "text") {
+            e.kind = ScriptedInput::Kind::WaitText;
+            e.name = arg(1);
+            e.text = arg(2);
+            if (!timeout(3)) continue;
+        } else if (cmd == "wait" && args == 1 && arg(0) != "screen" && arg(0) != "widget" && arg(0) != "text") {
             if (!parseDouble(arg(0), &e.seconds) || e.seconds > kMaxStepSeconds) {
                 warn("expected 'wait S' with S from 0 to " + std::to_string(int(kMaxStepSeconds)));
                 continue;
             }
             e.kind = ScriptedInput::Kind::Wait;
         } else if (cmd == "wait") {
-            warn("expected 'wait S', 'wait screen NAME [timeout S]' or 'wait widget PATH [timeout S]'");
+            warn("expected 'wait S', 'wait screen NAME [timeout S]', 'wait widget PATH [timeout S]' or "
+                 "'wait text PATH TEXT [timeout S]'");
             continue;
         } else if (cmd == "screenshot") {
             if (args != 1 || !plainShotName(arg(0))) {
@@ -397,6 +409,7 @@ const char* stepWord(ScriptedInput::Kind k) {
         case K::WaitScreen: return "wait screen";
         case K::WaitWidget: return "wait widget";
         case K::TapWidget: return "tap widget";
+        case K::WaitText: return "wait text";
         case K::Wait: return "wait";
         case K::Screenshot: return "screenshot";
         case K::Dump: return "dump";
@@ -416,13 +429,25 @@ void dumpTree(const eng::Node* n, int depth, std::string* out) {
     out->push_back('\n');
     for (const eng::Node* c : n->getChildren()) dumpTree(c, depth + 1, out);
 }
-eng::Node* findByName(eng::Node* n, const std::string& name, int depth) {
-    if (depth > 64) return nullptr;
+void findAllByName(eng::Node* n, const std::string& name, int depth, std::vector<eng::Node*>* out) {
+    if (depth > 64 || out->size() >= 256) return;
     for (eng::Node* c : n->getChildren()) {
-        if (c->getName() == name) return c;
-        if (eng::Node* f = findByName(c, name, depth + 1)) return f;
+        if (c->getName() == name) out->push_back(c);
+        findAllByName(c, name, depth + 1, out);
     }
-    return nullptr;
+}
+}  // namespace
+
+namespace {
+eng::Node* followPath(eng::Node* scene, eng::Node* n, const std::vector<std::string>& parts, size_t from) {
+    for (size_t i = from; i < parts.size() && n; ++i) {
+        if (parts[i] == "..") {
+            n = n == scene ? nullptr : n->getParent();  // never above the scene
+        } else {
+            n = n->getChildByPath(std::vector<std::string>{parts[i]});
+        }
+    }
+    return n;
 }
 }  // namespace
 
@@ -432,20 +457,29 @@ eng::Node* findScriptWidget(eng::Node* scene, const std::string& path) {
     std::stringstream ss(path);
     for (std::string p; std::getline(ss, p, '/');)
         if (!p.empty()) parts.push_back(p);
-    eng::Node* n = scene;
-    size_t i = 0;
-    if (!parts.empty() && parts[0] == "*") {
-        if (parts.size() < 2 || !(n = findByName(scene, parts[1], 0))) return nullptr;
-        i = 2;
+    if (parts.empty() || parts[0] != "*") return followPath(scene, scene, parts, 0);
+    if (parts.size() < 2) return nullptr;
+    // Of the nodes of that name, the first whose path leads to a shown widget, else the
+    // first whose path leads anywhere.
+    std::vector<eng::Node*> starts;
+    findAllByName(scene, parts[1], 0, &starts);
+    eng::Node* firstFound = nullptr;
+    for (eng::Node* start : starts) {
+        eng::Node* n = followPath(scene, start, parts, 2);
+        if (n && shownOnScreen(n)) return n;
+        if (!firstFound) firstFound = n;
     }
-    for (; i < parts.size() && n; ++i) {
-        if (parts[i] == "..") {
-            n = n == scene ? nullptr : n->getParent();  // never above the scene
-        } else {
-            n = n->getChildByPath(std::vector<std::string>{parts[i]});
-        }
-    }
-    return n;
+    return firstFound;
+}
+
+bool scriptWidgetText(const eng::Node* node, std::string* text) {
+    if (auto* t = dynamic_cast<const eng::ui::Text*>(node)) *text = t->getString();
+    else if (auto* b = dynamic_cast<const eng::ui::TextBMFont*>(node)) *text = b->getString();
+    else if (auto* a = dynamic_cast<const eng::ui::TextAtlas*>(node)) *text = a->getString();
+    else if (auto* f = dynamic_cast<const eng::ui::TextField*>(node)) *text = f->getString();
+    else if (auto* l = dynamic_cast<const eng::Label*>(node)) *text = l->getString();
+    else return false;
+    return true;
 }
 
 bool shownOnScreen(const eng::Node* node) {
@@ -465,6 +499,7 @@ std::string InputPlayer::currentStep() const {
     const ScriptedInput& e = events_[next_];
     std::string s = "line " + std::to_string(e.line) + ": '" + stepWord(e.kind);
     if (!e.name.empty()) s += " " + e.name;
+    if (!e.text.empty()) s += " " + e.text;
     if (e.kind == ScriptedInput::Kind::Wait) s += " " + seconds(e.seconds);
     return s + "'";
 }
@@ -544,6 +579,22 @@ bool InputPlayer::runStep(const ScriptedInput& e) {
                 const eng::Size sz = n->getContentSize();
                 const eng::Vec2 c = n->convertToWorldSpace(eng::Vec2{sz.width / 2, sz.height / 2});
                 if (touch(eng::TouchPhase::Began, c, e.touchId)) touch(eng::TouchPhase::Ended, c, e.touchId);
+            }
+            break;
+        }
+        case K::WaitText: {
+            eng::Node* n = findScriptWidget(director->getRunningScene(), e.name);
+            std::string text;
+            const bool isText = n && scriptWidgetText(n, &text);
+            if (!n || !shownOnScreen(n) || !isText || text != e.text) {
+                if (timedOut())
+                    fail("timed out after " + seconds(e.seconds) + " s (" +
+                         (!n ? std::string("the widget is not there")
+                          : !isText ? std::string("the widget shows no text")
+                          : !shownOnScreen(n) ? std::string("the widget is hidden")
+                                              : "the widget reads '" + text.substr(0, 200) + "'") +
+                         ")");
+                return false;
             }
             break;
         }

@@ -54,6 +54,7 @@ struct ScriptedInput {
         WaitScreen,  // until the named screen runs
         WaitWidget,  // until the widget at a name path is there and shown
         TapWidget,   // waits as WaitWidget, then taps the widget's centre
+        WaitText,    // until the text widget at a name path is shown and reads `text`
         Wait,        // a number of seconds of game time
         Screenshot,  // the next frame, written as <name>.png into the shots folder
         Dump,        // logs the running scene's tree of names (for writing scripts)
@@ -64,6 +65,7 @@ struct ScriptedInput {
     int touchId = 0;
     eng::KeyCode key = eng::KeyCode::None;
     std::string name;    // screen name, widget name path or screenshot name
+    std::string text;    // WaitText: the text
     double seconds = 0;  // Wait: how long; WaitScreen, WaitWidget, TapWidget: the time-out
     int line = 0;        // the script line, for messages
 };
@@ -84,9 +86,12 @@ constexpr double kMaxStepSeconds = 3600;
 //                                          screen layer, else its class, else the scene's class
 //   wait widget 1000000/ui_panel/slot [timeout S]   a name path from the running scene; a
 //                                          number matches a tag; a leading "*/" finds the
-//                                          first segment anywhere below the scene; ".."
+//                                          first segment anywhere below the scene (the
+//                                          first such path to a shown widget); ".."
 //                                          steps to the parent (never above the scene)
 //   tap widget */btn_start [timeout S]    waits as above, then taps the widget's centre
+//   wait text */panel_hero1/*/percent 0.00% [timeout S]   a text widget shown and reading
+//                                          exactly the (one-word) text
 //   wait 1.5              seconds of game time
 //   screenshot title      writes title.png into the shots folder (names: a-z 0-9 _ -)
 //   dump                  logs the running scene's tree
@@ -163,5 +168,8 @@ private:
 
 // The node at a name path from `scene` as the script's widget steps read it, or null.
 eng::Node* findScriptWidget(eng::Node* scene, const std::string& path);
+// The text a text widget (text, bitmap-font text, atlas text, label, text field) shows;
+// false for other nodes.
+bool scriptWidgetText(const eng::Node* node, std::string* text);
 // Whether a node and every parent up to the scene is shown.
 bool shownOnScreen(const eng::Node* node);
