@@ -295,10 +295,13 @@ std::vector<ScriptedInput> parseInputScript(const std::string& text, std::vector
             e.name = arg(1);
             if (!timeout(2)) continue;
         } else if (cmd == "wait" && args >= 3 && arg(0) == "text") {
+            // The words after the path (single spaces between), up to a closing "timeout S".
             e.kind = ScriptedInput::Kind::WaitText;
             e.name = arg(1);
-            e.text = arg(2);
-            if (!timeout(3)) continue;
+            size_t end = args;
+            if (args >= 5 && arg(args - 2) == "timeout") end = args - 2;
+            for (size_t i = 2; i < end; ++i) e.text += (i > 2 ? " " : "") + arg(i);
+            if (!timeout(end)) continue;
         } else if (cmd == "wait" && args == 1 && arg(0) != "screen" && arg(0) != "widget" && arg(0) != "text") {
             if (!parseDouble(arg(0), &e.seconds) || e.seconds > kMaxStepSeconds) {
                 warn("expected 'wait S' with S from 0 to " + std::to_string(int(kMaxStepSeconds)));

@@ -90,8 +90,8 @@ constexpr double kMaxStepSeconds = 3600;
 //                                          first such path to a shown widget); ".."
 //                                          steps to the parent (never above the scene)
 //   tap widget */btn_start [timeout S]    waits as above, then taps the widget's centre
-//   wait text */panel_hero1/*/percent 0.00% [timeout S]   a text widget shown and reading
-//                                          exactly the (one-word) text
+//   wait text */panel_progress/percent 0.00% [timeout S]   a text widget shown and reading
+//                                          exactly the words given (single spaces between)
 //   wait 1.5              seconds of game time
 //   screenshot title      writes title.png into the shots folder (names: a-z 0-9 _ -)
 //   dump                  logs the running scene's tree

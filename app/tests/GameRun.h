@@ -20,11 +20,14 @@ struct GameRun {
 
 // Runs the game in `cwd` with `args` (already quoted where needed). A run that opens SDL's
 // offscreen window (a screenshot) is not leak-checked in a sanitizer build: the video driver's
-// own libraries keep allocations that LeakSanitizer cannot even name.
-inline GameRun runGame(const std::string& cwd, const std::string& args, bool opensWindow = false) {
+// own libraries keep allocations that LeakSanitizer cannot even name. `onDisplay` leaves the
+// video and sound drivers as they are (a window a person can watch).
+inline GameRun runGame(const std::string& cwd, const std::string& args, bool opensWindow = false,
+                       bool onDisplay = false) {
     const std::string leaks = opensWindow ? "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" " : "";
-    const std::string cmd = "cd '" + cwd + "' && " + leaks + "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                            std::string(GAME_EXE) + "' " + args + " 2>&1";
+    const std::string drivers = onDisplay ? "" : "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ";
+    const std::string cmd = "cd '" + cwd + "' && " + leaks + drivers + "'" + std::string(GAME_EXE) + "' " + args +
+                            " 2>&1";
     GameRun r;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;

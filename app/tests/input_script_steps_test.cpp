@@ -31,6 +31,8 @@ TEST(InputScriptStepsTest, StepLinesParseAndBadOnesAreNamed) {
         {"wait 1.5", K::Wait, 0, "", 1.5},
         {"wait 0", K::Wait, 0, "", 0},
         {"screenshot act_world-2", K::Screenshot, 0, "act_world-2", 0},
+        {"wait text */panel/percent 0.00% timeout 2", K::WaitText, 0, "*/panel/percent", 2},
+        {"wait text */title   Engine  demo", K::WaitText, 0, "*/title", kDefaultStepTimeoutSeconds},
         {"dump   # the tree", K::Dump, 0, "", 0},
         {"tap 10 20", K::Tap, 0, "", 0},
         {"key back", K::Key, 0, "", 0},
@@ -47,9 +49,11 @@ TEST(InputScriptStepsTest, StepLinesParseAndBadOnesAreNamed) {
         EXPECT_DOUBLE_EQ(steps[0].seconds, c.seconds) << c.line;
         EXPECT_EQ(steps[0].line, 1);
     }
+    EXPECT_EQ(parseInputScript("wait text */title   Engine  demo")[0].text, "Engine demo");
+    EXPECT_EQ(parseInputScript("wait text a timeout timeout 3")[0].text, "timeout");
     for (const char* bad : {"wait", "wait screen", "wait screen A timeout", "wait screen A timeout 0",
                             "wait screen A timeout -1", "wait screen A timeout 99999", "wait screen A after 3",
-                            "wait -1", "wait nan", "wait 1 2", "tap widget", "tap widget A timeout x",
+                            "wait -1", "wait nan", "wait 1 2", "wait text a", "wait text a b timeout x", "tap widget", "tap widget A timeout x",
                             "screenshot", "screenshot ../up", "screenshot a/b", "screenshot a b", "dump now",
                             "quit now", "tap 1", "tap 1 2 3 4", "tap 1 2 1.5", "key", "key back enter", "hop"}) {
         std::vector<std::string> warnings;
@@ -133,6 +137,39 @@ TEST_F(InputPlayerStepsTest, WaitsForScreenAndWidgetThenTapsTheWidgetsCentre) {
     EXPECT_TRUE(player.done());
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(InputPlayerStepsTest, WidgetPathsFindTheFirstShownMatchAndStepUp) {
+    eng::Node* hidden = addButton("play");
+    hidden->getParent()->setVisible(false);
+    eng::Node* shown = addButton("play");
+    eng::Node* scene = driver_->runningScene();
+    EXPECT_EQ(findScriptWidget(scene, "*/play"), shown);
+    EXPECT_EQ(findScriptWidget(scene, "*/box/play"), shown);
+    EXPECT_EQ(findScriptWidget(scene, "1000000/box/play"), hidden) << "a plain path takes the first child by name";
+    EXPECT_EQ(findScriptWidget(scene, "*/play/../play"), shown);
+    EXPECT_EQ(findScriptWidget(scene, "*/box/.."), demo);
+    EXPECT_EQ(findScriptWidget(scene, "1000000/../.."), nullptr) << "never above the scene";
+    EXPECT_EQ(findScriptWidget(scene, "*/nothing"), nullptr);
+    EXPECT_EQ(findScriptWidget(scene, "*"), nullptr);
+    shown->getParent()->setVisible(false);
+    EXPECT_EQ(findScriptWidget(scene, "*/box/play"), hidden) << "none shown: the first found";
+
+    // A text step reads the widget's text.
+    std::string text;
+    EXPECT_FALSE(scriptWidgetText(shown, &text));
+    ASSERT_TRUE(scriptWidgetText(demo->label(), &text));
+    InputPlayer player(parseInputScript("wait text */" + demo->label()->getName() + " " + text + "\n" +
+                                        "wait text */" + demo->label()->getName() + " not-" + text + " timeout 1\n"),
+                       hooks);
+    player.start();
+    driver_->step(70);
+    EXPECT_EQ(player.eventsRun(), 1u) << "the first text matched";
+    EXPECT_TRUE(failures.empty());
+    wall = 5;
+    driver_->step(1);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_THAT(failures[0], HasSubstr("the widget reads '" + text + "'"));
 }
 
 TEST_F(InputPlayerStepsTest, ATimeOutNeedsGameAndWallTimeAndNamesStepAndScreen) {

@@ -82,12 +82,17 @@ protected:
 
     app_test::GameRun play(const std::string& script) {
         const fs::path scripts = PLAYTHROUGH_SCRIPTS;
-        const std::string args = "--headless --res '" + std::string(GAME_TEST_BUILD_DIR) + "' --writable '" +
+        // PLAYTHROUGH_WINDOW=1 with a display: in a window a person can watch, in real time.
+        const char* window = std::getenv("PLAYTHROUGH_WINDOW");
+        const char* display = std::getenv("DISPLAY");
+        const bool watched = window && *window == '1' && display && *display;
+        const std::string args = std::string(watched ? "" : "--headless ") + "--res '" +
+                                 std::string(GAME_TEST_BUILD_DIR) + "' --writable '" +
                                  (root / "writable").string() + "' --storage '" + (root / "storage").string() +
                                  "' --event-server " + server.base() + " --ca-file '" + server.caFile() +
                                  "' --input '" + (scripts / (script + ".txt")).string() + "' --lookup-allow '" +
                                  (scripts / "lookup_allow.txt").string() + "' --shots '" + (root / script).string() + "'";
-        app_test::GameRun r = app_test::runGame(root.string(), args, true);
+        app_test::GameRun r = app_test::runGame(root.string(), args, true, watched);
         std::ofstream(root / (script + ".log")) << r.output;
         return r;
     }
