@@ -65,6 +65,7 @@ std::string gameUsage(const char* program) {
            "                      'wait widget PATH', 'tap widget PATH' (each [timeout S]),\n"
            "                      'wait S', 'screenshot NAME', 'dump', 'tap X Y', 'key back', ...\n"
            "  --shots DIR         folder of the script's screenshots and their contact sheet\n"
+           "                      (default: the current folder)\n"
            "  --strict-lookups    a content lookup that finds nothing fails the run\n"
            "  --lookup-allow FILE as --strict-lookups, except the lookups the file lists\n"
            "  --seed N            the random source's seed (scripted runs: 1 unless given)\n"

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/tests/GameRun.h"
@@ -57,6 +58,29 @@ TEST(GameCommandLineTest, RunsThatCannotDoWhatWasAskedSaySoAndFail) {
         EXPECT_NE(r.exitCode, 0) << c.args << "\n" << r.output;
         EXPECT_THAT(r.output, HasSubstr(c.message)) << c.args;
     }
+}
+
+TEST(GameCommandLineTest, StepScriptsEndTheRunAtATimeOutOrABadLine) {
+    const fs::path dir = fs::temp_directory_path() / ("game_cli_steps_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string res = std::string(GAME_TEST_BUILD_DIR);
+    struct Case {
+        const char* script;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"wait 0.1\nwait screen NoSuchScreen timeout 0.2\n", 3,
+         "line 2: 'wait screen NoSuchScreen' timed out after 0.2 s; the screen showing: DemoLayer"},
+        {"wait screen DemoLayer timeout 2\ntap widget */star timeout 2\nwait 0.2\n", 0, "game: "},
+        {"wait screen DemoLayer\nwiat 3\n", 2, "input line 2: unknown command"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir / "steps.txt") << c.script;
+        const GameRun r = runGame(dir.string(), "--demo --headless --res '" + res + "' --input steps.txt");
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.script << "\n" << r.output;
+        EXPECT_THAT(r.output, HasSubstr(c.message)) << c.script;
+    }
+    fs::remove_all(dir);
 }
 
 TEST(GameCommandLineTest, AWrittenScreenshotAndAGivenFrameCountSucceed) {

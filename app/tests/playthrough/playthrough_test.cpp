@@ -96,6 +96,16 @@ protected:
         std::ofstream(root / (script + ".log")) << r.output;
         return r;
     }
+    // The run's speed lines ("... simulated seconds per wall second"), kept in the test's
+    // report: a ratio to watch, not a limit.
+    void reportSpeed(const std::string& script, const app_test::GameRun& r) {
+        std::istringstream lines(r.output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("simulated seconds per wall second") != std::string::npos) {
+                std::printf("%s: %s\n", script.c_str(), line.c_str());
+                RecordProperty(script + (line.find("frames alone") != std::string::npos ? "_frames" : "_run"), line);
+            }
+    }
     // The end of a run's output (the whole of it is in <build>/playthrough/<script>.log).
     static std::string tail(const app_test::GameRun& r) {
         const size_t keep = 6000;
@@ -113,11 +123,13 @@ TEST_F(PlaythroughTest, ANewPlayerThenASecondLaunchThatResumes) {
     const app_test::GameRun first = play("new_player");
     ASSERT_EQ(first.exitCode, 0) << tail(first);
     EXPECT_THAT(first.output, HasSubstr("simulated seconds per wall second"));
+    reportSpeed("new_player", first);
     EXPECT_TRUE(fs::exists(root / "new_player" / "contact_sheet.png"));
 
     const app_test::GameRun second = play("returning_player");
     ASSERT_EQ(second.exitCode, 0) << tail(second);
     EXPECT_TRUE(fs::exists(root / "returning_player" / "contact_sheet.png"));
+    reportSpeed("returning_player", second);
     EXPECT_THAT(second.output, Not(HasSubstr("screen ResUnzipScene"))) << "unpacked once";
 
     // What the two runs booked, read with the game's own decoder.
