@@ -129,9 +129,10 @@ static InputPlayerHooks scriptHooks(ScriptedRun* run, bool endWhenDone) {
         const double share = shareDifferentFrom(image, eng::Director::getInstance()->getClearColor());
         run->shots.emplace_back(std::filesystem::path(file).stem().string(), file);
         if (share < kMinShownShare) {
-            *error = "shows almost nothing: " + std::to_string(int(share * 1000) / 10.0).substr(0, 4) +
-                     "% of " + file + " differs from the clear colour (at least " +
-                     std::to_string(int(kMinShownShare * 100)) + "% must)";
+            char why[160];
+            std::snprintf(why, sizeof why, "shows almost nothing: %.1f%% of its pixels differ from the clear colour "
+                          "(at least %.0f%% must)", share * 100, kMinShownShare * 100);
+            *error = why + std::string(" in ") + file;
             return 0;
         }
         ENG_LOG("game: screenshot %s (%.0f%% shown)", file.c_str(), share * 100);
