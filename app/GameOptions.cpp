@@ -70,7 +70,7 @@ std::string gameUsage(const char* program) {
            "  --lookup-allow FILE as --strict-lookups, except the lookups the file lists\n"
            "  --seed N            the random source's seed (scripted runs: 1 unless given)\n"
            "  --max-speed X       headless: at most X game seconds per wall second (0: no cap;\n"
-           "                      step-by-step scripts default to 10)\n"
+           "                      step-by-step scripts default to 5)\n"
            "  --storage DIR       the device's external storage folder (the expansion archive)\n"
            "  --demo              an engine demo scene instead of the game (120 frames headless)\n"
            "  --help              this text\n";

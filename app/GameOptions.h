@@ -73,7 +73,7 @@ struct ScriptedInput {
 constexpr double kDefaultStepTimeoutSeconds = 30;
 // Headless step-by-step scripts run at most this many game seconds per wall second, so the
 // game's worker threads (downloads, unpacking, loading) keep pace with its frames.
-constexpr double kDefaultScriptSpeedCap = 10;
+constexpr double kDefaultScriptSpeedCap = 5;
 constexpr double kMaxStepSeconds = 3600;
 
 // The text format, one step a line ('#' starts a comment), with or without a frame number:
