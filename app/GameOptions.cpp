@@ -211,7 +211,7 @@ bool plainShotName(const std::string& n) {
 }
 bool blocking(ScriptedInput::Kind k) {
     using K = ScriptedInput::Kind;
-    return k == K::WaitScreen || k == K::WaitWidget || k == K::TapWidget || k == K::WaitText || k == K::Wait ||
+    return k == K::WaitScreen || k == K::WaitWidget || k == K::TapWidget || k == K::WaitText || k == K::WaitGone || k == K::Wait ||
            k == K::Screenshot;
 }
 }  // namespace
@@ -260,12 +260,16 @@ std::vector<ScriptedInput> parseInputScript(const std::string& text, std::vector
         };
         if (cmd == "tap" && args >= 1 && arg(0) == "widget") {
             if (args < 2) {
-                warn("expected 'tap widget PATH [timeout S]'");
+                warn("expected 'tap widget PATH [timeout S]' or 'tap widget PATH if shown'");
                 continue;
             }
             e.kind = ScriptedInput::Kind::TapWidget;
             e.name = arg(1);
-            if (!timeout(2)) continue;
+            if (args == 4 && arg(2) == "if" && arg(3) == "shown") {
+                e.ifShown = true;
+            } else if (!timeout(2)) {
+                continue;
+            }
         } else if (cmd == "tap" || cmd == "down" || cmd == "move" || cmd == "up") {
             float x = 0, y = 0, id = 0;
             if (args < 2 || args > 3 || !parseFloat(arg(0), &x) || !parseFloat(arg(1), &y) ||
@@ -291,8 +295,10 @@ std::vector<ScriptedInput> parseInputScript(const std::string& text, std::vector
             e.kind = ScriptedInput::Kind::Quit;
         } else if (cmd == "dump" && args == 0) {
             e.kind = ScriptedInput::Kind::Dump;
-        } else if (cmd == "wait" && args >= 2 && (arg(0) == "screen" || arg(0) == "widget")) {
-            e.kind = arg(0) == "screen" ? ScriptedInput::Kind::WaitScreen : ScriptedInput::Kind::WaitWidget;
+        } else if (cmd == "wait" && args >= 2 && (arg(0) == "screen" || arg(0) == "widget" || arg(0) == "gone")) {
+            e.kind = arg(0) == "screen"   ? ScriptedInput::Kind::WaitScreen
+                     : arg(0) == "widget" ? ScriptedInput::Kind::WaitWidget
+                                          : ScriptedInput::Kind::WaitGone;
             e.name = arg(1);
             if (!timeout(2)) continue;
         } else if (cmd == "wait" && args >= 3 && arg(0) == "text") {
@@ -303,15 +309,16 @@ std::vector<ScriptedInput> parseInputScript(const std::string& text, std::vector
             if (args >= 5 && arg(args - 2) == "timeout") end = args - 2;
             for (size_t i = 2; i < end; ++i) e.text += (i > 2 ? " " : "") + arg(i);
             if (!timeout(end)) continue;
-        } else if (cmd == "wait" && args == 1 && arg(0) != "screen" && arg(0) != "widget" && arg(0) != "text") {
+        } else if (cmd == "wait" && args == 1 && arg(0) != "screen" && arg(0) != "widget" && arg(0) != "text" &&
+                   arg(0) != "gone") {
             if (!parseDouble(arg(0), &e.seconds) || e.seconds > kMaxStepSeconds) {
                 warn("expected 'wait S' with S from 0 to " + std::to_string(int(kMaxStepSeconds)));
                 continue;
             }
             e.kind = ScriptedInput::Kind::Wait;
         } else if (cmd == "wait") {
-            warn("expected 'wait S', 'wait screen NAME [timeout S]', 'wait widget PATH [timeout S]' or "
-                 "'wait text PATH TEXT [timeout S]'");
+            warn("expected 'wait S', 'wait screen NAME [timeout S]', 'wait widget PATH [timeout S]', "
+                 "'wait gone PATH [timeout S]' or 'wait text PATH TEXT [timeout S]'");
             continue;
         } else if (cmd == "screenshot") {
             if (args != 1 || !plainShotName(arg(0))) {
@@ -414,6 +421,7 @@ const char* stepWord(ScriptedInput::Kind k) {
         case K::WaitWidget: return "wait widget";
         case K::TapWidget: return "tap widget";
         case K::WaitText: return "wait text";
+        case K::WaitGone: return "wait gone";
         case K::Wait: return "wait";
         case K::Screenshot: return "screenshot";
         case K::Dump: return "dump";
@@ -573,6 +581,7 @@ bool InputPlayer::runStep(const ScriptedInput& e) {
         case K::WaitWidget:
         case K::TapWidget: {
             eng::Node* n = findScriptWidget(director->getRunningScene(), e.name);
+            if (e.kind == K::TapWidget && e.ifShown && (!n || !shownOnScreen(n))) break;
             if (!n || !shownOnScreen(n)) {
                 if (timedOut())
                     fail("timed out after " + seconds(e.seconds) + " s (the widget is " +
@@ -583,6 +592,14 @@ bool InputPlayer::runStep(const ScriptedInput& e) {
                 const eng::Size sz = n->getContentSize();
                 const eng::Vec2 c = n->convertToWorldSpace(eng::Vec2{sz.width / 2, sz.height / 2});
                 if (touch(eng::TouchPhase::Began, c, e.touchId)) touch(eng::TouchPhase::Ended, c, e.touchId);
+            }
+            break;
+        }
+        case K::WaitGone: {
+            eng::Node* n = findScriptWidget(director->getRunningScene(), e.name);
+            if (n && shownOnScreen(n)) {
+                if (timedOut()) fail("timed out after " + seconds(e.seconds) + " s (the widget is still shown)");
+                return false;
             }
             break;
         }

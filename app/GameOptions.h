@@ -55,6 +55,7 @@ struct ScriptedInput {
         WaitWidget,  // until the widget at a name path is there and shown
         TapWidget,   // waits as WaitWidget, then taps the widget's centre
         WaitText,    // until the text widget at a name path is shown and reads `text`
+        WaitGone,    // until the widget at a name path is hidden or not there
         Wait,        // a number of seconds of game time
         Screenshot,  // the next frame, written as <name>.png into the shots folder
         Dump,        // logs the running scene's tree of names (for writing scripts)
@@ -67,7 +68,8 @@ struct ScriptedInput {
     std::string name;    // screen name, widget name path or screenshot name
     std::string text;    // WaitText: the text
     double seconds = 0;  // Wait: how long; WaitScreen, WaitWidget, TapWidget: the time-out
-    int line = 0;        // the script line, for messages
+    bool ifShown = false;  // TapWidget: taps only when the widget is shown now, never waits
+    int line = 0;          // the script line, for messages
 };
 
 constexpr double kDefaultStepTimeoutSeconds = 30;
@@ -90,6 +92,8 @@ constexpr double kMaxStepSeconds = 3600;
 //                                          first such path to a shown widget); ".."
 //                                          steps to the parent (never above the scene)
 //   tap widget */btn_start [timeout S]    waits as above, then taps the widget's centre
+//   tap widget */btn_close if shown       taps it when it is shown now, else goes on
+//   wait gone */IndicatorLayer [timeout S]   until the widget is hidden or not there
 //   wait text */panel_progress/percent 0.00% [timeout S]   a text widget shown and reading
 //                                          exactly the words given (single spaces between)
 //   wait 1.5              seconds of game time

@@ -28,6 +28,8 @@ TEST(InputScriptStepsTest, StepLinesParseAndBadOnesAreNamed) {
         {"wait widget 1000000/ui_panel/slot timeout 0.5", K::WaitWidget, 0, "1000000/ui_panel/slot", 0.5},
         {"tap widget */play_text", K::TapWidget, 0, "*/play_text", kDefaultStepTimeoutSeconds},
         {"40 tap widget */x timeout 2", K::TapWidget, 40, "*/x", 2},
+        {"tap widget */x if shown", K::TapWidget, 0, "*/x", 0},
+        {"wait gone */IndicatorLayer timeout 9", K::WaitGone, 0, "*/IndicatorLayer", 9},
         {"wait 1.5", K::Wait, 0, "", 1.5},
         {"wait 0", K::Wait, 0, "", 0},
         {"screenshot act_world-2", K::Screenshot, 0, "act_world-2", 0},
@@ -50,10 +52,11 @@ TEST(InputScriptStepsTest, StepLinesParseAndBadOnesAreNamed) {
         EXPECT_EQ(steps[0].line, 1);
     }
     EXPECT_EQ(parseInputScript("wait text */title   Engine  demo")[0].text, "Engine demo");
+    EXPECT_TRUE(parseInputScript("tap widget */x if shown")[0].ifShown);
     EXPECT_EQ(parseInputScript("wait text a timeout timeout 3")[0].text, "timeout");
     for (const char* bad : {"wait", "wait screen", "wait screen A timeout", "wait screen A timeout 0",
                             "wait screen A timeout -1", "wait screen A timeout 99999", "wait screen A after 3",
-                            "wait -1", "wait nan", "wait 1 2", "wait text a", "wait text a b timeout x", "tap widget", "tap widget A timeout x",
+                            "wait -1", "wait nan", "wait 1 2", "wait text a", "wait text a b timeout x", "tap widget", "tap widget A timeout x", "tap widget A if", "tap widget A if hidden", "wait gone",
                             "screenshot", "screenshot ../up", "screenshot a/b", "screenshot a b", "dump now",
                             "quit now", "tap 1", "tap 1 2 3 4", "tap 1 2 1.5", "key", "key back enter", "hop"}) {
         std::vector<std::string> warnings;
@@ -170,6 +173,23 @@ TEST_F(InputPlayerStepsTest, WidgetPathsFindTheFirstShownMatchAndStepUp) {
     driver_->step(1);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_THAT(failures[0], HasSubstr("the widget reads '" + text + "'"));
+}
+
+TEST_F(InputPlayerStepsTest, OptionalTapsGoOnAndGoneWaitsForTheWidgetToLeave) {
+    eng::Node* play = addButton("play");
+    InputPlayer player(parseInputScript("tap widget */nothing if shown\n"
+                                        "tap widget */play if shown\n"
+                                        "wait gone */play timeout 5\n"
+                                        "key back\n"),
+                       hooks);
+    player.start();
+    driver_->step(3);
+    EXPECT_EQ(player.eventsRun(), 2u) << "the missing widget is skipped, the shown one tapped";
+    EXPECT_EQ(demo->taps(), 1);
+    play->setVisible(false);
+    driver_->step(1);
+    EXPECT_TRUE(player.done());
+    EXPECT_TRUE(failures.empty());
 }
 
 TEST_F(InputPlayerStepsTest, ATimeOutNeedsGameAndWallTimeAndNamesStepAndScreen) {
