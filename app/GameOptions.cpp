@@ -1,13 +1,22 @@
 #include "app/GameOptions.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/nodes/Label.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextAtlas.h"
+#include "engine/ui/TextBMFont.h"
+#include "engine/ui/TextField.h"
 #include "engine/core/Scheduler.h"
 
 namespace {
@@ -51,7 +60,18 @@ std::string gameUsage(const char* program) {
            "  --ca-file FILE      certificate authority file for downloads\n"
            "  --input FILE        scripted touches and keys, one per line: '30 tap 640 360',\n"
            "                      '31 down X Y', '32 move X Y', '33 up X Y', '45 key back',\n"
-           "                      '46 keydown left', '50 keyup left', '200 quit'\n"
+           "                      '46 keydown left', '50 keyup left', '200 quit'; without a frame\n"
+           "                      number a step runs after the one before it: 'wait screen NAME',\n"
+           "                      'wait widget PATH', 'tap widget PATH' (each [timeout S]),\n"
+           "                      'wait S', 'screenshot NAME', 'dump', 'tap X Y', 'key back', ...\n"
+           "  --shots DIR         folder of the script's screenshots and their contact sheet\n"
+           "                      (default: the current folder)\n"
+           "  --strict-lookups    a content lookup that finds nothing fails the run\n"
+           "  --lookup-allow FILE as --strict-lookups, except the lookups the file lists\n"
+           "  --seed N            the random source's seed (scripted runs: 1 unless given)\n"
+           "  --max-speed X       headless: at most X game seconds per wall second (0: no cap;\n"
+           "                      step-by-step scripts default to 5)\n"
+           "  --storage DIR       the device's external storage folder (the expansion archive)\n"
            "  --demo              an engine demo scene instead of the game (120 frames headless)\n"
            "  --help              this text\n";
 }
@@ -125,6 +145,23 @@ bool parseGameOptions(int argc, const char* const* argv, GameOptions* out, std::
             if (!value(&o.caFile) || o.caFile.empty()) return fail("--ca-file needs a file");
         } else if (a == "--input") {
             if (!value(&o.inputFile) || o.inputFile.empty()) return fail("--input needs a file");
+        } else if (a == "--shots") {
+            if (!value(&o.shotsDir) || o.shotsDir.empty()) return fail("--shots needs a folder");
+        } else if (a == "--storage") {
+            if (!value(&o.storageDir) || o.storageDir.empty()) return fail("--storage needs a folder");
+        } else if (a == "--lookup-allow") {
+            if (!value(&o.lookupAllowFile) || o.lookupAllowFile.empty()) return fail("--lookup-allow needs a file");
+            o.strictLookups = true;
+        } else if (a == "--strict-lookups") {
+            o.strictLookups = true;
+        } else if (a == "--max-speed") {
+            if (!value(&v) || !parseDouble(v, &o.maxSpeed)) return fail("--max-speed needs a number, 0 for no cap");
+        } else if (a == "--seed") {
+            uint64_t seed = 0;
+            if (!value(&v) || !parseUint(v, &seed) || seed > 0xffffffffull)
+                return fail("--seed needs a whole number from 0 to 4294967295");
+            o.seed = uint32_t(seed);
+            o.seedGiven = true;
         } else {
             return fail("unknown option " + a);
         }
@@ -164,11 +201,27 @@ bool keyCodeFromName(const std::string& name, eng::KeyCode* out) {
     return false;
 }
 
+namespace {
+bool plainShotName(const std::string& n) {
+    if (n.empty() || n.size() > 64) return false;
+    for (char c : n)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+bool blocking(ScriptedInput::Kind k) {
+    using K = ScriptedInput::Kind;
+    return k == K::WaitScreen || k == K::WaitWidget || k == K::TapWidget || k == K::WaitText || k == K::WaitGone || k == K::Wait ||
+           k == K::Screenshot;
+}
+}  // namespace
+
 std::vector<ScriptedInput> parseInputScript(const std::string& text, std::vector<std::string>* warnings) {
     std::vector<ScriptedInput> out;
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;
+    bool anyUnframed = false;
     while (std::getline(in, line)) {
         ++lineNo;
         if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
@@ -176,19 +229,51 @@ std::vector<ScriptedInput> parseInputScript(const std::string& text, std::vector
         std::vector<std::string> t;
         for (std::string w; ls >> w;) t.push_back(w);
         if (t.empty()) continue;
-        auto warn = [&](const char* why) {
+        auto warn = [&](const std::string& why) {
             if (warnings) warnings->push_back("input line " + std::to_string(lineNo) + ": " + why);
         };
         ScriptedInput e;
-        if (!parseUint(t[0], &e.frame) || e.frame == 0 || t.size() < 2) {
-            warn("expected a frame number (1 or more) and a command");
-            continue;
+        e.line = lineNo;
+        size_t at = 0;  // the command's index
+        if (!t[0].empty() && t[0][0] >= '0' && t[0][0] <= '9') {
+            if (!parseUint(t[0], &e.frame) || e.frame == 0 || t.size() < 2) {
+                warn("expected a frame number (1 or more) and a command");
+                continue;
+            }
+            at = 1;
         }
-        const std::string& cmd = t[1];
-        if (cmd == "tap" || cmd == "down" || cmd == "move" || cmd == "up") {
+        const std::string& cmd = t[at];
+        const size_t args = t.size() - at - 1;
+        auto arg = [&](size_t i) -> const std::string& { return t[at + 1 + i]; };
+        // "[timeout S]" after `used` arguments; false (warned) when malformed.
+        auto timeout = [&](size_t used) {
+            e.seconds = kDefaultStepTimeoutSeconds;
+            if (args == used) return true;
+            double s = 0;
+            if (args == used + 2 && arg(used) == "timeout" && parseDouble(arg(used + 1), &s) && s > 0 &&
+                s <= kMaxStepSeconds) {
+                e.seconds = s;
+                return true;
+            }
+            warn("expected 'timeout S' (S above 0, at most " + std::to_string(int(kMaxStepSeconds)) + ") or nothing");
+            return false;
+        };
+        if (cmd == "tap" && args >= 1 && arg(0) == "widget") {
+            if (args < 2) {
+                warn("expected 'tap widget PATH [timeout S]' or 'tap widget PATH if shown'");
+                continue;
+            }
+            e.kind = ScriptedInput::Kind::TapWidget;
+            e.name = arg(1);
+            if (args == 4 && arg(2) == "if" && arg(3) == "shown") {
+                e.ifShown = true;
+            } else if (!timeout(2)) {
+                continue;
+            }
+        } else if (cmd == "tap" || cmd == "down" || cmd == "move" || cmd == "up") {
             float x = 0, y = 0, id = 0;
-            if (t.size() < 4 || !parseFloat(t[2], &x) || !parseFloat(t[3], &y) ||
-                (t.size() >= 5 && (!parseFloat(t[4], &id) || id < 0 || id > 9))) {
+            if (args < 2 || args > 3 || !parseFloat(arg(0), &x) || !parseFloat(arg(1), &y) ||
+                (args == 3 && (!parseFloat(arg(2), &id) || id < 0 || id > 9 || id != float(int(id))))) {
                 warn("expected X Y [id 0-9]");
                 continue;
             }
@@ -199,36 +284,81 @@ std::vector<ScriptedInput> parseInputScript(const std::string& text, std::vector
                      : cmd == "move" ? ScriptedInput::Kind::TouchMove
                                      : ScriptedInput::Kind::TouchUp;
         } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup") {
-            if (t.size() < 3 || !keyCodeFromName(t[2], &e.key)) {
+            if (args != 1 || !keyCodeFromName(arg(0), &e.key)) {
                 warn("unknown key name");
                 continue;
             }
             e.kind = cmd == "key" ? ScriptedInput::Kind::Key
                      : cmd == "keydown" ? ScriptedInput::Kind::KeyDown
                                         : ScriptedInput::Kind::KeyUp;
-        } else if (cmd == "quit") {
+        } else if (cmd == "quit" && args == 0) {
             e.kind = ScriptedInput::Kind::Quit;
+        } else if (cmd == "dump" && args == 0) {
+            e.kind = ScriptedInput::Kind::Dump;
+        } else if (cmd == "wait" && args >= 2 && (arg(0) == "screen" || arg(0) == "widget" || arg(0) == "gone")) {
+            e.kind = arg(0) == "screen"   ? ScriptedInput::Kind::WaitScreen
+                     : arg(0) == "widget" ? ScriptedInput::Kind::WaitWidget
+                                          : ScriptedInput::Kind::WaitGone;
+            e.name = arg(1);
+            if (!timeout(2)) continue;
+        } else if (cmd == "wait" && args >= 3 && arg(0) == "text") {
+            // The words after the path (single spaces between), up to a closing "timeout S".
+            e.kind = ScriptedInput::Kind::WaitText;
+            e.name = arg(1);
+            size_t end = args;
+            if (args >= 5 && arg(args - 2) == "timeout") end = args - 2;
+            for (size_t i = 2; i < end; ++i) e.text += (i > 2 ? " " : "") + arg(i);
+            if (!timeout(end)) continue;
+        } else if (cmd == "wait" && args == 1 && arg(0) != "screen" && arg(0) != "widget" && arg(0) != "text" &&
+                   arg(0) != "gone") {
+            if (!parseDouble(arg(0), &e.seconds) || e.seconds > kMaxStepSeconds) {
+                warn("expected 'wait S' with S from 0 to " + std::to_string(int(kMaxStepSeconds)));
+                continue;
+            }
+            e.kind = ScriptedInput::Kind::Wait;
+        } else if (cmd == "wait") {
+            warn("expected 'wait S', 'wait screen NAME [timeout S]', 'wait widget PATH [timeout S]', "
+                 "'wait gone PATH [timeout S]' or 'wait text PATH TEXT [timeout S]'");
+            continue;
+        } else if (cmd == "screenshot") {
+            if (args != 1 || !plainShotName(arg(0))) {
+                warn("expected 'screenshot NAME' (1 to 64 of a-z A-Z 0-9 _ -)");
+                continue;
+            }
+            e.kind = ScriptedInput::Kind::Screenshot;
+            e.name = arg(0);
         } else {
-            warn("unknown command");
+            warn("unknown command or wrong number of arguments");
             continue;
         }
+        if (e.frame == 0) anyUnframed = true;
         out.push_back(e);
     }
-    // Stable by frame: events of one frame keep their order.
-    std::stable_sort(out.begin(), out.end(),
-                     [](const ScriptedInput& a, const ScriptedInput& b) { return a.frame < b.frame; });
+    // Frame-numbered steps only: stable by frame (steps of one frame keep their order).
+    if (!anyUnframed)
+        std::stable_sort(out.begin(), out.end(),
+                         [](const ScriptedInput& a, const ScriptedInput& b) { return a.frame < b.frame; });
     return out;
 }
 
-InputPlayer::InputPlayer(std::vector<ScriptedInput> events) : events_(std::move(events)) {}
+bool scriptWaitsForTheGame(const std::vector<ScriptedInput>& script) {
+    for (const ScriptedInput& e : script)
+        if (e.frame == 0 || blocking(e.kind)) return true;
+    return false;
+}
+
+InputPlayer::InputPlayer(std::vector<ScriptedInput> events, InputPlayerHooks hooks)
+    : events_(std::move(events)), hooks_(std::move(hooks)) {}
 
 InputPlayer::~InputPlayer() {
-    if (eng::Director* d = eng::Director::peekInstance()) d->getScheduler()->unscheduleUpdate(this);
+    if (eng::Director* d = eng::Director::peekInstance()) d->setFrameHook("input_script", nullptr);
     for (auto& t : touches_) delete t.second;
 }
 
 void InputPlayer::start() {
-    eng::Director::getInstance()->getScheduler()->scheduleUpdate(this, -1000, false, [this](float) { tick(); });
+    // A frame hook, not a scheduled update: a pause popup pauses the scheduler, and the script
+    // must still be able to tap its buttons (and time out).
+    eng::Director::getInstance()->setFrameHook("input_script", [this] { tick(); });
 }
 
 bool readInputScriptFile(const std::string& path, std::string* text, std::string* error) {
@@ -277,27 +407,258 @@ bool InputPlayer::touch(eng::TouchPhase phase, eng::Vec2 p, int id) {
     return true;
 }
 
+namespace {
+const char* stepWord(ScriptedInput::Kind k) {
+    using K = ScriptedInput::Kind;
+    switch (k) {
+        case K::TouchDown: return "down";
+        case K::TouchMove: return "move";
+        case K::TouchUp: return "up";
+        case K::Tap: return "tap";
+        case K::KeyDown: return "keydown";
+        case K::KeyUp: return "keyup";
+        case K::Key: return "key";
+        case K::Quit: return "quit";
+        case K::WaitScreen: return "wait screen";
+        case K::WaitWidget: return "wait widget";
+        case K::TapWidget: return "tap widget";
+        case K::WaitText: return "wait text";
+        case K::WaitGone: return "wait gone";
+        case K::Wait: return "wait";
+        case K::Screenshot: return "screenshot";
+        case K::Dump: return "dump";
+    }
+    return "?";
+}
+std::string seconds(double s) {
+    std::ostringstream o;
+    o << s;
+    return o.str();
+}
+void dumpTree(const eng::Node* n, int depth, std::string* out) {
+    if (depth > 40) return;
+    out->append(size_t(depth) * 2, ' ');
+    out->append(n->getName().empty() ? "(tag " + std::to_string(n->getTag()) + ")" : n->getName());
+    if (!n->isVisible()) out->append(" [hidden]");
+    out->push_back('\n');
+    for (const eng::Node* c : n->getChildren()) dumpTree(c, depth + 1, out);
+}
+void findAllByName(eng::Node* n, const std::string& name, int depth, std::vector<eng::Node*>* out) {
+    if (depth > 64 || out->size() >= 256) return;
+    for (eng::Node* c : n->getChildren()) {
+        if (c->getName() == name) out->push_back(c);
+        findAllByName(c, name, depth + 1, out);
+    }
+}
+}  // namespace
+
+namespace {
+eng::Node* followPath(eng::Node* scene, eng::Node* n, const std::vector<std::string>& parts, size_t from) {
+    for (size_t i = from; i < parts.size() && n; ++i) {
+        if (parts[i] == "..") {
+            n = n == scene ? nullptr : n->getParent();  // never above the scene
+        } else {
+            n = n->getChildByPath(std::vector<std::string>{parts[i]});
+        }
+    }
+    return n;
+}
+}  // namespace
+
+eng::Node* findScriptWidget(eng::Node* scene, const std::string& path) {
+    if (!scene) return nullptr;
+    std::vector<std::string> parts;
+    std::stringstream ss(path);
+    for (std::string p; std::getline(ss, p, '/');)
+        if (!p.empty()) parts.push_back(p);
+    if (parts.empty() || parts[0] != "*") return followPath(scene, scene, parts, 0);
+    if (parts.size() < 2) return nullptr;
+    // Of the nodes of that name, the first whose path leads to a shown widget, else the
+    // first whose path leads anywhere.
+    std::vector<eng::Node*> starts;
+    findAllByName(scene, parts[1], 0, &starts);
+    eng::Node* firstFound = nullptr;
+    for (eng::Node* start : starts) {
+        eng::Node* n = followPath(scene, start, parts, 2);
+        if (n && shownOnScreen(n)) return n;
+        if (!firstFound) firstFound = n;
+    }
+    return firstFound;
+}
+
+bool scriptWidgetText(const eng::Node* node, std::string* text) {
+    if (auto* t = dynamic_cast<const eng::ui::Text*>(node)) *text = t->getString();
+    else if (auto* b = dynamic_cast<const eng::ui::TextBMFont*>(node)) *text = b->getString();
+    else if (auto* a = dynamic_cast<const eng::ui::TextAtlas*>(node)) *text = a->getString();
+    else if (auto* f = dynamic_cast<const eng::ui::TextField*>(node)) *text = f->getString();
+    else if (auto* l = dynamic_cast<const eng::Label*>(node)) *text = l->getString();
+    else return false;
+    return true;
+}
+
+bool shownOnScreen(const eng::Node* node) {
+    for (const eng::Node* n = node; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    return node != nullptr;
+}
+
+double InputPlayer::wallNow() const {
+    if (hooks_.wallSeconds) return hooks_.wallSeconds();
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string InputPlayer::currentStep() const {
+    if (done()) return "";
+    const ScriptedInput& e = events_[next_];
+    std::string s = "line " + std::to_string(e.line) + ": '" + stepWord(e.kind);
+    if (!e.name.empty()) s += " " + e.name;
+    if (!e.text.empty()) s += " " + e.text;
+    if (e.kind == ScriptedInput::Kind::Wait) s += " " + seconds(e.seconds);
+    return s + "'";
+}
+
+void InputPlayer::fail(const std::string& why) {
+    if (!failure_.empty()) return;
+    const std::string screen = hooks_.screenName ? hooks_.screenName() : "(unknown)";
+    failure_ = "input " + currentStep() + " " + why + "; the screen showing: " + screen;
+    next_ = events_.size();
+    if (hooks_.failed) {
+        hooks_.failed(failure_);
+    } else {
+        ENG_ERROR("%s", failure_.c_str());
+        eng::Director::getInstance()->end();
+    }
+}
+
+bool InputPlayer::runStep(const ScriptedInput& e) {
+    using K = ScriptedInput::Kind;
+    auto* director = eng::Director::getInstance();
+    auto* dispatcher = director->getEventDispatcher();
+    if (!stepStarted_) {
+        stepStarted_ = true;
+        stepFrame_ = frame_;
+        stepWall_ = wallNow();
+        shotAsked_ = false;
+    }
+    const double gameSeconds = double(frame_ - stepFrame_) * (director->getAnimationInterval() > 0
+                                                                  ? director->getAnimationInterval()
+                                                                  : 1.0 / 60.0);
+    auto timedOut = [&] { return gameSeconds >= e.seconds && wallNow() - stepWall_ >= e.seconds; };
+    switch (e.kind) {
+        case K::TouchDown: touch(eng::TouchPhase::Began, e.point, e.touchId); break;
+        case K::TouchMove: touch(eng::TouchPhase::Moved, e.point, e.touchId); break;
+        case K::TouchUp: touch(eng::TouchPhase::Ended, e.point, e.touchId); break;
+        case K::Tap:
+            // A tap on a finger that is held would lift that finger instead.
+            if (touch(eng::TouchPhase::Began, e.point, e.touchId)) touch(eng::TouchPhase::Ended, e.point, e.touchId);
+            break;
+        case K::KeyDown: dispatcher->dispatchKey(e.key, true); break;
+        case K::KeyUp: dispatcher->dispatchKey(e.key, false); break;
+        case K::Key:
+            dispatcher->dispatchKey(e.key, true);
+            dispatcher->dispatchKey(e.key, false);
+            break;
+        case K::Quit: director->end(); break;
+        case K::Dump: {
+            std::string tree;
+            if (eng::Scene* sc = director->getRunningScene()) dumpTree(sc, 0, &tree);
+            ENG_LOG("input line %d: the running scene", e.line);
+            // One log line a node: the log cuts long messages.
+            std::istringstream lines(tree);
+            for (std::string l; std::getline(lines, l);) ENG_LOG("  %s", l.c_str());
+            break;
+        }
+        case K::Wait:
+            if (gameSeconds + 1e-9 < e.seconds) return false;
+            break;
+        case K::WaitScreen: {
+            const bool is = hooks_.screenIs ? hooks_.screenIs(e.name) : false;
+            if (!is) {
+                if (timedOut()) fail("timed out after " + seconds(e.seconds) + " s");
+                return false;
+            }
+            break;
+        }
+        case K::WaitWidget:
+        case K::TapWidget: {
+            eng::Node* n = findScriptWidget(director->getRunningScene(), e.name);
+            if (e.kind == K::TapWidget && e.ifShown && (!n || !shownOnScreen(n))) break;
+            if (!n || !shownOnScreen(n)) {
+                if (timedOut())
+                    fail("timed out after " + seconds(e.seconds) + " s (the widget is " +
+                         (n ? "hidden" : "not there") + ")");
+                return false;
+            }
+            if (e.kind == K::TapWidget) {
+                const eng::Size sz = n->getContentSize();
+                const eng::Vec2 c = n->convertToWorldSpace(eng::Vec2{sz.width / 2, sz.height / 2});
+                if (touch(eng::TouchPhase::Began, c, e.touchId)) touch(eng::TouchPhase::Ended, c, e.touchId);
+            }
+            break;
+        }
+        case K::WaitGone: {
+            eng::Node* n = findScriptWidget(director->getRunningScene(), e.name);
+            if (n && shownOnScreen(n)) {
+                if (timedOut()) fail("timed out after " + seconds(e.seconds) + " s (the widget is still shown)");
+                return false;
+            }
+            break;
+        }
+        case K::WaitText: {
+            eng::Node* n = findScriptWidget(director->getRunningScene(), e.name);
+            std::string text;
+            const bool isText = n && scriptWidgetText(n, &text);
+            if (!n || !shownOnScreen(n) || !isText || text != e.text) {
+                if (timedOut())
+                    fail("timed out after " + seconds(e.seconds) + " s (" +
+                         (!n ? std::string("the widget is not there")
+                          : !isText ? std::string("the widget shows no text")
+                          : !shownOnScreen(n) ? std::string("the widget is hidden")
+                                              : "the widget reads '" + text.substr(0, 200) + "'") +
+                         ")");
+                return false;
+            }
+            break;
+        }
+        case K::Screenshot: {
+            std::string err;
+            if (!shotAsked_) {
+                if (!hooks_.requestScreenshot || !hooks_.requestScreenshot(e.name, &err)) {
+                    fail(err.empty() ? "cannot take a screenshot here" : err);
+                    return false;
+                }
+                shotAsked_ = true;
+                return false;
+            }
+            const int outcome = hooks_.screenshotOutcome ? hooks_.screenshotOutcome(&err) : 0;
+            if (outcome < 0) {
+                if (timedOut() && gameSeconds >= kDefaultStepTimeoutSeconds) fail("the screenshot never came");
+                return false;
+            }
+            if (outcome == 0) {
+                fail(err.empty() ? "the screenshot failed" : err);
+                return false;
+            }
+            break;
+        }
+    }
+    stepStarted_ = false;
+    return true;
+}
+
 void InputPlayer::tick() {
     ++frame_;
-    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
-    while (next_ < events_.size() && events_[next_].frame <= frame_) {
-        const ScriptedInput e = events_[next_++];
-        switch (e.kind) {
-            case ScriptedInput::Kind::TouchDown: touch(eng::TouchPhase::Began, e.point, e.touchId); break;
-            case ScriptedInput::Kind::TouchMove: touch(eng::TouchPhase::Moved, e.point, e.touchId); break;
-            case ScriptedInput::Kind::TouchUp: touch(eng::TouchPhase::Ended, e.point, e.touchId); break;
-            case ScriptedInput::Kind::Tap:
-                // A tap on a finger that is held would lift that finger instead.
-                if (touch(eng::TouchPhase::Began, e.point, e.touchId))
-                    touch(eng::TouchPhase::Ended, e.point, e.touchId);
-                break;
-            case ScriptedInput::Kind::KeyDown: dispatcher->dispatchKey(e.key, true); break;
-            case ScriptedInput::Kind::KeyUp: dispatcher->dispatchKey(e.key, false); break;
-            case ScriptedInput::Kind::Key:
-                dispatcher->dispatchKey(e.key, true);
-                dispatcher->dispatchKey(e.key, false);
-                break;
-            case ScriptedInput::Kind::Quit: eng::Director::getInstance()->end(); break;
+    if (hooks_.screenName) {
+        std::string screen = hooks_.screenName();
+        if (screen != lastScreen_) {
+            ENG_LOG("input: frame %llu, screen %s", static_cast<unsigned long long>(frame_), screen.c_str());
+            lastScreen_ = std::move(screen);
         }
+    }
+    while (next_ < events_.size() && events_[next_].frame <= frame_) {
+        if (!runStep(events_[next_])) return;
+        ++next_;
+        if (done() && hooks_.finished) hooks_.finished();
     }
 }

@@ -2,16 +2,15 @@
 // that cannot do what it was asked (a missing resource folder, a zero frame count, a
 // screenshot that cannot be written) says so and exits non-zero.
 #include <gmock/gmock.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
-#ifndef GAME_EXE
-#error "GAME_EXE names the game binary"
-#endif
+#include "app/tests/GameRun.h"
+
 #ifndef GAME_TEST_BUILD_DIR
 #error "GAME_TEST_BUILD_DIR names the build folder holding Res/"
 #endif
@@ -21,28 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-struct GameRun {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr
-};
-
-// Runs the game in `cwd` with `args` (already quoted where needed). A run that opens SDL's
-// offscreen window (a screenshot) is not leak-checked in a sanitizer build: the video driver's
-// own libraries keep allocations that LeakSanitizer cannot even name.
-GameRun runGame(const std::string& cwd, const std::string& args, bool opensWindow = false) {
-    const std::string leaks = opensWindow ? "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" " : "";
-    const std::string cmd = "cd '" + cwd + "' && " + leaks + "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                            std::string(GAME_EXE) + "' " + args + " 2>&1";
-    GameRun r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
-    const int status = ::pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using app_test::GameRun;
+using app_test::runGame;
 
 TEST(GameCommandLineTest, EveryFormOfTheResourceFolderDrawsTheDemoMapAndSkeleton) {
     const fs::path build = fs::path(GAME_TEST_BUILD_DIR).lexically_normal();
@@ -79,6 +58,29 @@ TEST(GameCommandLineTest, RunsThatCannotDoWhatWasAskedSaySoAndFail) {
         EXPECT_NE(r.exitCode, 0) << c.args << "\n" << r.output;
         EXPECT_THAT(r.output, HasSubstr(c.message)) << c.args;
     }
+}
+
+TEST(GameCommandLineTest, StepScriptsEndTheRunAtATimeOutOrABadLine) {
+    const fs::path dir = fs::temp_directory_path() / ("game_cli_steps_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string res = std::string(GAME_TEST_BUILD_DIR);
+    struct Case {
+        const char* script;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"wait 0.1\nwait screen NoSuchScreen timeout 0.2\n", 3,
+         "line 2: 'wait screen NoSuchScreen' timed out after 0.2 s; the screen showing: DemoLayer"},
+        {"wait screen DemoLayer timeout 2\ntap widget */star timeout 2\nwait 0.2\n", 0, "game: "},
+        {"wait screen DemoLayer\nwiat 3\n", 2, "input line 2: unknown command"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir / "steps.txt") << c.script;
+        const GameRun r = runGame(dir.string(), "--demo --headless --res '" + res + "' --input steps.txt");
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.script << "\n" << r.output;
+        EXPECT_THAT(r.output, HasSubstr(c.message)) << c.script;
+    }
+    fs::remove_all(dir);
 }
 
 TEST(GameCommandLineTest, AWrittenScreenshotAndAGivenFrameCountSucceed) {

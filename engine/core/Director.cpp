@@ -156,6 +156,11 @@ void Director::setNextScene() {
 void Director::pause() { paused_ = true; }
 void Director::resume() { paused_ = false; }
 
+void Director::setFrameHook(const std::string& name, std::function<void()> fn) {
+    std::erase_if(frameHooks_, [&](const auto& h) { return h.first == name; });
+    if (fn) frameHooks_.emplace_back(name, std::move(fn));
+}
+
 void Director::addPurgeHook(const std::string& name, std::function<void()> fn) {
     for (auto& h : purgeHooks_) {
         if (h.first == name) {
@@ -189,6 +194,9 @@ void Director::mainLoop(float dt) {
         return;
     }
     deltaTime_ = dt;
+    // Copied: a hook may replace itself or another.
+    const auto frameHooks = frameHooks_;
+    for (const auto& h : frameHooks) h.second();
     if (paused_) {
         scheduler_->runPendingFunctions();
     } else {

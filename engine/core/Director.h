@@ -70,6 +70,7 @@ public:
     Size getVisibleSize() const { return view_.getVisibleSize(); }
     Vec2 getVisibleOrigin() const { return view_.getVisibleOrigin(); }
     void setClearColor(Color4B c) { clearColor_ = c; }
+    Color4B getClearColor() const { return clearColor_; }
 
     // ---- services
     Scheduler* getScheduler() const { return scheduler_.get(); }
@@ -81,6 +82,10 @@ public:
     // Caches above the director (fonts, skeletons, ...) register here; purgeCachedData() empties
     // them in the order they registered, then the render caches (sprite frames, then textures).
     void addPurgeHook(const std::string& name, std::function<void()> fn);
+    // A function run at the start of every frame, paused or not (a scripted input driver that
+    // must go on while a popup has paused the game); replaced by a later one of that name,
+    // removed with an empty function.
+    void setFrameHook(const std::string& name, std::function<void()> fn);
     void purgeCachedData();
 
     // Asks the driver to stop after this frame.
@@ -116,6 +121,7 @@ private:
     uint64_t totalFrames_ = 0;
     Color4B clearColor_{0, 0, 0, 255};
     std::vector<std::pair<std::string, std::function<void()>>> purgeHooks_;
+    std::vector<std::pair<std::string, std::function<void()>>> frameHooks_;
 };
 
 }  // namespace eng

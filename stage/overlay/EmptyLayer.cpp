@@ -118,7 +118,7 @@ void EmptyLayer::runCutSceneAnimation(const std::string& name) {
 
     eng::SkeletonNode* skeleton = nullptr;
     if (overlay::acceptPlainName(name, "cut-scene")) {
-        std::string stem;
+        std::string stem = name;  // a name without ".json" is looked up as it is
         removeFileExtension(name, stem);
         const std::string file = "Res/cutscene/" + stem;
         skeleton = eng::SkeletonNode::createWithFiles(file + ".json", file + ".atlas", 1.f);

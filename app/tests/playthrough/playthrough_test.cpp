@@ -1,0 +1,178 @@
+// The sample pack played through by the game binary, as a player would: a new player's run
+// from a fresh install (logo, unpacking, prologue, title against the local HTTPS event server,
+// a new game, act world and act stage map, stage start, the main menu and its popups, options,
+// back to the title), then a second launch on the same writable folder that resumes at the
+// title. The event server serves the sample menu document (content/server/zvevent_menu.json),
+// whose gifts the inbox collects. Both runs are headless, seeded, at the fixed frame time, fail on a content lookup the
+// allow-list does not name, and write their screenshots and a contact sheet into
+// <build>/playthrough/. Afterwards the saves are read back with the game's own decoder.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/tests/GameRun.h"
+#include "data/progress/GameStatistic.h"
+#include "data/progress/MainSave.h"
+#include "data/records/IdLists.h"
+#include "data/records/Items.h"
+#include "data/store/GameFileDataInfo.h"
+#include "data/store/JsonHelpers.h"
+#include "data/store/PlayHeroSlot.h"
+#include "data/store/SaveFiles.h"
+#include "data/tests/TlsTestServer.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "frontend/PrologueCutscene.h"
+#include "frontend/ServerGifts.h"
+
+#ifndef GAME_TEST_BUILD_DIR
+#error "GAME_TEST_BUILD_DIR names the build folder holding Res/"
+#endif
+#ifndef PLAYTHROUGH_SCRIPTS
+#error "PLAYTHROUGH_SCRIPTS names the folder of the play-through scripts"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+// The local server's routes: each path answers 200 with its body.
+std::string routesJson(const std::vector<std::pair<std::string, std::string>>& routes) {
+    CJsonPtr table(cJSON_CreateObject());
+    for (const auto& [path, body] : routes) {
+        cJSON* r = cJSON_AddObjectToObject(table.get(), path.c_str());
+        cJSON_AddNumberToObject(r, "code", 200);
+        cJSON_AddStringToObject(r, "body", body.c_str());
+    }
+    char* text = cJSON_PrintUnformatted(table.get());
+    std::string out = text ? text : "{}";
+    cJSON_free(text);
+    return out;
+}
+
+class PlaythroughTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::path(GAME_TEST_BUILD_DIR) / "playthrough";
+        std::error_code ec;
+        fs::remove_all(root, ec);
+        fs::create_directories(root / "writable");
+        // The store's expansion archive where the device keeps it.
+        fs::copy(fs::path(GAME_TEST_BUILD_DIR) / "expansion", root / "storage", fs::copy_options::recursive);
+        serverUp = server.prepare() && server.start();
+        if (serverUp) {
+            const std::string doc = readText(fs::path(std::getenv("GAME_TEST_SRC")) / "content/server/zvevent_menu.json");
+            server.setRoutes(routesJson({{"/zv/msg/zvevent.php", doc},
+                                         {"/preload/zvpreload.php", "<html><body>News of the day</body></html>"}}));
+        }
+    }
+    void TearDown() override { server.cleanup(); }
+
+    app_test::GameRun play(const std::string& script) {
+        const fs::path scripts = PLAYTHROUGH_SCRIPTS;
+        // PLAYTHROUGH_WINDOW=1 with a display: in a window a person can watch, in real time.
+        const char* window = std::getenv("PLAYTHROUGH_WINDOW");
+        const char* display = std::getenv("DISPLAY");
+        const bool watched = window && *window == '1' && display && *display;
+        const std::string args = std::string(watched ? "" : "--headless ") + "--res '" +
+                                 std::string(GAME_TEST_BUILD_DIR) + "' --writable '" +
+                                 (root / "writable").string() + "' --storage '" + (root / "storage").string() +
+                                 "' --event-server " + server.base() + " --ca-file '" + server.caFile() +
+                                 "' --input '" + (scripts / (script + ".txt")).string() + "' --lookup-allow '" +
+                                 (scripts / "lookup_allow.txt").string() + "' --shots '" + (root / script).string() + "'";
+        app_test::GameRun r = app_test::runGame(root.string(), args, true, watched);
+        std::ofstream(root / (script + ".log")) << r.output;
+        return r;
+    }
+    // The run's speed lines ("... simulated seconds per wall second"), kept in the test's
+    // report: a ratio to watch, not a limit.
+    void reportSpeed(const std::string& script, const app_test::GameRun& r) {
+        std::istringstream lines(r.output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("simulated seconds per wall second") != std::string::npos) {
+                std::printf("%s: %s\n", script.c_str(), line.c_str());
+                RecordProperty(script + (line.find("frames alone") != std::string::npos ? "_frames" : "_run"), line);
+            }
+    }
+    // The end of a run's output (the whole of it is in <build>/playthrough/<script>.log).
+    static std::string tail(const app_test::GameRun& r) {
+        const size_t keep = 6000;
+        return r.output.size() <= keep ? r.output : "...\n" + r.output.substr(r.output.size() - keep);
+    }
+
+    fs::path root;
+    tls_test::TlsTestServer server;
+    bool serverUp = false;
+};
+
+TEST_F(PlaythroughTest, ANewPlayerThenASecondLaunchThatResumes) {
+    ASSERT_TRUE(serverUp) << "no local HTTPS server (openssl and python3 come with the dependencies)";
+    const int64_t started = int64_t(std::time(nullptr));
+    const app_test::GameRun first = play("new_player");
+    ASSERT_EQ(first.exitCode, 0) << tail(first);
+    EXPECT_THAT(first.output, HasSubstr("simulated seconds per wall second"));
+    reportSpeed("new_player", first);
+    EXPECT_TRUE(fs::exists(root / "new_player" / "contact_sheet.png"));
+
+    const app_test::GameRun second = play("returning_player");
+    ASSERT_EQ(second.exitCode, 0) << tail(second);
+    EXPECT_TRUE(fs::exists(root / "returning_player" / "contact_sheet.png"));
+    reportSpeed("returning_player", second);
+    EXPECT_THAT(second.output, Not(HasSubstr("screen ResUnzipScene"))) << "unpacked once";
+
+    // What the two runs booked, read with the game's own decoder.
+    auto* files = eng::FileUtils::getInstance();
+    files->setWritablePath((root / "writable").string() + "/");
+    files->setDefaultResourceRootPath(std::string(GAME_TEST_BUILD_DIR) + "/");
+    eng::UserDefault::getInstance()->setFilePath((root / "writable" / "UserDefault.xml").string());
+    EXPECT_EQ(getIntegerForKey("wtVerCode", SAVE_KEY_VALUE), 1) << "the archive of version 1 unpacked";
+    std::string leader;
+    int slot = -1;
+    ASSERT_TRUE(checkLocalSaveFile(leader, slot));
+    EXPECT_EQ(slot, 1) << "the new game took the first leader slot";
+    getPlayHeroSlotInfo()->heroId = leader;
+    getPlayHeroSlotInfo()->slot = slot;
+    EXPECT_EQ(getIntegerForKey(kPrologueCutscene, SAVE_SLOT_KEY_VALUE), 1) << "the prologue is marked seen";
+    EXPECT_EQ(getIntegerForKey("cut_act0_intro", SAVE_SLOT_KEY_VALUE), 1) << "the act's introduction is marked seen";
+    // The potion gift: stamped by its code, five potions in the leader's inventory.
+    const CJsonPtr acted = loadActedEventStore();
+    EXPECT_TRUE(isEventActed(acted.get(), "gift_potion_2026"));
+    EXPECT_FALSE(isEventActed(acted.get(), "gift_gem_2026")) << "only the one gift was collected";
+    GameFileDataInfo::getInstance()->allLoadFileData();
+    loadGuild();
+    EXPECT_EQ(getItemTotalCountWithID(0, "it_potion_hp"), 5);
+    // Statistics: the leader's slot is counted.
+    GameStatistic::getInstance()->loadStatisticInfo();
+    const _STATISTIC_HERO_SLOT_INFO* slotStats = GameStatistic::getInstance()->getStaticHeroSlotInfo(leader);
+    ASSERT_NE(slotStats, nullptr);
+    EXPECT_GE(slotStats->firstTime, started);
+    EXPECT_LE(slotStats->firstTime, int64_t(std::time(nullptr)));
+    GameStatistic::destroyInstance();
+    // The options: sound effects turned off in the main menu's options.
+    OPTION_DATA options;
+    loadOptionDataFromFile(&options);
+    EXPECT_EQ(options.s_eff, 0);
+    EXPECT_EQ(options.s_bgm, 1);
+    // The host log of both runs: one analytics session for each launch.
+    std::vector<std::string> calls;
+    std::ifstream log(root / "writable" / "host_calls.log");
+    for (std::string line; std::getline(log, line);) calls.push_back(line);
+    auto count = [&](const std::string& call) { return std::count(calls.begin(), calls.end(), call); };
+    EXPECT_EQ(count("analytics.init()"), 2);
+    EXPECT_EQ(count("analytics.startSession()"), 2);
+    eng::UserDefault::destroyInstance();
+}
+
+}  // namespace
