@@ -234,7 +234,7 @@ TEST_F(LobbySceneTest, TheOverlayPlaysTheIntroductionOverTheLobbyAndReportsItsEn
     struct Case {
         const char* intro;
         bool skipTwice;
-    } cases[] = {{"cut_act0_intro", false}, {"cutscene_act1_intro.json", true}};
+    } cases[] = {{"cut_no_such_intro", false}, {"cut_act0_intro", true}, {"cutscene_act1_intro.json", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.intro);
         ScreenRoutes::get().set(routes::kCutscene, nullptr);
