@@ -2,7 +2,8 @@
 // event queues drained, then (while playing) the world's tick, then the engine's frame. The
 // scripted stage spawns its monsters at build and starts on its start animation's end; the
 // party's own AI fights it out to a win or a loss; the weekly wave dungeon plays its waves to
-// the last; the puzzle stage's gate, shrines and portals work with the units on the map.
+// the last; the puzzle stage's gate, shrines and key portal work with the units on the map, and
+// its exit area wins it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -279,4 +280,40 @@ TEST_F(BattleRunTest, ThePuzzleStagesGateUnitLeavesWithTheKeyAndTheShrinesFillTh
     clickShrine("shrine_mp");
     for (B2DBodyNode* h : world->heroList()) EXPECT_FLOAT_EQ(h->combat.mp, h->combat.maxMp) << h->unitId;
     EXPECT_TRUE(host->called("sound:sdfx_recovery"));
+}
+
+TEST_F(BattleRunTest, ThePuzzleStageIsLeftThroughTheKeyPortalAndItsExitWinsOnce) {
+    party(2500.f, 30.f);
+    ASSERT_NE(build("stg_puzzle_0"), nullptr);
+    startAniEnd();
+    for (int i = 0; i < 5; ++i) frame();
+    auto portal = [&](const char* name) -> std::string {
+        for (const MAP_OBJ_NODE& o : world->mapObjects())
+            if (o.name == name) return o.eventId;
+        return "";
+    };
+    const std::string click = portal("portal_a");
+    ASSERT_FALSE(click.empty());
+    int pk = 0;
+    addItemToInven(0, "itkeyblue", 1, &pk);
+    auto* actions = ev->checkNpcClickEventCondition(*world, click);
+    ASSERT_NE(actions, nullptr);
+    ev->addListRunEvtAction(*actions);
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(getItemTotalCountWithID(0, "itkeyblue"), 0);
+    TileMapNode* b = map("stg_puzzle_0_b.tmx");
+    ASSERT_NE(b, nullptr);
+    B2DBodyNode* leader = world->getHeroLeaderB2DBodyNode();
+    ASSERT_NE(leader, nullptr);
+    ASSERT_EQ(leader->map, b) << "the party went through";
+    EXPECT_EQ(world->battleResult(), 0);
+
+    // The leader steps into the exit area: the stage is won, once, however long it stands there.
+    leader->setPosition(b->getScreenPointIsometricTileMapObject(Vec2(40, 280)) + b->getPosition());
+    for (int i = 0; i < 10 && world->battleResult() == 0; ++i) frame();
+    ASSERT_EQ(world->battleResult(), 1);
+    for (int i = 0; i < 60; ++i) frame();
+    EXPECT_EQ(world->battleResult(), 1);
+    EXPECT_EQ(host->count("end"), 1);
+    for (const _ST_J_HERO_INFO& h : heroes_) EXPECT_GT(h.hp, 0.f) << h.heroId;
 }
