@@ -1,7 +1,7 @@
 // Whole battles in the recording battle host, each frame run as the battle scene runs it: the
 // event queues drained, then (while playing) the world's tick, then the engine's frame. The
 // scripted stage spawns its monsters at build and starts on its start animation's end; the
-// party's own AI fights it out to a win or a loss; the weekly wave dungeon plays its waves to
+// party's own AI fights it out to a win, a loss, or a win after a revive; the weekly wave dungeon plays its waves to
 // the last; the puzzle stage's gate, shrines and key portal work with the units on the map, and
 // its exit area wins it.
 #include <gtest/gtest.h>
@@ -316,4 +316,36 @@ TEST_F(BattleRunTest, ThePuzzleStageIsLeftThroughTheKeyPortalAndItsExitWinsOnce)
     EXPECT_EQ(world->battleResult(), 1);
     EXPECT_EQ(host->count("end"), 1);
     for (const _ST_J_HERO_INFO& h : heroes_) EXPECT_GT(h.hp, 0.f) << h.heroId;
+}
+
+TEST_F(BattleRunTest, AfterTheLeaderFallsARevivedPartyFightsOnToTheWin) {
+    game_seams::seedRandom(555);
+    party(2500.f, 30.f);
+    // Only the leader is frail.
+    heroes_[0].finalAttr[ATTR_HITPOINT] = 1.f;
+    heroes_[0].attrTable.clear();
+    heroes_[0].attrTable.emplace("hitpoint", 1.f);
+    heroes_[0].attrTable.emplace("manapoint", 500.f);
+    ASSERT_NE(build("stg_battle_0"), nullptr);
+    B2DBodyNode* leader = world->getHeroLeaderB2DBodyNode();
+    ASSERT_NE(leader, nullptr);
+    ASSERT_EQ(leader->unitId, "chhero_3");
+    frame();
+    startAniEnd();
+    for (int i = 0; i < 60 * 60 && !host->called("fail-effect"); ++i) frame();
+    ASSERT_TRUE(host->called("fail-effect")) << "the leader fell";
+    EXPECT_EQ(world->battleResult(), 0) << "the leader's fall is the scene's to answer";
+    // The revive offer taken: the party stands again and play goes on (the scene's answer).
+    host->state = 2;
+    for (int i = 0; i < 30; ++i) frame();
+    world->allHeroRevive();
+    host->state = 1;
+    for (B2DBodyNode* h : world->heroList()) EXPECT_GT(h->combat.hp, 0.f) << h->unitId;
+    // A revived leader is frail still: make it sturdy so that the fight can be won.
+    leader = world->getHeroLeaderB2DBodyNode();
+    ASSERT_NE(leader, nullptr);
+    leader->combat.maxHp = leader->combat.hp = 2500.f;
+    runToResult(60 * 90);
+    EXPECT_EQ(world->battleResult(), 1);
+    EXPECT_EQ(host->count("end"), 1);
 }
