@@ -1,9 +1,9 @@
 // Whole battles in the recording battle host, each frame run as the battle scene runs it: the
 // event queues drained, then (while playing) the world's tick, then the engine's frame. The
 // scripted stage spawns its monsters at build and starts on its start animation's end; the
-// party's own AI fights it out to a win, a loss, or a win after a revive; the weekly wave dungeon plays its waves to
-// the last; the puzzle stage's gate, shrines and key portal work with the units on the map, and
-// its exit area wins it.
+// party's own AI fights it out to a win, a loss, or a win after a revive; the weekly wave
+// dungeon plays its waves to the last; the puzzle stage's gate, shrines and key portal work
+// with the units on the map, and its exit area wins it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
