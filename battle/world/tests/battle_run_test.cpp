@@ -14,6 +14,7 @@
 #include "battle/world/tests/BattleHostTestSupport.h"
 #include "data/progress/EventFlags.h"
 #include "data/progress/GameStatistic.h"
+#include "data/progress/Progress.h"
 #include "data/records/HeroStats.h"
 #include "data/records/Items.h"
 #include "data/util/GameSeams.h"
@@ -110,8 +111,13 @@ protected:
         }
         return n;
     }
-    // The start animation's "start_ani_end": play begins.
-    void startAniEnd() { host->state = 1; }
+    // The start animation's "start_ani_end": play begins, and act stages arm the surprise
+    // monster when no wins are owed before it.
+    void startAniEnd() {
+        host->state = 1;
+        if (getStagePlayP()->playType < PLAY_WEEKLY && getGameProgressP()->exeCount == 0)
+            world->setSurpriseMonsterSpawnTime();
+    }
     int monstersOf(const std::string& checkId) const {
         return int(std::count_if(world->monsterList().begin(), world->monsterList().end(),
                                  [&](const B2DBodyNode* m) { return m->checkId == checkId; }));
