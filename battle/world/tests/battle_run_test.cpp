@@ -174,7 +174,10 @@ TEST_F(BattleRunTest, TheScriptedStageIsWonByThePartysOwnFight) {
     int status = -1;
     ASSERT_TRUE(isGetEventFlageArrayOneData("event_test_battle_won", &status));
     EXPECT_EQ(status, 1);
-    // The statistics counted both kills.
+    // The statistics counted the play and both kills.
+    ASSERT_NE(host->statistic, nullptr);
+    EXPECT_EQ(host->statistic->stage_id, "stg_battle_0");
+    EXPECT_EQ(host->statistic->play_num, 1);
     const _STATISTIC_UNIT_INFO* slime = unitStats("chmon_slime");
     ASSERT_NE(slime, nullptr);
     EXPECT_EQ(slime->dead_num, 2);
