@@ -15,6 +15,7 @@
 #include "data/progress/EventFlags.h"
 #include "data/progress/GameStatistic.h"
 #include "data/progress/Progress.h"
+#include "data/progress/ScreenServices.h"
 #include "data/records/HeroStats.h"
 #include "data/records/Items.h"
 #include "data/util/GameSeams.h"
@@ -49,6 +50,16 @@ public:
     std::vector<std::string> log;
 };
 
+// The host as the running battle scene the data side looks up (the stage's flags live in it).
+class RunServices : public ScreenServices {
+public:
+    BattleSceneLink* runningBattleScene() override { return battle; }
+    void showResultScreen(const StageResultRecord&) override {}
+    void allCleanupMemory() override {}
+    void googleAnalyticsHeroBuyLogEvent(const std::string&, int) override {}
+    BattleSceneLink* battle = nullptr;
+};
+
 class BattleRunTest : public BattleWorldTest {
 protected:
     void SetUp() override {
@@ -58,6 +69,7 @@ protected:
     }
     void TearDown() override {
         game_seams::seedRandom(std::nullopt);
+        setScreenServices(nullptr);
         BattleWorldTest::TearDown();
     }
     // A party hero record after the stat calculation: HP, attack and a brisk walk.
@@ -86,6 +98,9 @@ protected:
         host = RunHost::create();
         host_ = host;
         host->state = 0;
+        initEventFlageArrayData(host->record().stageFlags, "event_flag_data");
+        services_.battle = host;
+        setScreenServices(&services_);
         scene_->addChild(host, 0, kScreenTag);
         host->holder = eng::Node::create();
         host->addChild(host->holder);
@@ -131,6 +146,7 @@ protected:
     }
 
     std::vector<_ST_J_HERO_INFO> heroes_;
+    RunServices services_;
     GameMsgEvent* ev = nullptr;
     RunHost* host = nullptr;
     TileMapCombineNode* world = nullptr;
@@ -208,35 +224,62 @@ TEST_F(BattleRunTest, AFallenHeroFailsTheStageAndTheLeaderDownEndsPlay) {
     EXPECT_EQ(status, 0);
 }
 
-TEST_F(BattleRunTest, TheWaveDungeonPlaysEveryWaveAndTheLastClearWins) {
+TEST_F(BattleRunTest, TheWaveDungeonsPlayEveryWaveAndTheLastClearWins) {
     game_seams::seedRandom(2024);
     party(50000.f, 400.f);
-    ASSERT_NE(build("wd_wave_0", PLAY_WEEKLY_WAVE), nullptr);
-    const _ST_STAGE_PLAY* play = getStagePlayP();
-    startAniEnd();
-    frame();  // the first drain runs the wave list's set-up
-    ASSERT_EQ(play->waveCount, 5);
-    int readies = 0, scales = 0;
-    std::vector<int> wavesStarted;
-    for (int i = 0; i < 60 * 600 && world->battleResult() == 0; ++i) {
-        frame();
-        if (host->count("wave-ready") > readies) {
-            readies = host->count("wave-ready");
-            // The popup's "ready_ani_end": the next wave comes.
-            world->startNextWave();
-            wavesStarted.push_back(play->currentWaveIndex);
-            frame();  // its spawns and WAVE_START actions run with the next drain
-            EXPECT_EQ(host->count("run-scale:3"), ++scales) << "EVENT_RUN_SCALE with every wave";
-            EXPECT_FALSE(world->monsterList().empty()) << "wave " << play->currentWaveIndex;
+    // The forest's three waves (its WAVE_START a toast, its clears raising the level and
+    // setting the targets) and the wave dungeon's five (a zoom each start, a rest after the third).
+    struct Case {
+        const char* dungeon;
+        int playType;
+        int waves;
+        std::string waveStartMark;
+    };
+    const Case cases[] = {
+        {"wd_forest_0", PLAY_WEEKLY, 3, "toast:" + getLocalString("msg_wave_start")},
+        {"wd_wave_0", PLAY_WEEKLY_WAVE, 5, "run-scale:3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dungeon);
+        ev->clearEventFileData();  // as the battle scene does for each battle
+        ASSERT_NE(build(c.dungeon, c.playType), nullptr);
+        const _ST_STAGE_PLAY* play = getStagePlayP();
+        const int level = play->level;
+        startAniEnd();
+        frame();  // the first drain runs the wave list's set-up
+        ASSERT_EQ(play->waveCount, c.waves);
+        int readies = 0, starts = 0;
+        std::vector<int> wavesStarted;
+        for (int i = 0; i < 60 * 600 && world->battleResult() == 0; ++i) {
+            frame();
+            if (host->count("wave-ready") > readies) {
+                readies = host->count("wave-ready");
+                // The popup's "ready_ani_end": the next wave comes.
+                world->startNextWave();
+                wavesStarted.push_back(play->currentWaveIndex);
+                frame();  // its spawns and WAVE_START actions run with the next drain
+                EXPECT_EQ(host->count(c.waveStartMark), ++starts) << "the WAVE_START actions run every wave";
+                EXPECT_FALSE(world->monsterList().empty()) << "wave " << play->currentWaveIndex;
+            }
+        }
+        ASSERT_EQ(world->battleResult(), 1);
+        std::vector<int> all(size_t(c.waves));
+        for (int w = 0; w < c.waves; ++w) all[size_t(w)] = w;
+        EXPECT_EQ(wavesStarted, all);
+        EXPECT_EQ(play->waveState, 2) << "the clear that won";
+        for (int i = 0; i < 120; ++i) frame();
+        EXPECT_EQ(host->count("wave-ready"), c.waves) << "no ready popup after the last wave";
+        EXPECT_EQ(host->count("end"), 1);
+        if (c.playType == PLAY_WEEKLY) {
+            EXPECT_EQ(play->level, level + 2);
+            for (const char* flag : {"wd_target_wave_1", "wd_target_wave_2", "wd_target_boss"}) {
+                int status = -1;
+                EXPECT_TRUE(isGetEventFlageArrayOneData(flag, &status) && status == 1) << flag;
+            }
+        } else {
+            EXPECT_EQ(host->count("toast:" + getLocalString("msg_recover_hp")), 1) << "the rest after the third wave";
         }
     }
-    ASSERT_EQ(world->battleResult(), 1);
-    EXPECT_EQ(wavesStarted, (std::vector<int>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(play->waveState, 2) << "the clear that won";
-    for (int i = 0; i < 120; ++i) frame();
-    EXPECT_EQ(host->count("wave-ready"), 5) << "no ready popup after the last wave";
-    EXPECT_EQ(host->count("end"), 1);
-    EXPECT_EQ(host->count("toast:" + getLocalString("msg_recover_hp")), 1) << "the rest after the third wave";
 }
 
 TEST_F(BattleRunTest, ThePuzzleStagesGateUnitLeavesWithTheKeyAndTheShrinesFillTheParty) {
