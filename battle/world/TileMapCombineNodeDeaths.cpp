@@ -192,6 +192,12 @@ void TileMapCombineNode::removeDeadHero() {
         }
         downProcessed_.push_back(u->index);
         removekMonsterTargetByDeadHero(u);
+        // A fallen hero is counted in the kill list monsters share, and the HERO_KILL
+        // triggers see it (a script may fail the stage on it).
+        GameMsgEvent* events = GameMsgEvent::getInstance();
+        events->addMonsterKill(u->unitId);
+        if (hasCheckId(u)) events->addMonsterKill(u->checkId);
+        events->monsterKillCheck(*this);
         if (scene) {
             scene->showHeroStatusTextSprite(u->unitId, 0);
             scene->changeHeroStatus(u->unitId, true);

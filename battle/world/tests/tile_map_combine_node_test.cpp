@@ -358,7 +358,7 @@ TEST_F(BattleWorldTest, EveryStageAndDungeonOfTheSampleDocumentsBuilds) {
             ++maps;
         }
     }
-    EXPECT_EQ(maps, 14);
+    EXPECT_EQ(maps, 15);
 }
 
 TEST_F(BattleWorldTest, HeadlessFrameDrawsMapLayersAndDecorations) {
