@@ -332,6 +332,13 @@ TEST_F(BattleRunTest, ThePuzzleStagesGateUnitLeavesWithTheKeyAndTheShrinesFillTh
     clickShrine("shrine_mp");
     for (B2DBodyNode* h : world->heroList()) EXPECT_FLOAT_EQ(h->combat.mp, h->combat.maxMp) << h->unitId;
     EXPECT_TRUE(host->called("sound:sdfx_recovery"));
+
+    // A recovery of any other kind changes nothing and plays no sound.
+    for (B2DBodyNode* h : world->heroList()) h->combat.hp = h->combat.maxHp * 0.5f;
+    const int sounds = host->count("sound:sdfx_recovery");
+    world->runRecoverHpMp(3);
+    for (B2DBodyNode* h : world->heroList()) EXPECT_FLOAT_EQ(h->combat.hp, h->combat.maxHp * 0.5f) << h->unitId;
+    EXPECT_EQ(host->count("sound:sdfx_recovery"), sounds);
 }
 
 TEST_F(BattleRunTest, ThePuzzleStageIsLeftThroughTheKeyPortalAndItsExitWinsOnce) {
