@@ -1,6 +1,7 @@
 // The sample pack played through by the game binary, as a player would: a new player's run
 // from a fresh install (logo, unpacking, prologue, title against the local HTTPS event server,
-// a new game, act world and act stage map, stage start, the main menu and its popups, options,
+// a new game whose first battle is won, its results, the next stage lost with the revive
+// declined, the act stage map, act world, stage start, the main menu and its popups, options,
 // back to the title), then a second launch on the same writable folder that resumes at the
 // title. The event server serves the sample menu document (content/server/zvevent_menu.json),
 // whose gifts the inbox collects. Both runs are headless, seeded, at the fixed frame time, fail on a content lookup the
@@ -17,6 +18,9 @@
 #include "app/tests/GameRun.h"
 #include "data/progress/GameStatistic.h"
 #include "data/progress/MainSave.h"
+#include "data/progress/Progress.h"
+#include "data/records/Guild.h"
+#include "data/records/HeroInfo.h"
 #include "data/records/IdLists.h"
 #include "data/records/Items.h"
 #include "data/store/GameFileDataInfo.h"
@@ -151,14 +155,53 @@ TEST_F(PlaythroughTest, ANewPlayerThenASecondLaunchThatResumes) {
     EXPECT_TRUE(isEventActed(acted.get(), "gift_potion_2026"));
     EXPECT_FALSE(isEventActed(acted.get(), "gift_gem_2026")) << "only the one gift was collected";
     GameFileDataInfo::getInstance()->allLoadFileData();
+    loadAllActGameData();  // the stages the main save's progress is read into
     loadGuild();
-    EXPECT_EQ(getItemTotalCountWithID(0, "it_potion_hp"), 5);
+    // The potions: five from the gift and three for clearing the first stage.
+    EXPECT_EQ(getItemTotalCountWithID(0, "it_potion_hp"), 5 + 3);
+    // The won first stage: cleared with its best haul, three stars, the next stage open; the
+    // next stage was lost and holds no score.
+    const _ST_STAGE_OBJECT* won = getActStageObjectP("act_id_0", "stga0_0");
+    const _ST_STAGE_OBJECT* lost = getActStageObjectP("act_id_0", "stga0_1");
+    ASSERT_NE(won, nullptr);
+    ASSERT_NE(lost, nullptr);
+    EXPECT_GT(won->bestScore, 0);
+    EXPECT_EQ(won->highestGold, won->bestScore);
+    EXPECT_EQ(getStageStar(won), 3);
+    EXPECT_TRUE(lost->open);
+    EXPECT_EQ(lost->bestScore, 0);
+    // The gold of the haul and the clear reward, the gems for the score; the leader's level-up
+    // shown by the count-up.
+    loadGemData();
+    EXPECT_EQ(getGold(), won->bestScore + 100);
+    EXPECT_EQ(getGem(), 5);
+    ASSERT_NE(getBandHeroAt(0), nullptr);
+    EXPECT_EQ(getBandHeroAt(0)->level, 2);
+    EXPECT_GT(getBandHeroAt(0)->exp, 0.f);
     // Statistics: the leader's slot is counted.
     GameStatistic::getInstance()->loadStatisticInfo();
     const _STATISTIC_HERO_SLOT_INFO* slotStats = GameStatistic::getInstance()->getStaticHeroSlotInfo(leader);
     ASSERT_NE(slotStats, nullptr);
     EXPECT_GE(slotStats->firstTime, started);
     EXPECT_LE(slotStats->firstTime, int64_t(std::time(nullptr)));
+    // One win of the first stage and none of the next; the monsters of the won battle died.
+    auto played = [&](const std::string& stage) -> const _STATISTIC_STAGE_PLAY_INFO* {
+        for (const auto& p : slotStats->play_info)
+            if (p.stage_id == stage) return &p;
+        return nullptr;
+    };
+    auto died = [&](const std::string& unit) {
+        for (const auto& u : slotStats->unit_info)
+            if (u.unit_id == unit) return u.dead_num;
+        return -1;
+    };
+    ASSERT_NE(played("stga0_0"), nullptr);
+    ASSERT_NE(played("stga0_1"), nullptr);
+    EXPECT_EQ(played("stga0_0")->win_num, 1);
+    EXPECT_EQ(played("stga0_0")->fail_num, 0);
+    EXPECT_EQ(played("stga0_1")->win_num, 0);
+    EXPECT_EQ(died("chmon_goblin_chief"), 1);
+    EXPECT_GE(died("chmon_slime"), 3);
     GameStatistic::destroyInstance();
     // The options: sound effects turned off in the main menu's options.
     OPTION_DATA options;
