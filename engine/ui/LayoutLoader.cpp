@@ -451,7 +451,11 @@ Node* LayoutLoader::createNodeFromText(const std::string& text, const std::strin
 
 Node* LayoutLoader::createNode(const std::string& file) {
     std::string text;
-    if (!readText(file, &text)) return nullptr;
+    if (!readText(file, &text)) {
+        // A screen's layout the content lacks (a node's sub-layout reports with its node).
+        reportMissingLookup(LookupKind::File, file, "layout");
+        return nullptr;
+    }
     return createNodeFromText(text, file);
 }
 

@@ -176,4 +176,7 @@ TEST_F(UiFixture, LayoutReportsReferencesTheContentLacks) {
     EXPECT_NE(findByPath(root, "sub"), nullptr);
     EXPECT_NE(findByPath(root, "sub_gone"), nullptr);
     EXPECT_NE(findByPath(root, "hero"), nullptr);
+    // A screen's own layout that is missing is reported too.
+    EXPECT_EQ(LayoutLoader::createNode("Res/no_such_screen.csb"), nullptr);
+    EXPECT_TRUE(seen.has(LookupKind::File, "Res/no_such_screen.csb", "layout"));
 }
