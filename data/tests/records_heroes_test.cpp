@@ -42,7 +42,7 @@ TEST_F(HeroesTest, LeaderFromHeroFileMatchesHandComputedValues) {
     EXPECT_FLOAT_EQ(attr(h, "defence_normal"), 10.f);
     EXPECT_FLOAT_EQ(attr(h, "dodge_ratio"), 0.6f);  // the table keeps the fraction
     EXPECT_FLOAT_EQ(fin(h, 20), 0.f);               // the final value is truncated
-    EXPECT_FLOAT_EQ(attr(h, "move_speed"), 125.f);  // 120 + CharSpeed
+    EXPECT_FLOAT_EQ(attr(h, "move_speed"), 10.f);  // 5 + CharSpeed, metres a second
     EXPECT_FLOAT_EQ(h->maxExp, 20.f);
     // Starting upgrades of a leader: two quick slots and the party size limit of 4.
     EXPECT_EQ(h->opslotcount, 2);
@@ -305,7 +305,7 @@ TEST_F(HeroesTest, MissingTableRowsContributeNothing) {
     _ST_J_HERO_INFO* h = getBandHeroAt(0);
     EXPECT_FLOAT_EQ(getAttrFromUnit(h, "hitpoint"), 250.f);
     EXPECT_FLOAT_EQ(getAttrFromUnit(h, "attack_range"), 60.f);  // basic value only
-    EXPECT_FLOAT_EQ(getAttrFromUnit(h, "move_speed"), 125.f);   // 120 + CharSpeed
+    EXPECT_FLOAT_EQ(getAttrFromUnit(h, "move_speed"), 10.f);    // 5 + CharSpeed, metres a second
     EXPECT_FLOAT_EQ(getAttrFromUnit(h, "hp_regen"), 0.f);
     EXPECT_FLOAT_EQ(h->finalAttr[2], 0.f);
 
