@@ -9,24 +9,9 @@
 #include <vector>
 
 #include "battle/units/GameAINode.h"
-#include "battle/units/testing/UnitTestContent.h"
+#include "battle/units/bench/UnitBenchWorld.h"
 
 namespace {
-
-class AiBenchWorld : public UnitTestContent {
-public:
-    void TestBody() override {}
-    using UnitTestContent::makeHero;
-    void start() {
-        SetUpTestSuite();
-        SetUp();
-    }
-    void stop() {
-        TearDown();
-        TearDownTestSuite();
-    }
-    UnitTestWorld* w() { return world.get(); }
-};
 
 // Monsters in a ring around the hero, in sight and out of reach, each chasing it.
 std::vector<B2DBodyNode*> chasers(UnitTestWorld* world, B2DBodyNode* hero, int n) {
@@ -54,11 +39,11 @@ double frameMicros(UnitTestWorld* world, const std::vector<B2DBodyNode*>& units,
 
 void BM_AiFrameChasers(benchmark::State& state) {
     if (!std::getenv("GAME_TEST_SRC")) setenv("GAME_TEST_SRC", GAME_SOURCE_DIR, 0);
-    AiBenchWorld env;
+    UnitBenchWorld env;
     env.start();
     UnitTestWorld* world = env.w();
     world->routableMax = {20000.f, 20000.f};
-    _ST_J_HERO_INFO hero = AiBenchWorld::makeHero("chhero_3");
+    _ST_J_HERO_INFO hero = UnitBenchWorld::makeHero("chhero_3");
     B2DBodyNode* h = world->spawnHero(&hero, 0, {2000, 2000}, true);
     const std::vector<B2DBodyNode*> many = chasers(world, h, 50);
     const std::vector<B2DBodyNode*> few(many.begin(), many.begin() + 5);

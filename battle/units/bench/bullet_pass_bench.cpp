@@ -9,25 +9,9 @@
 
 #include "battle/units/AttackBullet.h"
 #include "battle/units/SkillKeywords.h"
-#include "battle/units/testing/UnitTestContent.h"
+#include "battle/units/bench/UnitBenchWorld.h"
 
 namespace {
-
-// The unit test fixture's content and world, driven outside a test.
-class BenchWorld : public UnitTestContent {
-public:
-    void TestBody() override {}
-    using UnitTestContent::makeHero;
-    void start() {
-        SetUpTestSuite();
-        SetUp();
-    }
-    void stop() {
-        TearDown();
-        TearDownTestSuite();
-    }
-    UnitTestWorld* w() { return world.get(); }
-};
 
 // A sword-effect bullet whose fixed box lies beside the unit at `near` (tested, never hit).
 AttackBullet* makeBullet(UnitTestWorld* world, B2DBodyNode* owner, eng::Vec2 near) {
@@ -46,10 +30,10 @@ AttackBullet* makeBullet(UnitTestWorld* world, B2DBodyNode* owner, eng::Vec2 nea
 
 void BM_BulletPass(benchmark::State& state) {
     if (!std::getenv("GAME_TEST_SRC")) setenv("GAME_TEST_SRC", GAME_SOURCE_DIR, 0);
-    BenchWorld env;
+    UnitBenchWorld env;
     env.start();
     UnitTestWorld* world = env.w();
-    _ST_J_HERO_INFO hero = BenchWorld::makeHero("chhero_3");
+    _ST_J_HERO_INFO hero = UnitBenchWorld::makeHero("chhero_3");
     B2DBodyNode* owner = world->spawnHero(&hero, 0, {50, 50}, true);
     std::vector<B2DBodyNode*> units;
     for (int i = 0; i < 40; ++i)
@@ -58,7 +42,7 @@ void BM_BulletPass(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) bullets.push_back(makeBullet(world, owner, units[size_t(i)]->getPosition()));
 
     // The floor: one bullet over one unit (a world of one monster).
-    BenchWorld single;
+    UnitBenchWorld single;
     const float dt = 1.f / 60.f;
     for (auto _ : state)
         for (AttackBullet* b : bullets) b->checkBulletStateRun(dt);
@@ -72,7 +56,7 @@ void BM_BulletPass(benchmark::State& state) {
 
     single.start();
     UnitTestWorld* one = single.w();
-    _ST_J_HERO_INFO h1 = BenchWorld::makeHero("chhero_3");
+    _ST_J_HERO_INFO h1 = UnitBenchWorld::makeHero("chhero_3");
     B2DBodyNode* o1 = one->spawnHero(&h1, 0, {50, 50}, true);
     B2DBodyNode* u1 = one->spawnMonster("chmon_weak", 1, {100, 100});
     AttackBullet* b1 = makeBullet(one, o1, u1->getPosition());
