@@ -83,13 +83,30 @@ void ClippingNode::visitContent(Renderer& renderer, const AffineTransform& world
     for (; i < children_.size(); ++i) children_[i]->visit(renderer, world);
 }
 
+void ClippingNode::visitMasked(Renderer& renderer, const AffineTransform& world, const Rect& box) {
+    AlphaMask mask;
+    mask.worldBox = box;
+    mask.threshold = alphaThreshold_;
+    mask.inverted = inverted_;
+    renderer.beginMask(mask);
+    stencil_->visit(renderer, world);
+    renderer.beginMaskedContent();
+    visitContent(renderer, world);
+    renderer.endMask();
+}
+
 void ClippingNode::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
     if (!visible_) return;
     AffineTransform world = parentToWorld * getNodeToParentTransform();
     Rect box = stencilBounds(world);
     bool empty = box.size.width <= 0 || box.size.height <= 0;
+    const bool alphaTest = alphaThreshold_ < 1.f && !empty;
     if (!inverted_) {
         if (empty) return;  // nothing to show through
+        if (alphaTest) {
+            visitMasked(renderer, world, box);
+            return;
+        }
         renderer.pushClipRect(box);
         visitContent(renderer, world);
         renderer.popClipRect();
@@ -112,6 +129,8 @@ void ClippingNode::visit(Renderer& renderer, const AffineTransform& parentToWorl
         visitContent(renderer, world);
         renderer.popClipRect();
     }
+    // Inside the box, where the stencil leaves room.
+    if (alphaTest) visitMasked(renderer, world, box);
 }
 
 }  // namespace eng

@@ -27,6 +27,11 @@ Rect DrawRecord::bounds() const {
 void HeadlessRenderer::beginFrame(Color4B clearColor) {
     clear_ = clearColor;
     current_.clear();
+    currentMasks_.clear();
+    if (!openMasks_.empty()) {
+        ENG_WARN("HeadlessRenderer: %zu masks left open at frame start", openMasks_.size());
+        openMasks_.clear();
+    }
     if (!clips_.empty()) {
         ENG_WARN("HeadlessRenderer: %zu clip rects left pushed at frame start", clips_.size());
         clips_.clear();
@@ -36,6 +41,8 @@ void HeadlessRenderer::beginFrame(Color4B clearColor) {
 void HeadlessRenderer::endFrame() {
     last_.swap(current_);
     current_.clear();
+    lastMasks_.swap(currentMasks_);
+    currentMasks_.clear();
     ++frames_;
 }
 
@@ -53,9 +60,14 @@ void HeadlessRenderer::drawTriangles(const Texture* texture, const Vertex* verti
         r.clipped = true;
         r.clipRect = clips_.back();
     }
+    if (!openMasks_.empty()) r.mask = openMasks_.back().index;
     if (keepGeometry_) {
         r.vertices.assign(vertices, vertices + vertexCount);
         r.indices.assign(indices, indices + r.indexCount);
+    }
+    if (!openMasks_.empty() && openMasks_.back().writing) {
+        currentMasks_[size_t(r.mask)].stencilDraws.push_back(std::move(r));
+        return;
     }
     totalTriangles_ += r.indexCount / 3;
     ++totalDraws_;
@@ -68,6 +80,26 @@ void HeadlessRenderer::pushClipRect(const Rect& worldRect) {
 
 void HeadlessRenderer::popClipRect() {
     if (!clips_.empty()) clips_.pop_back();
+}
+
+void HeadlessRenderer::beginMask(const AlphaMask& mask) {
+    MaskRecord m;
+    m.mask = mask;
+    m.parent = openMasks_.empty() ? -1 : openMasks_.back().index;
+    currentMasks_.push_back(std::move(m));
+    openMasks_.push_back({int(currentMasks_.size()) - 1, true});
+}
+
+void HeadlessRenderer::beginMaskedContent() {
+    if (openMasks_.empty() || !openMasks_.back().writing) return;
+    openMasks_.back().writing = false;
+    pushClipRect(currentMasks_[size_t(openMasks_.back().index)].mask.worldBox);
+}
+
+void HeadlessRenderer::endMask() {
+    if (openMasks_.empty()) return;
+    if (!openMasks_.back().writing) popClipRect();
+    openMasks_.pop_back();
 }
 
 size_t HeadlessRenderer::triangleCount() const {

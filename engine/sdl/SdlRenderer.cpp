@@ -81,6 +81,7 @@ SdlRenderer::~SdlRenderer() {
         t->clearBackendHandle();
     }
     textures_.clear();
+    freeMaskTargets();
     if (captured_) SDL_FreeSurface(captured_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -140,8 +141,9 @@ Vec2 SdlRenderer::toFrame(const Vec2& world) const {
     static const View kIdentity;  // no view given: design points are frame pixels
     const View& v = view_ ? *view_ : kIdentity;
     Vec2 f = v.designToFrame(world);
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    // While a mask's texture is the target, SDL reports the texture's size: use the frame's.
+    int ow = outW_, oh = outH_;
+    if (masks_.empty()) SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     Size fs = v.getFrameSize();
     if (fs.width > 0 && fs.height > 0 && (ow != int(fs.width) || oh != int(fs.height))) {
         f.x *= float(ow) / fs.width;
@@ -150,9 +152,24 @@ Vec2 SdlRenderer::toFrame(const Vec2& world) const {
     return f;
 }
 
+Vec2 SdlRenderer::toTarget(const Vec2& world) const {
+    Vec2 f = toFrame(world);
+    if (!masks_.empty()) {
+        f.x -= float(masks_.back().x);
+        f.y -= float(masks_.back().y);
+    }
+    return f;
+}
+
 void SdlRenderer::beginFrame(Color4B c) {
     draws_ = triangles_ = 0;
     clips_.clear();
+    if (!masks_.empty()) {
+        ENG_WARN("SdlRenderer: %zu masks left open at frame start", masks_.size());
+        masks_.clear();
+        SDL_SetRenderTarget(renderer_, nullptr);
+    }
+    SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
@@ -160,6 +177,11 @@ void SdlRenderer::beginFrame(Color4B c) {
 }
 
 void SdlRenderer::endFrame() {
+    if (!masks_.empty()) {
+        ENG_WARN("SdlRenderer: %zu masks left open at frame end", masks_.size());
+        masks_.clear();
+        SDL_SetRenderTarget(renderer_, nullptr);
+    }
     SDL_RenderSetClipRect(renderer_, nullptr);
     clips_.clear();
     if (captureNext_) {
@@ -181,12 +203,13 @@ void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, 
                                 const uint16_t* indices, size_t indexCount, BlendFunc blend) {
     if (!vertices || !indices || vertexCount == 0 || indexCount < 3) return;
     if (!clips_.empty() && (clips_.back().size.width <= 0 || clips_.back().size.height <= 0)) return;
+    if (!masks_.empty() && (masks_.back().empty || (masks_.back().direct && masks_.back().writing))) return;
     indexCount -= indexCount % 3;
     SDL_Texture* tex = texture ? textureFor(texture) : nullptr;
     if (texture && !tex) return;
     xy_.resize(vertexCount * 2);
     for (size_t i = 0; i < vertexCount; ++i) {
-        Vec2 f = toFrame(vertices[i].pos);
+        Vec2 f = toTarget(vertices[i].pos);
         xy_[i * 2] = f.x;
         xy_[i * 2 + 1] = f.y;
     }
@@ -224,8 +247,8 @@ void SdlRenderer::applyClip() {
     }
     const Rect& r = clips_.back();
     if (r.size.width <= 0 || r.size.height <= 0) return;  // draws are skipped instead
-    Vec2 a = toFrame(Vec2(r.getMinX(), r.getMaxY()));
-    Vec2 b = toFrame(Vec2(r.getMaxX(), r.getMinY()));
+    Vec2 a = toTarget(Vec2(r.getMinX(), r.getMaxY()));
+    Vec2 b = toTarget(Vec2(r.getMaxX(), r.getMinY()));
     SDL_Rect rect;
     rect.x = int(std::floor(std::min(a.x, b.x)));
     rect.y = int(std::floor(std::min(a.y, b.y)));
@@ -242,6 +265,177 @@ void SdlRenderer::pushClipRect(const Rect& worldRect) {
 void SdlRenderer::popClipRect() {
     if (!clips_.empty()) clips_.pop_back();
     applyClip();
+}
+
+// ---- alpha masks
+
+void SdlRenderer::freeMaskTargets() {
+    for (MaskTargets& t : maskTargets_)
+        for (SDL_Texture* tex : {t.mask, t.content, t.result})
+            if (tex) SDL_DestroyTexture(tex);
+    maskTargets_.clear();
+}
+
+bool SdlRenderer::maskTargets(size_t depth, int w, int h) {
+    if (targetsFailed_) return false;
+    if (maskTargets_.size() <= depth) maskTargets_.resize(depth + 1);
+    MaskTargets& t = maskTargets_[depth];
+    if (t.mask && t.w >= w && t.h >= h) return true;
+    w = std::max(w, t.w);
+    h = std::max(h, t.h);
+    for (SDL_Texture* tex : {t.mask, t.content, t.result})
+        if (tex) SDL_DestroyTexture(tex);
+    t = MaskTargets{};
+    if (SDL_RenderTargetSupported(renderer_)) {
+        t.mask = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+        t.content = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+        t.result = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+    }
+    if (!t.mask || !t.content || !t.result) {
+        ENG_WARN("SdlRenderer: no target textures (%s); alpha masks clip to their boxes", SDL_GetError());
+        for (SDL_Texture* tex : {t.mask, t.content, t.result})
+            if (tex) SDL_DestroyTexture(tex);
+        t = MaskTargets{};
+        targetsFailed_ = true;
+        return false;
+    }
+    SDL_SetTextureBlendMode(t.result, SDL_BLENDMODE_BLEND);
+    t.w = w;
+    t.h = h;
+    return true;
+}
+
+void SdlRenderer::setTarget(SDL_Texture* target) {
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (target) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+    }
+    applyClip();
+}
+
+bool SdlRenderer::readTarget(int w, int h, std::vector<uint8_t>* rgba) {
+    rgba->resize(size_t(w) * size_t(h) * 4);
+    SDL_Rect r{0, 0, w, h};
+    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, rgba->data(), w * 4) == 0) return true;
+    ENG_WARN("SdlRenderer: cannot read a mask back: %s", SDL_GetError());
+    return false;
+}
+
+void SdlRenderer::beginMask(const AlphaMask& mask) {
+    OpenMask m;
+    m.mask = mask;
+    // The box on the frame, within the enclosing mask's box (or the frame).
+    int bx0 = 0, by0 = 0, bx1 = outW_, by1 = outH_;
+    if (!masks_.empty()) {
+        const OpenMask& outer = masks_.back();
+        bx0 = outer.x;
+        by0 = outer.y;
+        bx1 = outer.x + outer.w;
+        by1 = outer.y + outer.h;
+        m.empty = outer.empty;
+        m.direct = outer.direct;
+    }
+    const Rect& box = mask.worldBox;
+    Vec2 a = toFrame(Vec2(box.getMinX(), box.getMaxY()));
+    Vec2 b = toFrame(Vec2(box.getMaxX(), box.getMinY()));
+    const int x0 = std::max(bx0, int(std::floor(std::min(a.x, b.x))));
+    const int y0 = std::max(by0, int(std::floor(std::min(a.y, b.y))));
+    const int x1 = std::min(bx1, int(std::ceil(std::max(a.x, b.x))));
+    const int y1 = std::min(by1, int(std::ceil(std::max(a.y, b.y))));
+    if (x1 <= x0 || y1 <= y0 || box.size.width <= 0 || box.size.height <= 0) m.empty = true;
+    if (!m.empty && !m.direct && !maskTargets(masks_.size(), x1 - x0, y1 - y0)) m.direct = true;
+    if (m.empty || m.direct) {
+        // Draws go where they went before (or nowhere): keep the outer target's origin.
+        if (!masks_.empty()) {
+            m.x = masks_.back().x;
+            m.y = masks_.back().y;
+        }
+        masks_.push_back(std::move(m));
+        return;
+    }
+    m.x = x0;
+    m.y = y0;
+    m.w = x1 - x0;
+    m.h = y1 - y0;
+    const size_t depth = masks_.size();
+    masks_.push_back(std::move(m));
+    setTarget(maskTargets_[depth].mask);
+}
+
+void SdlRenderer::beginMaskedContent() {
+    if (masks_.empty() || !masks_.back().writing) return;
+    OpenMask& m = masks_.back();
+    m.writing = false;
+    if (m.empty) return;
+    if (!m.direct) {
+        if (readTarget(m.w, m.h, &m.maskRGBA)) {
+            setTarget(maskTargets_[masks_.size() - 1].content);
+            return;
+        }
+        // Fall back to the box: draw straight onto the outer target.
+        m.direct = true;
+        const bool nested = masks_.size() > 1;
+        const OpenMask* outer = nested ? &masks_[masks_.size() - 2] : nullptr;
+        m.x = outer ? outer->x : 0;
+        m.y = outer ? outer->y : 0;
+        SDL_Texture* before = nullptr;
+        if (outer) before = outer->writing ? maskTargets_[masks_.size() - 2].mask : maskTargets_[masks_.size() - 2].content;
+        SDL_SetRenderTarget(renderer_, before);
+    }
+    pushClipRect(m.mask.worldBox);
+}
+
+void SdlRenderer::endMask() {
+    if (masks_.empty()) return;
+    if (masks_.back().writing) beginMaskedContent();
+    OpenMask m = std::move(masks_.back());
+    if (m.empty) {
+        masks_.pop_back();
+        return;
+    }
+    if (m.direct) {
+        masks_.pop_back();
+        popClipRect();
+        return;
+    }
+    const bool read = readTarget(m.w, m.h, &contentRGBA_);
+    masks_.pop_back();
+    SDL_Texture* before = nullptr;
+    if (!masks_.empty()) {
+        const MaskTargets& t = maskTargets_[masks_.size() - 1];
+        before = masks_.back().writing ? t.mask : t.content;
+    }
+    SDL_SetRenderTarget(renderer_, before);
+    applyClip();
+    if (!read) return;
+    // The content was blended onto clear pixels, so its colours are premultiplied: undo that
+    // where the mask lets it through, clear the rest.
+    const size_t n = size_t(m.w) * size_t(m.h);
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t* p = contentRGBA_.data() + i * 4;
+        const bool through = (float(m.maskRGBA[i * 4 + 3]) / 255.f > m.mask.threshold) != m.mask.inverted;
+        const unsigned alpha = p[3];
+        if (!through || alpha == 0) {
+            p[0] = p[1] = p[2] = p[3] = 0;
+        } else if (alpha < 255) {
+            for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::min(255u, (unsigned(p[c]) * 255u + alpha / 2) / alpha));
+        }
+    }
+    SDL_Texture* result = maskTargets_[masks_.size()].result;
+    SDL_Rect src{0, 0, m.w, m.h};
+    if (SDL_UpdateTexture(result, &src, contentRGBA_.data(), m.w * 4) != 0) {
+        ENG_WARN("SdlRenderer: cannot fill a mask's texture: %s", SDL_GetError());
+        return;
+    }
+    const int ox = masks_.empty() ? 0 : masks_.back().x, oy = masks_.empty() ? 0 : masks_.back().y;
+    SDL_Rect dst{m.x - ox, m.y - oy, m.w, m.h};
+    if (SDL_RenderCopy(renderer_, result, &src, &dst) == 0) {
+        ++draws_;
+        triangles_ += 2;
+    }
 }
 
 SDL_Surface* SdlRenderer::readPixels() const {
