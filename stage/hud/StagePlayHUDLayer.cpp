@@ -21,6 +21,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/MissingLookup.h"
 #include "engine/base/SafeFormat.h"
+#include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/Label.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/nodes/ProgressTimer.h"
@@ -651,9 +652,22 @@ void StagePlayHUDLayer::setSkillIcon(const HUD_BOX_PART_HERO_INFO& r) {
             continue;
         }
         sprite->setName("skill_icon_sprite");
-        sprite->setPosition(place->getPosition());
         sprite->setScale(place->getScaleX());
-        s.button->addChild(sprite);
+        // The icon is cut to the round slot: only where the slot image is not clear.
+        eng::Sprite* shape = eng::Sprite::create(kSlotImage);
+        if (!shape) {
+            sprite->setPosition(place->getPosition());
+            s.button->addChild(sprite);
+            continue;
+        }
+        shape->setScale(place->getScaleX());
+        eng::ClippingNode* clip = eng::ClippingNode::create(shape);
+        clip->setName("skill_icon_clip");
+        clip->setInverted(false);
+        clip->setAlphaThreshold(0.f);
+        clip->setPosition(place->getPosition());
+        clip->addChild(sprite);
+        s.button->addChild(clip);
     }
 }
 

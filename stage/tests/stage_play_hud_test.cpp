@@ -15,7 +15,11 @@
 #include "data/progress/StagePlay.h"
 #include "data/records/HeroInfo.h"
 #include "data/store/GameFileDataInfo.h"
+#include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/ProgressTimer.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/platform/ImageInfo.h"
+#include "engine/render/Texture.h"
 #include "engine/base/MissingLookup.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/platform/FileUtils.h"
@@ -142,6 +146,27 @@ TEST_F(StagePlayHudTest, SkillIconsFromTheTableArePlainNamesOnly) {
         EXPECT_EQ(eng::ui::seekByName(again->skillSlot(i).button, "skill_icon_sprite"), nullptr) << i;
     }
     EXPECT_NE(eng::ui::seekByName(hud->skillSlot(1).button, "skill_icon_sprite"), nullptr);  // the leader's own
+}
+
+// A leader's skill icon sits in a clipping node cut by the round slot image at any alpha: the
+// sample image is clear in its corners, so the square icon's corners do not show.
+TEST_F(StagePlayHudTest, SkillIconsAreCutToTheRoundSlot) {
+    auto* clip = dynamic_cast<eng::ClippingNode*>(eng::ui::seekByName(hud->skillSlot(1).button, "skill_icon_clip"));
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FALSE(clip->isInverted());
+    EXPECT_FLOAT_EQ(clip->getAlphaThreshold(), 0.f);
+    EXPECT_NE(eng::ui::seekByName(clip, "skill_icon_sprite"), nullptr);
+    auto* shape = dynamic_cast<eng::Sprite*>(clip->getStencil());
+    ASSERT_TRUE(shape && shape->getTexture());
+    const std::string& path = shape->getTexture()->getPath();
+    EXPECT_EQ(path.substr(path.size() - std::string("slot/ingame_skill_slot1.png").size()), "slot/ingame_skill_slot1.png");
+    std::vector<uint8_t> bytes;
+    eng::Image img;
+    ASSERT_TRUE(shape->getTexture()->loadEncodedBytes(&bytes) && eng::decodeImageRGBA(bytes, &img));
+    auto alpha = [&](int x, int y) { return img.rgba[(size_t(y) * size_t(img.width) + size_t(x)) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(img.width - 1, img.height - 1), 0);
+    EXPECT_GT(alpha(img.width / 2, img.height / 2), 0);
 }
 
 TEST_F(StagePlayHudTest, RedBoxShowsOnlyFromAboveZeroToTwentyPercent) {
