@@ -10,6 +10,8 @@
 #include "battle/units/SkillKeywords.h"
 #include "battle/units/testing/UnitTestContent.h"
 #include "data/records/HeroStats.h"
+#include "data/records/RecordTables.h"
+#include "data/store/GameFileDataInfo.h"
 #include "data/util/GameSeams.h"
 
 namespace {
@@ -124,6 +126,29 @@ TEST_F(AttackDamageTest, PercentCriticalAndSpeciesCap) {
     EXPECT_FLOAT_EQ(before - target->combat.hp, 40.f);
     EXPECT_EQ(AttackBullet::getSpeciesIndex("Object"), 41);
     EXPECT_EQ(AttackBullet::getSpeciesIndex("human"), -1);
+}
+
+// The sample units carry species names the bonus knows (char_data column 13): a sample Beast
+// takes the beast bonus without a hand-set species, and no sample row names an unknown one.
+TEST_F(AttackDamageTest, SampleSpeciesTakeTheirBonus) {
+    const auto* rows = GameFileDataInfo::getInstance()->getTable("char_data");
+    ASSERT_TRUE(rows && !rows->empty());
+    for (const auto& row : *rows) {
+        const std::string species = records::tableField("char_data", row.first, 13);
+        EXPECT_NE(AttackBullet::getSpeciesIndex(species), -1) << row.first << ": " << species;
+    }
+    EXPECT_EQ(target->speciesKey, "Beast");
+    const int beast = AttackBullet::getSpeciesIndex(target->speciesKey);
+    ASSERT_EQ(beast, 36);
+    auto plain = bullet("attack_normal", 100);
+    float before = target->combat.hp;
+    plain->applyAttackDamage(target, at());
+    const float base = before - target->combat.hp;
+    owner->combat.attr[size_t(beast)] = 100.f;  // +100 %
+    auto boosted = bullet("attack_normal", 100);
+    before = target->combat.hp;
+    boosted->applyAttackDamage(target, at());
+    EXPECT_FLOAT_EQ(before - target->combat.hp, 2.f * base);
 }
 
 TEST_F(AttackDamageTest, AmplifyStacksToTwiceTheLevel) {
