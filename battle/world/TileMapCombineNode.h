@@ -527,6 +527,7 @@ private:
     _MEDAL_INFO* medalEmblem2_ = nullptr;
     _MEDAL_INFO* medalEmblem3_ = nullptr;
     int medal5Deaths_ = 0;
+    bool monstersRemovedByEvent_ = false;  // delMapMonster emptied the monster list since the last death pass
     int medal5Threshold_ = 4;
     bool giantMode_ = false;
     eng::RefPtr<eng::Node> debugOutlineNode_;

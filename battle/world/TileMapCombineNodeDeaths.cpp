@@ -4,6 +4,7 @@
 // revives of the party.
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "battle/units/AttackBullet.h"
 #include "battle/units/GameAINode.h"
@@ -146,7 +147,7 @@ bool TileMapCombineNode::processDeath(B2DBodyNode* u, bool monsterSide) {
 }
 
 void TileMapCombineNode::removeDeadMonster() {
-    bool removedAny = false;
+    bool removedAny = std::exchange(monstersRemovedByEvent_, false);
     size_t i = 0;
     while (i < monsters_.size()) {
         B2DBodyNode* u = monsters_[i];
@@ -155,7 +156,7 @@ void TileMapCombineNode::removeDeadMonster() {
         else
             ++i;
     }
-    // 5. the last monster of a running wave
+    // 5. the last monster of a running wave (gone in this pass, or taken by an event since the last)
     if (!removedAny || !monsters_.empty()) return;
     _ST_STAGE_PLAY* play = getStagePlayP();
     if ((play->playType != PLAY_WEEKLY && play->playType != PLAY_WEEKLY_WAVE) ||

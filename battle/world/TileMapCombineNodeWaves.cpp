@@ -105,15 +105,23 @@ int TileMapCombineNode::isGetMonsterRemainNumberOneData(const std::string& unitI
 
 void TileMapCombineNode::delMapMonster(const std::string& id, bool all) {
     const std::vector<B2DBodyNode*> monsters = monsters_;
+    bool removed = false;
     for (B2DBodyNode* m : monsters) {
         if (!namedBy(m, id)) continue;
         m->removeMapEffectHolder();
         removekHeroTargetByDeadMonster(m);
+        // A summon taken away frees its summoner's room as a death would (once: a dead summon
+        // still waiting for its bullet was counted by the death pass).
+        if (m->summoned && !isDeathProcessed(m)) checkDecreaseSummonCount(m->unitId, m->summonerIndex, nullptr);
         forgetUnit(m);
         m->destroyBody();
         removeUnit(m);
-        if (!all) return;
+        removed = true;
+        if (!all) break;
     }
+    // The death pass counts a running wave as cleared when it empties the list; a removal
+    // that empties it leaves that to the next pass (if nothing has spawned by then).
+    if (removed && monsters_.empty()) monstersRemovedByEvent_ = true;
 }
 
 void TileMapCombineNode::changeMonsterHpMinimumVal() {

@@ -507,6 +507,73 @@ TEST_F(BattleWorldDeathsTest, WaveReadyIsQueuedOnlyWhileWavesRemainAndNoTriggerE
     }
 }
 
+// Summons taken away by an event action free their summoner's room as deaths do, once each,
+// so a summoner can summon again and a boss guarded by its summons opens.
+TEST_F(BattleWorldDeathsTest, SummonsTakenByAnEventLowerTheSummonersCount) {
+    build("stga0_0");
+    B2DBodyNode* boss = spawn("chmon_deboss");
+    ASSERT_NE(boss, nullptr);
+    _COMBAT_SKILL_INFO record;
+    record.id = "sk_test_call";
+    record.summonUnitId = "chmon_slime";
+    record.liveCount = 3;
+    record.maxAlive = 1;  // may summon again once at most one is left
+    record.maySummon = 0;
+    boss->combat.skills.push_back(record);
+    boss->unbeatable[1] = true;
+    B2DBodyNode* dying = spawn("chmon_slime", "called", boss->index);
+    for (int i = 0; i < 2; ++i) ASSERT_NE(spawn("chmon_slime", "called", boss->index), nullptr);
+    // One died and waits for its bullet: the death pass has counted it already.
+    AttackBullet* bullet = AttackBullet::create();
+    bullet->owner = dying;
+    world->addAttackBullet(bullet);
+    vanish(dying);
+    frame();
+    const _COMBAT_SKILL_INFO& after = boss->combat.skills.back();
+    EXPECT_EQ(after.liveCount, 2);
+    world->delMapMonster("called", false);  // the waiting one goes first: not counted again
+    EXPECT_EQ(after.liveCount, 2);
+    EXPECT_EQ(after.maySummon, 0);
+    world->delMapMonster("called", false);
+    EXPECT_EQ(after.liveCount, 1);
+    EXPECT_EQ(after.maySummon, 1);
+    EXPECT_TRUE(boss->unbeatable[1]);
+    world->delMapMonster("called", true);
+    EXPECT_EQ(after.liveCount, 0);
+    EXPECT_FALSE(boss->unbeatable[1]);
+}
+
+// A running wave whose last monsters an event action takes away is cleared by the next death
+// pass, unless something spawned in between.
+TEST_F(BattleWorldDeathsTest, AWaveEmptiedByAnEventIsClearedByTheNextPass) {
+    for (const bool respawn : {false, true}) {
+        build("wd_wave_0", PLAY_WEEKLY_WAVE);
+        GameMsgEvent* events = GameMsgEvent::getInstance();
+        events->clearEventFileData();
+        _ST_EVENT_ACTION init;
+        init.type = EVENT_WAVE_INIT;
+        init.waves.resize(2);
+        world->initWaveInfo(init);
+        world->startNextWave();
+        events->stageQueue.clear();
+        ASSERT_NE(spawn("chmon_slime", "last"), nullptr);
+        std::vector<std::string> ids;
+        for (const B2DBodyNode* m : world->monsterList()) ids.push_back(m->unitId);
+        for (const std::string& id : ids) world->delMapMonster(id, true);
+        ASSERT_TRUE(world->monsterList().empty());
+        if (respawn) ASSERT_NE(spawn("chmon_slime"), nullptr);
+        frame();
+        const auto ready = std::count_if(events->stageQueue.begin(), events->stageQueue.end(),
+                                         [](const _ST_EVENT_ACTION& a) { return a.type == EVENT_WAVE_READY; });
+        EXPECT_EQ(ready, respawn ? 0 : 1) << respawn;
+        EXPECT_EQ(getStagePlayP()->waveState, respawn ? 1 : 0) << respawn;
+        frame();  // counted once
+        EXPECT_EQ(std::count_if(events->stageQueue.begin(), events->stageQueue.end(),
+                                [](const _ST_EVENT_ACTION& a) { return a.type == EVENT_WAVE_READY; }),
+                  ready) << respawn;
+    }
+}
+
 TEST_F(BattleWorldDeathsTest, AWaveQueuesOnlyTheTextsThatReadAsKnownActions) {
     build("wd_wave_0", PLAY_WEEKLY_WAVE);
     GameMsgEvent* events = GameMsgEvent::getInstance();
