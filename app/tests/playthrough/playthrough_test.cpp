@@ -32,6 +32,7 @@
 #include "engine/platform/UserDefault.h"
 #include "frontend/PrologueCutscene.h"
 #include "frontend/ServerGifts.h"
+#include "host/HostBridge.h"
 
 #ifndef GAME_TEST_BUILD_DIR
 #error "GAME_TEST_BUILD_DIR names the build folder holding Res/"
@@ -215,6 +216,15 @@ TEST_F(PlaythroughTest, ANewPlayerThenASecondLaunchThatResumes) {
     auto count = [&](const std::string& call) { return std::count(calls.begin(), calls.end(), call); };
     EXPECT_EQ(count("analytics.init()"), 2);
     EXPECT_EQ(count("analytics.startSession()"), 2);
+    // The won stage's points went to the stage board once; the lost stage submitted none.
+    const auto submits = std::count_if(calls.begin(), calls.end(), [](const std::string& c) {
+        return c.rfind("activity.submitLeaderboardScore(", 0) == 0;
+    });
+    EXPECT_EQ(submits, 1);
+    EXPECT_EQ(count("activity.submitLeaderboardScore(" + g_stagePointsBoardId + ", " +
+                    std::to_string(won->condition.grade) + ")"),
+              1);
+    EXPECT_GT(won->condition.grade, 0);
     eng::UserDefault::destroyInstance();
 }
 
