@@ -1,7 +1,7 @@
 // The sample maps hold the party in: each stage map's collision group walls its edges just
 // outside its tiles (the first stage's two maps are joined by a walled bridge at their facing
 // corners), so a leader steered by held arrows into any edge or corner for seconds on end
-// stays on the maps.
+// stays on the maps; so does one steered by the pulled pad.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -83,8 +83,15 @@ TEST_F(MapEdgeWallsTest, ALeaderHeldIntoEveryEdgeStaysOnTheMaps) {
     // The bridge between the first stage's maps (world points): map a's open right corner to
     // map b's open left corner.
     const Vec2 bridge[4] = {{904.f, 292.f}, {1016.f, 244.f}, {1016.f, 140.f}, {904.f, 188.f}};
-    // Left, right, up, down and the four diagonals (the battle's arrow codes).
-    const std::vector<std::vector<int>> holds = {{26}, {27}, {28}, {29}, {26, 28}, {28, 27}, {27, 29}, {29, 26}};
+    // Held arrows (the battle's codes): left, right, up, down and the four diagonals; then
+    // the pad pulled straight at each of the four edges.
+    struct Hold {
+        std::vector<int> keys;
+        Vec2 pad;
+    };
+    const std::vector<Hold> holds = {{{26}, {}},     {{27}, {}},     {{28}, {}},      {{29}, {}},
+                                     {{26, 28}, {}}, {{28, 27}, {}}, {{27, 29}, {}},  {{29, 26}, {}},
+                                     {{}, {1, 2}},   {{}, {-1, 2}},  {{}, {-1, -2}},  {{}, {1, -2}}};
     setCurrentAct("act_id_0");  // the act of the dungeons
     for (const Case& c : stages) {
         game_seams::seedRandom(7);
@@ -93,24 +100,33 @@ TEST_F(MapEdgeWallsTest, ALeaderHeldIntoEveryEdgeStaysOnTheMaps) {
         B2DBodyNode* l = leader();
         ASSERT_NE(l, nullptr) << c.stage;
         const Vec2 from = l->getPosition();
-        for (const std::vector<int>& keys : holds) {
+        for (const Hold& h : holds) {
             l->setPosition(from);  // each walk from the start (the tick carries the body)
+            const std::string what = h.keys.empty() ? "the pad towards (" + std::to_string(h.pad.x) + ", " +
+                                                          std::to_string(h.pad.y) + ")"
+                                                    : "key " + std::to_string(h.keys[0]);
             float farthest = 0.f;
-            // Four seconds into the edge, then a moment without a key.
+            input_->padHold = 0.f;
+            // Four seconds into the edge, then a moment let go.
             for (int i = 0; i < 300; ++i) {
+                const bool held = i < 240;
                 // The battle scene steers the leader while arrows are held as while its pad is
                 // pulled.
                 input_->pad = true;
-                input_->steering = i < 240;
-                world_->IsometricTileMapTick(input_, kFrame, i < 240 ? keys : std::vector<int>{});
+                input_->steering = held;
+                input_->virtualPad = true;
+                input_->padDrag = held && h.keys.empty();
+                input_->padBase = Vec2();
+                input_->padBall = h.pad * 20.f;
+                world_->IsometricTileMapTick(input_, kFrame, held ? h.keys : std::vector<int>{});
                 driver_->step(1);
                 const Vec2 p = l->getPosition();
                 farthest = std::max(farthest, std::hypot(p.x - from.x, p.y - from.y));
                 const bool inside = onAMap(p) || (std::string(c.stage) == "stga0_0" && insideQuad(p, bridge));
                 ASSERT_TRUE(inside) << c.stage << ": the leader left the map at (" << p.x << ", " << p.y
-                                    << ") holding key " << keys[0] << " for " << i << " frames";
+                                    << ") steered by " << what << " for " << i << " frames";
             }
-            EXPECT_GT(farthest, 10.f) << c.stage << ": the held key " << keys[0] << " walked the leader";
+            EXPECT_GT(farthest, 10.f) << c.stage << ": " << what << " walked the leader";
         }
         scene_.reset();
         eng::AutoreleasePool::instance().drain();
