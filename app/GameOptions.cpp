@@ -60,7 +60,8 @@ std::string gameUsage(const char* program) {
            "  --ca-file FILE      certificate authority file for downloads\n"
            "  --input FILE        scripted touches and keys, one per line: '30 tap 640 360',\n"
            "                      '31 down X Y', '32 move X Y', '33 up X Y', '45 key back',\n"
-           "                      '46 keydown left', '50 keyup left', '200 quit'; without a frame\n"
+           "                      '46 keydown left', '50 keyup left' (or 'key down left', 'key up\n"
+           "                      left'), 'key left hold 1.5' (held 1.5 s), '200 quit'; without a frame\n"
            "                      number a step runs after the one before it: 'wait screen NAME',\n"
            "                      'wait widget PATH', 'tap widget PATH' (each [timeout S]),\n"
            "                      'wait S', 'screenshot NAME', 'dump', 'tap X Y', 'key back', ...\n"
@@ -212,7 +213,7 @@ bool plainShotName(const std::string& n) {
 bool blocking(ScriptedInput::Kind k) {
     using K = ScriptedInput::Kind;
     return k == K::WaitScreen || k == K::WaitWidget || k == K::TapWidget || k == K::WaitText || k == K::WaitGone || k == K::Wait ||
-           k == K::Screenshot;
+           k == K::Screenshot || k == K::KeyHold;
 }
 }  // namespace
 
@@ -283,6 +284,23 @@ std::vector<ScriptedInput> parseInputScript(const std::string& text, std::vector
                      : cmd == "down" ? ScriptedInput::Kind::TouchDown
                      : cmd == "move" ? ScriptedInput::Kind::TouchMove
                                      : ScriptedInput::Kind::TouchUp;
+        } else if (cmd == "key" && args == 2 && (arg(0) == "down" || arg(0) == "up")) {
+            // "key down NAME" / "key up NAME" ("key down" alone taps the down arrow).
+            if (!keyCodeFromName(arg(1), &e.key)) {
+                warn("unknown key name");
+                continue;
+            }
+            e.kind = arg(0) == "down" ? ScriptedInput::Kind::KeyDown : ScriptedInput::Kind::KeyUp;
+        } else if (cmd == "key" && args >= 2 && arg(1) == "hold") {
+            if (!keyCodeFromName(arg(0), &e.key)) {
+                warn("unknown key name");
+                continue;
+            }
+            if (args != 3 || !parseDouble(arg(2), &e.seconds) || e.seconds <= 0 || e.seconds > kMaxStepSeconds) {
+                warn("expected 'key NAME hold S' with S above 0, at most " + std::to_string(int(kMaxStepSeconds)));
+                continue;
+            }
+            e.kind = ScriptedInput::Kind::KeyHold;
         } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup") {
             if (args != 1 || !keyCodeFromName(arg(0), &e.key)) {
                 warn("unknown key name");
@@ -418,6 +436,7 @@ const char* stepWord(ScriptedInput::Kind k) {
         case K::KeyDown: return "keydown";
         case K::KeyUp: return "keyup";
         case K::Key: return "key";
+        case K::KeyHold: return "key hold";
         case K::Quit: return "quit";
         case K::WaitScreen: return "wait screen";
         case K::WaitWidget: return "wait widget";
@@ -514,7 +533,7 @@ std::string InputPlayer::currentStep() const {
     std::string s = "line " + std::to_string(e.line) + ": '" + stepWord(e.kind);
     if (!e.name.empty()) s += " " + e.name;
     if (!e.text.empty()) s += " " + e.text;
-    if (e.kind == ScriptedInput::Kind::Wait) s += " " + seconds(e.seconds);
+    if (e.kind == ScriptedInput::Kind::Wait || e.kind == ScriptedInput::Kind::KeyHold) s += " " + seconds(e.seconds);
     return s + "'";
 }
 
@@ -557,6 +576,15 @@ bool InputPlayer::runStep(const ScriptedInput& e) {
         case K::KeyUp: dispatcher->dispatchKey(e.key, false); break;
         case K::Key:
             dispatcher->dispatchKey(e.key, true);
+            dispatcher->dispatchKey(e.key, false);
+            break;
+        case K::KeyHold:
+            if (!keyPressed_) {
+                keyPressed_ = true;
+                dispatcher->dispatchKey(e.key, true);
+            }
+            if (gameSeconds + 1e-9 < e.seconds) return false;
+            keyPressed_ = false;
             dispatcher->dispatchKey(e.key, false);
             break;
         case K::Quit: director->end(); break;

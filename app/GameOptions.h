@@ -51,6 +51,7 @@ bool resourceRootFor(const std::string& dir, std::string* root, std::string* err
 struct ScriptedInput {
     enum class Kind {
         TouchDown, TouchMove, TouchUp, Tap, KeyDown, KeyUp, Key, Quit,
+        KeyHold,     // down now, up after `seconds` of game time (the step waits that long)
         WaitScreen,  // until the named screen runs
         WaitWidget,  // until the widget at a name path is there and shown
         TapWidget,   // waits as WaitWidget, then taps the widget's centre
@@ -83,6 +84,9 @@ constexpr double kMaxStepSeconds = 3600;
 //   31 down 100 200 [id]  / move X Y [id] / up X Y [id]
 //   45 key back           press and release (back, enter, space, menu, left, right, up,
 //   46 keydown left       down, escape, a-z, 0-9, f1-f12) / keyup NAME
+//   key down left         the same as keydown / keyup: the key stays held until its up
+//   key left hold 1.5     held for that many seconds of game time, then let go (the
+//                         step ends when the key is let go)
 //   200 quit              ends the run
 //   wait screen TitleScene [timeout S]     the running screen: the name of the scene's
 //                                          screen layer, else its class, else the scene's class
@@ -165,6 +169,7 @@ private:
     uint64_t stepFrame_ = 0;
     double stepWall_ = 0;
     bool shotAsked_ = false;
+    bool keyPressed_ = false;  // a hold step's key is down
     std::string failure_;
     std::string lastScreen_;  // logged on each change
     std::vector<std::pair<int, eng::Touch*>> touches_;  // live touches (owned)

@@ -280,6 +280,11 @@ int main(int argc, char** argv) {
             if (run.lookups.size() < 1000) run.lookups.push_back(m);
         });
     const bool stepwise = scriptWaitsForTheGame(script);
+    // A script's frames can outrun the clock: the title's news page gets its wall time too.
+    if (!script.empty())
+        titleHooks().wallSeconds = [] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        };
     bool wantsShots = false;
     for (const ScriptedInput& e : script) wantsShots = wantsShots || e.kind == ScriptedInput::Kind::Screenshot;
 

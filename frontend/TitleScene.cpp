@@ -1,5 +1,6 @@
 #include "frontend/TitleScene.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "data/store/FileContainer.h"
@@ -258,6 +259,13 @@ void TitleScene::palyBtnCallBack() {
         }
         const std::string& second = (*lines)[1];
         saveHeroSlotActionHeroData(second.substr(0, second.find(',')), 1);
+        // The slot is played from now on, as one chosen on the slot screen: that screen shows
+        // its leader's level and progress, not those of an unplayed slot.
+        std::vector<_HSS_HERO_SLOT_DATA> slots = buildHeroSlotList();
+        if (slots.size() > 1) {
+            slots[1].hstype = 2;
+            saveHeroSlotTypeData(slots);
+        }
     }
     showIndicatorLayer();
     startWorker([](TitleWorkState& s) {
@@ -327,9 +335,11 @@ void TitleScene::frameTickUpdate(float dt) {
         goNextScene();
         return;
     }
-    if (webViewPending_ && webViewTimeLeft_ > 0.f) {
-        webViewTimeLeft_ -= dt;
-        if (webViewTimeLeft_ <= 0.f) {
+    if (webViewPending_) {
+        webViewTimeLeft_ = std::max(webViewTimeLeft_ - dt, 0.f);
+        const auto& wall = titleHooks().wallSeconds;
+        const bool wallOver = !wall || wall() - webViewWallStart_ >= double(kWebViewSeconds);
+        if (webViewTimeLeft_ <= 0.f && wallOver) {
             webViewTimeLeft_ = 0.f;
             webView_.reset();
             if (!webViewLoaded_) removePopup();  // also releases the indicator
@@ -412,6 +422,7 @@ void TitleScene::showWebView() {
     // closed), whichever comes first; endPendingPage releases it once.
     webViewPending_ = true;
     webViewTimeLeft_ = kWebViewSeconds;
+    webViewWallStart_ = titleHooks().wallSeconds ? titleHooks().wallSeconds() : 0;
     view->loadURL(preloadAddress_);
 }
 

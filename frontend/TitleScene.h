@@ -44,6 +44,10 @@ struct TitleHooks {
     std::function<void()> quitProgram;
     // The game's web server (scheme://host[:port]) for the preload page.
     std::function<std::string()> webServerBase;
+    // A wall clock in seconds. When set, the preload page's time limit also waits for that
+    // much wall time: scripted runs step the game faster than the clock, and the page loads
+    // in wall time.
+    std::function<double()> wallSeconds;
 };
 TitleHooks& titleHooks();
 
@@ -149,6 +153,7 @@ private:
     std::atomic<int> signInResult_{0};
     int gameCenterResult_ = 0;
     float webViewTimeLeft_ = 0.f;
+    double webViewWallStart_ = 0;  // titleHooks().wallSeconds() when the page began
     bool webViewLoaded_ = false;
     bool webViewPending_ = false;  // a page is loading and holds one indicator count
     std::string preloadAddress_;

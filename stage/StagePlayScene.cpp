@@ -763,7 +763,10 @@ bool StagePlayScene::padVisible() const {
     const virtualPadLayer* pad = padOf(hud_.get());
     return pad && pad->isVisible() && hud_.get()->isVisible();
 }
-bool StagePlayScene::padSteering() const { return padVisible() && padOf(hud_.get())->isMoving(); }
+// Held arrow keys steer the leader as a pulled pad does (they push the aim ball ahead of it).
+bool StagePlayScene::padSteering() const {
+    return padVisible() && (padOf(hud_.get())->isMoving() || !heldKeys_.empty());
+}
 bool StagePlayScene::hasVirtualPad() const { return padOf(hud_.get()) != nullptr; }
 bool StagePlayScene::padDragging() const {
     const virtualPadLayer* pad = padOf(hud_.get());

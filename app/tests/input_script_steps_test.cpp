@@ -38,6 +38,10 @@ TEST(InputScriptStepsTest, StepLinesParseAndBadOnesAreNamed) {
         {"dump   # the tree", K::Dump, 0, "", 0},
         {"tap 10 20", K::Tap, 0, "", 0},
         {"key back", K::Key, 0, "", 0},
+        {"key down", K::Key, 0, "", 0},
+        {"key down left", K::KeyDown, 0, "", 0},
+        {"key up down", K::KeyUp, 0, "", 0},
+        {"key right hold 1.5", K::KeyHold, 0, "", 1.5},
         {"quit", K::Quit, 0, "", 0},
     };
     for (const Case& c : good) {
@@ -58,7 +62,9 @@ TEST(InputScriptStepsTest, StepLinesParseAndBadOnesAreNamed) {
                             "wait screen A timeout -1", "wait screen A timeout 99999", "wait screen A after 3",
                             "wait -1", "wait nan", "wait 1 2", "wait text a", "wait text a b timeout x", "tap widget", "tap widget A timeout x", "tap widget A if", "tap widget A if hidden", "wait gone",
                             "screenshot", "screenshot ../up", "screenshot a/b", "screenshot a b", "dump now",
-                            "quit now", "tap 1", "tap 1 2 3 4", "tap 1 2 1.5", "key", "key back enter", "hop"}) {
+                            "quit now", "tap 1", "tap 1 2 3 4", "tap 1 2 1.5", "key", "key back enter", "hop",
+                            "key down nosuchkey", "key left hold", "key left hold 0", "key left hold 1 2",
+                            "key nosuchkey hold 1", "key left hold 99999"}) {
         std::vector<std::string> warnings;
         EXPECT_TRUE(parseInputScript(std::string("\n") + bad, &warnings).empty()) << bad;
         ASSERT_EQ(warnings.size(), 1u) << bad;
@@ -207,6 +213,38 @@ TEST_F(InputPlayerStepsTest, ATimeOutNeedsGameAndWallTimeAndNamesStepAndScreen) 
     EXPECT_TRUE(player.done()) << "nothing runs after a failure";
     EXPECT_FALSE(eng::Director::getInstance()->isEnding()) << "quit did not run";
     EXPECT_EQ(finished, 0);
+}
+
+TEST_F(InputPlayerStepsTest, HeldKeysStayDownOverTheFramesBetween) {
+    // Each frame: the keys down at its end.
+    std::vector<eng::KeyCode> down;
+    std::vector<std::vector<eng::KeyCode>> frames;
+    auto* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyPressed = [&](eng::KeyCode k, eng::Event*) { down.push_back(k); };
+    keys->onKeyReleased = [&](eng::KeyCode k, eng::Event*) { std::erase(down, k); };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 1);
+    InputPlayer player(parseInputScript("key down left\n"
+                                        "key right hold 0.5\n"
+                                        "key up left\n"
+                                        "wait 0.1\n"
+                                        "key up hold 0.05\n"),
+                       hooks);
+    player.start();
+    for (int i = 0; i < 50; ++i) {
+        driver_->step(1);
+        frames.push_back(down);
+    }
+    using KC = eng::KeyCode;
+    EXPECT_EQ(frames[0], (std::vector<KC>{KC::Left, KC::Right})) << "the hold starts on the frame of the down";
+    EXPECT_EQ(frames[29], (std::vector<KC>{KC::Left, KC::Right})) << "held for 30 frames";
+    EXPECT_TRUE(frames[30].empty()) << "let go, and the up of the step after it on the same frame";
+    EXPECT_TRUE(frames[35].empty());
+    EXPECT_EQ(frames[36], std::vector<KC>{KC::Up}) << "after the wait of six frames";
+    EXPECT_EQ(frames[38], std::vector<KC>{KC::Up});
+    EXPECT_TRUE(frames[39].empty());
+    EXPECT_TRUE(player.done());
+    EXPECT_TRUE(failures.empty());
+    eng::Director::getInstance()->getEventDispatcher()->removeEventListener(keys);
 }
 
 TEST_F(InputPlayerStepsTest, ScreenshotStepsWaitForTheOutcome) {

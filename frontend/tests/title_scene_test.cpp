@@ -3,6 +3,7 @@
 // download that still leaves a usable title.
 #include <gtest/gtest.h>
 
+#include "data/records/IdLists.h"
 #include "engine/core/Director.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/testing/MissingLookupRecorder.h"
@@ -146,6 +147,34 @@ TEST_F(TitleTest, SignInAtStartSkipsThePageWhenSignedInAndShowsItAfterTheAnswer)
     EXPECT_EQ(web->loads.back(), t->preloadAddress());
 }
 
+TEST_F(TitleTest, WithAWallClockThePageTimeLimitWaitsForBothClocks) {
+    double wall = 100;
+    titleHooks().wallSeconds = [&wall] { return wall; };
+    TitleScene* t = startTitle();
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->webView(), nullptr);
+    wall += 1;  // a scripted run: five game seconds in one wall second
+    driver->advance(TitleScene::kWebViewSeconds + 0.2f);
+    ASSERT_NE(t->webView(), nullptr) << "the page still has wall time to load";
+    const int indicators = t->indicatorCount();
+    t->webView()->deliverFinished(t->preloadAddress(), "<p>news</p>");
+    EXPECT_TRUE(t->webViewLoaded());
+    EXPECT_NE(t->popup(), nullptr);
+    EXPECT_EQ(t->indicatorCount(), indicators - 1) << "the page's own indicator count went";
+
+    // A page that never answers ends once both clocks have run out.
+    t = startTitle();
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->webView(), nullptr);
+    driver->advance(TitleScene::kWebViewSeconds + 0.2f);
+    EXPECT_NE(t->webView(), nullptr);
+    wall += TitleScene::kWebViewSeconds;
+    driver->step();
+    EXPECT_EQ(t->webView(), nullptr);
+    EXPECT_EQ(t->popup(), nullptr);
+    EXPECT_EQ(t->indicatorCount(), 0);
+}
+
 TEST_F(TitleTest, DroppedWebViewIgnoresLateAnswers) {
     TitleScene* t = startTitle();
     ASSERT_NE(t, nullptr);
@@ -177,6 +206,10 @@ TEST_F(TitleTest, MissingLayoutsAreReportedAndTheTitleGoesOn) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_EQ(routesTaken(), std::vector<std::string>{routes::kLobby});
+    // The new game's slot is played: the slot screen shows its leader's level and progress.
+    const std::vector<_HSS_HERO_SLOT_DATA> slots = buildHeroSlotList();
+    ASSERT_GE(slots.size(), 2u);
+    EXPECT_EQ(slots[1].hstype, 2);
 }
 
 TEST_F(TitleTest, ScreenshotOfTheTitle) {

@@ -4,6 +4,8 @@
 // on the leader, a drag, the fixed point, the camera-move node and the timed camera moves.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "battle/world/TileMapCombineNode.h"
 #include "battle/world/event/GameMsgEvent.h"
 #include "stage/tests/StagePlaySceneTestSupport.h"
@@ -120,6 +122,24 @@ TEST_F(StagePlayInputTest, HeldArrowsKeepTheNewestLastAndStartTheManualMove) {
     driver_->keyUp(eng::KeyCode::Left);
     EXPECT_TRUE(scene->heldKeys().empty());
     EXPECT_FLOAT_EQ(world->getKeyMoveTime(), 0.f);
+}
+
+TEST_F(StagePlayInputTest, HeldArrowsWalkTheLeaderAsThePadDoes) {
+    B2DBodyNode* l = scene->world()->getHeroLeaderB2DBodyNode();
+    ASSERT_NE(l, nullptr);
+    ASSERT_TRUE(scene->padVisible());
+    EXPECT_FALSE(scene->padSteering());
+    const eng::Vec2 from = l->getPosition();
+    driver_->keyDown(eng::KeyCode::Up);
+    EXPECT_TRUE(scene->padSteering());
+    driver_->step(45);
+    const float held = l->getPosition().y - from.y;
+    EXPECT_GT(held, 40.f) << "the leader walks while the arrow is held";
+    EXPECT_LT(std::fabs(l->getPosition().x - from.x), 20.f) << "straight up";
+    driver_->keyUp(eng::KeyCode::Up);
+    EXPECT_FALSE(scene->padSteering());
+    driver_->step(60);
+    EXPECT_LT(l->getPosition().y - from.y, held + 80.f) << "and stops soon after it is let go";
 }
 
 TEST_F(StagePlayInputTest, LettingGoOfThePadWhileItAimsTheDiskFiresTheDiskInstead) {

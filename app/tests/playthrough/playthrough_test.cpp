@@ -32,6 +32,7 @@
 #include "engine/platform/UserDefault.h"
 #include "frontend/PrologueCutscene.h"
 #include "frontend/ServerGifts.h"
+#include "host/HostBridge.h"
 
 #ifndef GAME_TEST_BUILD_DIR
 #error "GAME_TEST_BUILD_DIR names the build folder holding Res/"
@@ -75,12 +76,17 @@ protected:
         fs::create_directories(root / "writable");
         // The store's expansion archive where the device keeps it.
         fs::copy(fs::path(GAME_TEST_BUILD_DIR) / "expansion", root / "storage", fs::copy_options::recursive);
-        serverUp = server.prepare() && server.start();
-        if (serverUp) {
-            const std::string doc = readText(fs::path(std::getenv("GAME_TEST_SRC")) / "content/server/zvevent_menu.json");
-            server.setRoutes(routesJson({{"/zv/msg/zvevent.php", doc},
-                                         {"/preload/zvpreload.php", "<html><body>News of the day</body></html>"}}));
-        }
+        serverUp = server.prepare() && serve();
+    }
+    // (Re)starts the event server with its routes: it ends itself two minutes after it
+    // starts, and a slow run (the sanitizer build on a loaded machine) outlasts that.
+    bool serve() {
+        server.stop();
+        if (!server.start()) return false;
+        const std::string doc = readText(fs::path(std::getenv("GAME_TEST_SRC")) / "content/server/zvevent_menu.json");
+        server.setRoutes(routesJson({{"/zv/msg/zvevent.php", doc},
+                                     {"/preload/zvpreload.php", "<html><body>News of the day</body></html>"}}));
+        return true;
     }
     void TearDown() override { server.cleanup(); }
 
@@ -130,6 +136,7 @@ TEST_F(PlaythroughTest, ANewPlayerThenASecondLaunchThatResumes) {
     reportSpeed("new_player", first);
     EXPECT_TRUE(fs::exists(root / "new_player" / "contact_sheet.png"));
 
+    ASSERT_TRUE(serve()) << "the event server came back for the second launch";
     const app_test::GameRun second = play("returning_player");
     ASSERT_EQ(second.exitCode, 0) << tail(second);
     EXPECT_TRUE(fs::exists(root / "returning_player" / "contact_sheet.png"));
@@ -215,6 +222,15 @@ TEST_F(PlaythroughTest, ANewPlayerThenASecondLaunchThatResumes) {
     auto count = [&](const std::string& call) { return std::count(calls.begin(), calls.end(), call); };
     EXPECT_EQ(count("analytics.init()"), 2);
     EXPECT_EQ(count("analytics.startSession()"), 2);
+    // The won stage's points went to the stage board once; the lost stage submitted none.
+    const auto submits = std::count_if(calls.begin(), calls.end(), [](const std::string& c) {
+        return c.rfind("activity.submitLeaderboardScore(", 0) == 0;
+    });
+    EXPECT_EQ(submits, 1);
+    EXPECT_EQ(count("activity.submitLeaderboardScore(" + g_stagePointsBoardId + ", " +
+                    std::to_string(won->condition.grade) + ")"),
+              1);
+    EXPECT_GT(won->condition.grade, 0);
     eng::UserDefault::destroyInstance();
 }
 

@@ -65,10 +65,10 @@ protected:
         for (auto& h : heroes_) getPartyListP()->push_back(&h);
     }
     // Builds the sample stage under the input host; the built world, or null.
-    TileMapCombineNode* build(const std::string& stageId = "stga0_0") {
-        setStagePlay(stageId, PLAY_STAGE);
+    TileMapCombineNode* build(const std::string& stageId = "stga0_0", int playType = PLAY_STAGE) {
+        setStagePlay(stageId, playType);
         getStagePlayP()->stageId = stageId;
-        getStagePlayP()->playType = PLAY_STAGE;
+        getStagePlayP()->playType = playType;
         scene_ = eng::Scene::create();
         input_ = InputBattleHost::create();
         host_ = input_;

@@ -16,6 +16,8 @@
 #include "data/progress/GameStatistic.h"
 #include "data/progress/Progress.h"
 #include "data/progress/ScreenServices.h"
+#include "data/records/Guild.h"
+#include "data/records/HeroInfo.h"
 #include "data/records/HeroStats.h"
 #include "data/records/Items.h"
 #include "data/util/GameSeams.h"
@@ -143,6 +145,32 @@ protected:
         auto it = std::find_if(s->unit_info.begin(), s->unit_info.end(),
                                [&](const _STATISTIC_UNIT_INFO& u) { return u.unit_id == unitId; });
         return it == s->unit_info.end() ? nullptr : &*it;
+    }
+
+    // The new game's party (its leader and the two soldiers it starts with), every hero at
+    // `level`, as the band's records hold them.
+    void newGameParty(int level) {
+        initGuild();
+        for (const char* id : {"chhero_10", "chmerce_7", "chmerce_9"}) {
+            addHeroToBand(id, level);
+            addHeroToParty(getBandHeroById(id));
+        }
+        world_test::saveFormation({{0, 1, 1}, {1, 2, 1}, {2, 1, 2}}, 0);
+    }
+    // Plays the second sample stage with the new game's party at `level` for at most three
+    // minutes: 1 won, -1 the leader fell, 0 neither.
+    int playSecondStage(int level) {
+        game_seams::seedRandom(2027);
+        newGameParty(level);
+        if (!build("stga0_1")) return 0;
+        frame();
+        startAniEnd();
+        for (int i = 0; i < 60 * 180; ++i) {
+            if (world->battleResult() == 1) return 1;
+            if (host->called("fail-effect")) return -1;
+            frame();
+        }
+        return 0;
     }
 
     std::vector<_ST_J_HERO_INFO> heroes_;
@@ -407,4 +435,21 @@ TEST_F(BattleRunTest, AfterTheLeaderFallsARevivedPartyFightsOnToTheWin) {
     runToResult(60 * 90);
     EXPECT_EQ(world->battleResult(), 1);
     EXPECT_EQ(host->count("end"), 1);
+}
+
+TEST_F(BattleRunTest, TheSecondStagesAmbushBringsAYoungPartyDown) {
+    // The alpha wolves by the start bring a party of the first stage's levels down.
+    for (int level : {2, 3}) {
+        EXPECT_EQ(playSecondStage(level), -1) << "level " << level;
+        scene_.reset();
+        GameMsgEvent::destroyInstance();
+        ev = GameMsgEvent::getInstance();
+    }
+}
+
+TEST_F(BattleRunTest, ASeasonedPartyWinsTheSecondStage) {
+    // The stage can be won: the ambush, the pack and the alpha that comes after it fall.
+    EXPECT_EQ(playSecondStage(20), 1);
+    EXPECT_EQ(monstersOf("ambush"), 0);
+    EXPECT_EQ(monstersOf("alpha"), 0);
 }
