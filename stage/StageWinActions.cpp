@@ -51,8 +51,9 @@ bool nextStageInAnotherAct() {
 
 bool winScnStartActEndingCutscene(const _ST_ACT_DATA& act) {
     const std::string& name = act.ending;
-    if (name.size() > 5) {
-        const std::string key = name.substr(0, name.size() - 5);
+    // The row is keyed by the file name without ".json"; a name without it is its own key.
+    const std::string key = name.ends_with(".json") ? name.substr(0, name.size() - 5) : name;
+    if (!key.empty()) {
         if (const std::string* row = GameFileDataInfo::getInstance()->getValueDataFromValList("cutscene_data", key)) {
             const std::string music = getValueFromMemory(*row, 4);
             if (hasStageId(music)) GameSound::getInstance()->setPlayBackgroundMusic(music, true);

@@ -65,7 +65,8 @@ srv.socket = ctx.wrap_socket(srv.socket, server_side=True)
 with open(portfile + '.tmp', 'w') as f:
     f.write(str(srv.server_address[1]))
 os.rename(portfile + '.tmp', portfile)
-threading.Timer(120, lambda: os._exit(0)).start()  # never outlives a test run
+# Gone even when the test dies, and later than the slowest run using it (the sanitizer play-through).
+threading.Timer(900, lambda: os._exit(0)).start()
 srv.serve_forever()
 )PY";
 

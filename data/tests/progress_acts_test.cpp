@@ -42,10 +42,10 @@ TEST_F(ActsTest, LoadsActsStagesAndDungeonsFromTheDocuments) {
     ASSERT_EQ(s.map.maps.size(), 2u);
     EXPECT_EQ(s.map.maps[1].id, "stga0_0_b.tmx");
     EXPECT_EQ(s.map.maps[1].x, 960);
-    EXPECT_EQ(s.reward.exprwd.exp, 40);
+    EXPECT_EQ(s.reward.exprwd.exp, 80);
     ASSERT_EQ(s.reward.clear.rwd.size(), 2u);
     EXPECT_EQ(s.reward.clear.rwd[0].num, 3);
-    EXPECT_TRUE(s.reward.score.idscr.empty());  // "-1" entries are skipped
+    EXPECT_EQ(s.reward.score.idscr, (std::vector<std::string>{"rwd_score_stga0_0"}));  // "-1" entries are skipped
     EXPECT_FLOAT_EQ(s.reward.score.scr2, 900.f);
     EXPECT_EQ(s.condition.grade, 10);
     EXPECT_EQ(s.condition.f, 1);

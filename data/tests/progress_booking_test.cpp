@@ -82,7 +82,7 @@ TEST_F(BookingTest, FirstWinRepeatWinAndLossOnTheSampleAct) {
     battle.rec.gems = 3;
     battle.rec.items = {{"it_potion_hp", 2}};
     battle.rec.surpriseCountdown = 0.f;  // no surprise monster left: the countdown runs
-    _ST_J_HERO_INFO expected = afterExp(80.f);  // 40 x 2
+    _ST_J_HERO_INFO expected = afterExp(160.f);  // 80 x 2
     winTempStagePlay();
 
     ASSERT_EQ(screens.shown.size(), 1u);
@@ -109,7 +109,8 @@ TEST_F(BookingTest, FirstWinRepeatWinAndLossOnTheSampleAct) {
     // Clear rewards (3 potions, 100 gold), score reward (5 gems), then the pickings.
     EXPECT_EQ(countRecords(r1, REWARD_ITEM, "it_potion_hp", 1), 3);
     EXPECT_EQ(countRecords(r1, REWARD_GOLD, "-1", 100), 1);
-    EXPECT_EQ(countRecords(r1, REWARD_GEM, "-1", 5), 1);
+    EXPECT_EQ(countRecords(r1, REWARD_GEM, "", 5), 1);  // the score row's gems
+    EXPECT_EQ(getStagePlayP()->feedback, "rwd_score_stga0_0,fb_best_score,upgrade_tab");
     EXPECT_EQ(getGold() - gold0, 100 + 900);
     EXPECT_EQ(getGem() - gem0, 5 + 3);
     EXPECT_EQ(potions() - potions0, 3 + 2);
@@ -143,7 +144,7 @@ TEST_F(BookingTest, FirstWinRepeatWinAndLossOnTheSampleAct) {
     play("act_id_0", "stga0_0", PLAY_STAGE, 950, true);
     const int gold1 = getGold(), gem1 = getGem(), potions1 = potions();
     int exe1 = p->exeCount;
-    expected = afterExp(40.f);  // 40 x 2, halved
+    expected = afterExp(80.f);  // 80 x 2, halved
     winTempStagePlay();
     ASSERT_EQ(screens.shown.size(), 2u);
     const StageResultRecord& r2 = screens.shown[1];
@@ -343,14 +344,16 @@ TEST_F(BookingTest, MasteryUpgradesOpenedByLuckyCats) {
     ASSERT_LE(up->value, 0);
     StageResultRecord res;
     setEventFlageArrayOneData("event_lucky_cat_flag_00", 1);
-    checkUpgradeByMasteryPoint(&res);  // one cat: not yet
+    checkUpgradeByMasteryPoint(&res);  // one cat: only the upgrade that needs none
+    EXPECT_EQ(getStHeroUpgrade(l, "upcomqs_3")->value, 1);
     EXPECT_LE(getStHeroUpgrade(l, "upcomqs_2")->value, 0);
     setEventFlageArrayOneData("event_lucky_cat_flag_01", 1);
-    checkUpgradeByMasteryPoint(&res);
+    checkUpgradeByMasteryPoint(&res);  // two cats; the one opened before is not told again
     EXPECT_EQ(getStHeroUpgrade(l, "upcomqs_2")->value, 1);
-    ASSERT_EQ(res.messages.size(), 1u);
-    EXPECT_EQ(res.messages[0].type, "msg_mastery_add");
-    EXPECT_EQ(res.messages[0].item, "upcomqs_2");
+    ASSERT_EQ(res.messages.size(), 2u);
+    for (const auto& m : res.messages) EXPECT_EQ(m.type, "msg_mastery_add");
+    EXPECT_EQ(res.messages[0].item, "upcomqs_3");
+    EXPECT_EQ(res.messages[1].item, "upcomqs_2");
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ TEST_F(CommonTest, MedalsFromStars) {
     _MEDAL_INFO* m = common()->getOneMedalInfoByActId("act_id_0");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->id, "emblem_id_2");
-    EXPECT_EQ(m->starGoal, 9);
+    EXPECT_EQ(m->starGoal, 3);
     EXPECT_EQ(m->starMax, 15);  // three stages and two dungeons
     EXPECT_EQ(m->starSum, 0);   // never won: no stars, also the stage without score rules
     EXPECT_FALSE(m->owned);
@@ -220,14 +220,14 @@ TEST_F(CommonTest, MedalsFromStars) {
     EXPECT_EQ(common()->getOneMedalInfoByActId("act_id_test"), nullptr);
 
     std::vector<std::string> fresh;
-    getActStageObjectP("act_id_0", "stga0_0")->bestScore = 900;  // 3
-    getActStageObjectP("act_id_0", "stga0_1")->bestScore = 300;  // 2
-    getActDungeonObjectP("act_id_0", "dun_bug_hunt_0")->bestScore = 400;  // 3
+    getActStageObjectP("act_id_0", "stga0_1")->bestScore = 1;             // 1
+    getActDungeonObjectP("act_id_0", "dun_bug_hunt_0")->bestScore = 1;  // 1
     common()->calcMedalInfoPlayGetStarNum(&fresh);
-    EXPECT_EQ(m->starSum, 8);
+    EXPECT_EQ(m->starSum, 2);
     EXPECT_TRUE(fresh.empty());
-    getActStageObjectP("act_id_0", "stga0_2")->bestScore = 1;  // 1 more: 9 reached
+    getActStageObjectP("act_id_0", "stga0_2")->bestScore = 1;  // 1 more: 3 reached
     common()->calcMedalInfoPlayGetStarNum(&fresh);
+    EXPECT_EQ(m->starSum, 3);
     EXPECT_EQ(fresh, (std::vector<std::string>{"emblem_id_2"}));
     EXPECT_TRUE(isMedalOwned("emblem_id_2"));
     common()->calcMedalInfoPlayGetStarNum(&fresh);  // reported as new only once

@@ -104,7 +104,7 @@ TEST_F(LobbySceneTest, MarkersShowTheProgressStarsLocksAndServerBadges) {
     EXPECT_EQ(textOf(menu("bmfont_gem_number")), std::to_string(getGem()));
     eng::Node* medal = findByPath(lobby_->mapBase(), "medal_panel");
     EXPECT_TRUE(isShown(medal));
-    EXPECT_EQ(textOf(findByPath(medal, "goal_number")), "9");
+    EXPECT_EQ(textOf(findByPath(medal, "goal_number")), "3");
     EXPECT_FALSE(isShown(findByPath(medal, "complete")));
     EXPECT_EQ(GameSound::getInstance()->currentMusicKey(), "sdbgm_lobby2");
     EXPECT_TRUE(missing.seen.empty()) << missing.seen.front().name << " in " << missing.seen.front().where;

@@ -274,8 +274,13 @@ void StagePlayEndFlow::declineRevive() {
     removeGemBuyAskPopupNode();
     host_.unscheduleFrameTick();
     resumeEngine();
-    if (host_.playType() > 1) host_.gotoWeeklyDungeon();
-    else host_.bookStageFail();
+    if (host_.playType() > 1) {
+        host_.gotoWeeklyDungeon();
+        return;
+    }
+    // A declined revive loses the stage as a decided loss does.
+    countStageEnd(false);
+    host_.bookStageFail();
 }
 
 bool StagePlayEndFlow::PopupReviveYesBtnRun(int kind) {
@@ -413,22 +418,25 @@ void StagePlayEndFlow::goGamePlayEndNextScene() {
         else host_.gotoWeeklyDungeon();
         return;
     }
+    countStageEnd(won);
+    if (won) host_.bookStageWin();
+    else host_.bookStageFail();
+}
+
+void StagePlayEndFlow::countStageEnd(bool won) {
     const _ST_STAGE_PLAY* play = getStagePlayP();
     const _ST_STAGE_OBJECT* record = nullptr;
-    if (play && type == 0) record = getStageObjectP(play->stageId);
+    if (play && host_.playType() == 0) record = getStageObjectP(play->stageId);
     else if (play && getGameProgressP() && getGameProgressP()->currentAct)
         record = getActDungeonObjectP(getGameProgressP()->currentAct->id, play->stageId);
     _STATISTIC_STAGE_PLAY_INFO* stat =
         record ? GameStatistic::getInstance()->getStagePlayInfo(record->actId, record->id) : nullptr;
-    if (!stat)
+    if (!stat) {
+        // Booked without counting.
         eng::reportMissingLookup(eng::LookupKind::Other, play ? play->stageId : "-1", "stage play statistics");
-    if (won) {
-        if (stat) ++stat->win_num;
-        host_.bookStageWin();
-    } else {
-        if (stat) ++stat->fail_num;
-        host_.bookStageFail();
+        return;
     }
+    ++(won ? stat->win_num : stat->fail_num);
 }
 
 // ---------------------------------------------------------------- feedback

@@ -97,6 +97,9 @@ private:
     eng::Node* addPopup(const char* layout, int z, eng::WeakRef<eng::Node>& slot);
     void fillPricePanel(eng::Node* popup);
     void declineRevive();
+    // A stage or act dungeon's end in its statistics record (win or loss count); nothing
+    // without a record.
+    void countStageEnd(bool won);
     bool busy();
     void handOver() { ended_ = true; }
 

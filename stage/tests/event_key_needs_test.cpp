@@ -1,5 +1,6 @@
 // The key needs of a locked interaction: item checks of the event and of the events it calls
-// (a call cycle visits each event once), against the keys the player holds.
+// (a call cycle visits each event once), against the keys the player holds; the sample
+// stage's chest locked by the blue key.
 #include "stage/EventKeyNeeds.h"
 
 #include "battle/world/event/EventCodes.h"
@@ -51,6 +52,21 @@ TEST_F(EventKeyNeedsTest, CalledEventsCountOnceAndTheHeldKeysDecide) {
     // An event the engine does not know needs no keys.
     EXPECT_TRUE(checNeedKeyEventRun("no_such_event", slots));
     for (const auto& s : slots) EXPECT_EQ(s.need, 0);
+}
+
+// The sample stage "stga0_3" holds a chest that opens with the blue key its monsters drop; its
+// sign board needs no key.
+TEST_F(EventKeyNeedsTest, TheSampleStagesChestNeedsTheBlueKey) {
+    GameMsgEvent::getInstance()->clearEventFileData();
+    ASSERT_GT(GameMsgEvent::getInstance()->loadEventFileData("stga0_3_event.json", nullptr), 0);
+    EventKeySlots slots = makeEventKeySlots();
+    EXPECT_FALSE(checNeedKeyEventRun("evt_chest_locked", slots));
+    EXPECT_EQ(slots[0].itemId, "itkeyblue");
+    EXPECT_EQ(slots[0].need, 1);
+    EXPECT_EQ(slots[1].need + slots[2].need, 0);
+    addItemToInven(0, "itkeyblue", 1, nullptr);
+    EXPECT_TRUE(checNeedKeyEventRun("evt_chest_locked", slots));
+    EXPECT_TRUE(checNeedKeyEventRun("evt_sign", slots));
 }
 
 }  // namespace

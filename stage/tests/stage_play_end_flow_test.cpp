@@ -249,6 +249,51 @@ TEST_F(PlayEndTest, TheEndOfPlayIsHandedOverOnceAfterFiveSeconds) {
     }
 }
 
+// Declining the revive loses the stage: the loss is counted once, as for a loss the stage
+// script decides; a weekly dungeon's decline counts nothing.
+TEST_F(PlayEndTest, ADeclinedReviveCountsTheLossOnce) {
+    GameStatistic::getInstance()->addStagePlayNumPlayList("act_id_0", "stga0_0", false);
+    _STATISTIC_STAGE_PLAY_INFO* stat = GameStatistic::getInstance()->getStagePlayInfo("act_id_0", "stga0_0");
+    ASSERT_NE(stat, nullptr);
+    const struct {
+        const char* name;
+        int playType;
+        bool byBackKey;
+        int counted;
+        const char* leaves;
+    } cases[] = {
+        {"close button", 0, false, 1, "book-fail"},
+        {"back key", 0, true, 1, "book-fail"},
+        {"weekly dungeon", 2, false, 0, "weekly-screen"},
+    };
+    getGemP()->gem = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        play->calls.clear();
+        play->type = c.playType;
+        play->state = 1;
+        flow = std::make_unique<StagePlayEndFlow>(*play);
+        const int wins = stat->win_num, fails = stat->fail_num;
+        leaderDown();
+        ASSERT_NE(flow->revivePopup(), nullptr);
+        if (c.byBackKey) {
+            EXPECT_TRUE(flow->onBackKey());
+        } else {
+            ASSERT_TRUE(tap(flow->revivePopup(), "btn_close"));
+        }
+        EXPECT_EQ(play->count(c.leaves), 1);
+        // Nothing after the decline counts again.
+        flow->pressReviveNoButton();
+        flow->onBackKey();
+        play->result = 2;
+        flow->goGamePlayEndNextScene();
+        EXPECT_EQ(stat->fail_num, fails + c.counted);
+        EXPECT_EQ(stat->win_num, wins);
+        EXPECT_EQ(play->count(c.leaves), 1);
+        play->result = 0;
+    }
+}
+
 TEST_F(PlayEndTest, MissingStatisticsOrParticlesStillEndThePlay) {
     // No statistics record for the stage: booked without counting.
     play->result = 2;

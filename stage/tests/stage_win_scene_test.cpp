@@ -5,9 +5,12 @@
 #include "data/progress/GamePlayCommonInfo.h"
 #include "data/progress/StagePlay.h"
 #include "data/records/Guild.h"
+#include "engine/testing/MissingLookupRecorder.h"
 #include "engine/ui/Widget.h"
+#include "host/GameGoogleApiClient.h"
 #include "data/store/SaveFiles.h"
 #include "stage/StageResultScreens.h"
+#include "stage/StageWinActions.h"
 #include "stage/overlay/EmptyLayer.h"
 #include "stage/tests/StageScreenTestSupport.h"
 
@@ -60,6 +63,7 @@ protected:
 
 TEST_F(StageWinSceneTest, WonBookingStepsThroughEveryStepToTheNextStage) {
     getStagePlayP()->feedback = "fb_check_upgrade,upgrade_tab";
+    GameGoogleApiClient::getInstance()->mainBoardScore = 30;
     const int gemsBefore = getGem();
     StageWinScene* win = show(wonRecord());
     ASSERT_NE(win, nullptr);
@@ -101,6 +105,9 @@ TEST_F(StageWinSceneTest, WonBookingStepsThroughEveryStepToTheNextStage) {
     EXPECT_EQ(text(win->base(), "bmfont_mana_number"), "1 / 3");
     EXPECT_EQ(text(win->base(), "bmfont_gem_number"), "2");
     EXPECT_TRUE(shown(win->base(), "panel_totalscore"));
+    // The score panel is the stage-points total; the haul is the gold.
+    EXPECT_EQ(text(win->base(), "score_number"), "30");
+    EXPECT_EQ(text(win->base(), "bmfont_gold_number"), "600");
     EXPECT_EQ(text(win->base(), "num"), "3");
     driver_->advance(3.f);
     EXPECT_EQ(win->step(), 6);
@@ -139,6 +146,7 @@ TEST_F(StageWinSceneTest, WonBookingStepsThroughEveryStepToTheNextStage) {
     EXPECT_TRUE(getStagePlayP()->feedback.empty());
     EXPECT_EQ(win->chosenButton(), 1);
     EXPECT_GE(getGem(), gemsBefore);
+    GameGoogleApiClient::getInstance()->mainBoardScore = 0;
 }
 
 // The back key removes the first open popup, or jumps to the next-stage popup; the jump
@@ -146,32 +154,49 @@ TEST_F(StageWinSceneTest, WonBookingStepsThroughEveryStepToTheNextStage) {
 TEST_F(StageWinSceneTest, BackKeyJumpsToTheNextStagePopupAndNothingReopens) {
     struct Case {
         const char* name;
-        int stepsToWalk;  // 0 random box open, 1 clear reward open, 2 stars pending, 3 count-up running
+        // 0 random box open, 1 box-open popup open, 2 clear reward open, 3 stars pending,
+        // 4 count-up running, 5 unlock message open
+        int stepsToWalk;
+        int step;
     };
-    for (const Case c : {Case{"random box", 0}, Case{"clear reward", 1}, Case{"stars", 2}, Case{"count-up", 3}}) {
+    for (const Case c : {Case{"random box", 0, 1}, Case{"box-open popup", 1, 1}, Case{"clear reward", 2, 4},
+                         Case{"stars", 3, 2}, Case{"count-up", 4, 3}, Case{"unlock message", 5, 6}}) {
         SCOPED_TRACE(c.name);
         ScreenRoutes::get().clearTaken();
+        const int gems = getGem(), gold = getGold();
         StageWinScene* win = show(wonRecord());
         ASSERT_NE(win, nullptr);
-        if (c.stepsToWalk >= 1) {
-            win->pressRandomBoxButton();
-            win->popupBoxRewardBackButton();
+        if (c.stepsToWalk >= 1) win->pressRandomBoxButton();
+        if (c.stepsToWalk >= 2) win->popupBoxRewardBackButton();
+        if (c.stepsToWalk >= 3) win->popupClearRewardCloseButton();
+        if (c.stepsToWalk >= 4) driver_->advance(6.1f);
+        if (c.stepsToWalk >= 5) driver_->advance(5.f);
+        EXPECT_EQ(win->step(), c.step);
+        if (c.stepsToWalk == 1) {
+            ASSERT_NE(win->boxOpenPopup(), nullptr);
         }
-        if (c.stepsToWalk >= 2) win->popupClearRewardCloseButton();
-        if (c.stepsToWalk >= 3) driver_->advance(6.1f);
-        EXPECT_EQ(win->step(), c.stepsToWalk == 0 ? 1 : c.stepsToWalk == 1 ? 4 : c.stepsToWalk);
+        if (c.stepsToWalk == 5) {
+            ASSERT_NE(win->commonPopup(), nullptr);
+        }
         backKey();
         EXPECT_EQ(win->step(), 8);
         ASSERT_NE(win->nextStagePopup(), nullptr);
         EXPECT_EQ(win->randomBoxPopup(), nullptr);
+        EXPECT_EQ(win->boxOpenPopup(), nullptr);
         EXPECT_EQ(win->commonPopup(), nullptr);
-        if (c.stepsToWalk == 3) {
+        if (c.stepsToWalk == 0) {
+            // A random box closed by the back key grants nothing.
+            EXPECT_TRUE(win->boxRewardList().empty());
+            EXPECT_EQ(getGem(), gems);
+            EXPECT_EQ(getGold(), gold);
+        }
+        if (c.stepsToWalk == 4) {
             EXPECT_EQ(win->shownLevel(), 3);
         }
         driver_->advance(8.f);
         EXPECT_EQ(win->step(), 8);
         EXPECT_EQ(win->commonPopup(), nullptr);
-        if (c.stepsToWalk < 3) {
+        if (c.stepsToWalk < 4) {
             EXPECT_FALSE(shown(win->base(), "star_0"));
         }
         EXPECT_FALSE(routeTaken(routes::kLobby));
@@ -250,6 +275,70 @@ TEST_F(StageWinSceneTest, PastAnActsLastStageTheUnseenEndingPlaysFirst) {
             EXPECT_NE(getGameProgressP()->actId, "act_id_0");
         } else {
             EXPECT_EQ(getStagePlayP()->stageId, "stga0_2");
+        }
+    }
+}
+
+// The lobby button past the game's last stage ("stga5_4") plays the current act's unseen
+// ending, then goes to the act stage map; a seen ending, or a stage whose next stage is in
+// the same act, goes there at once.
+TEST_F(StageWinSceneTest, LobbyAfterTheLastStagePlaysTheUnseenEndingFirst) {
+    const char* ending = "cutscene_act0_ending.json";
+    setCurrentAct("act_id_0");
+    _ST_STAGE_OBJECT last = *getStageObjectP("stga0_0");
+    last.id = "stga5_4";
+    last.nextStage = "";
+    getGameProgressP()->currentAct->stages["stga5_4"] = last;
+    struct Case {
+        const char* stage;
+        bool seen;
+        bool plays;
+    };
+    for (const Case c : {Case{"stga5_4", false, true}, Case{"stga5_4", true, false}, Case{"stga0_0", false, false}}) {
+        SCOPED_TRACE(std::string(c.stage) + (c.seen ? " seen" : " unseen"));
+        ScreenRoutes::get().clearTaken();
+        setIntegerForKey(ending, c.seen ? 1 : 0, 19);
+        setStagePlay(c.stage, PLAY_STAGE);
+        StageWinScene* win = show(wonRecord());
+        ASSERT_NE(win, nullptr);
+        win->popupNextStage();
+        ASSERT_TRUE(tapIn(win->nextStagePopup(), "button_lobby"));
+        EXPECT_EQ(win->chosenButton(), 2);
+        EXPECT_EQ(routeTaken(routes::kLobby), !c.plays);
+        EXPECT_EQ(win->getChildByTag(EmptyLayer::kTag) != nullptr, c.plays);
+        EXPECT_EQ(getIntegerForKey(ending, 19), c.seen || c.plays ? 1 : 0);
+        if (c.plays) {
+            driver_->advance(6.f);
+            EXPECT_TRUE(routeTaken(routes::kLobby));
+        }
+    }
+}
+
+// The ending check: due once while unseen; its "cutscene_data" row is keyed by the name
+// without ".json", a name without it is looked up as it stands; none for "-1" or empty.
+TEST_F(StageWinSceneTest, EndingCheckMarksTheEndingSeenAndFindsItsRow) {
+    struct Case {
+        const char* ending;
+        bool due;
+        const char* missingRow;  // reported, or null
+    };
+    for (const Case c : {Case{"cutscene_act6_ending.json", true, nullptr}, Case{"cutscene_act6_ending", true, nullptr},
+                         Case{"cut_unknown_ending", true, "cut_unknown_ending"}, Case{"-1", false, nullptr},
+                         Case{"", false, nullptr}}) {
+        SCOPED_TRACE(c.ending);
+        eng::MissingLookupRecorder missing;
+        _ST_ACT_DATA act;
+        act.ending = c.ending;
+        if (c.due) setIntegerForKey(c.ending, 0, 19);
+        EXPECT_EQ(winScnCheckActEndingCutscenePlay(act), c.due);
+        if (c.due) {
+            EXPECT_EQ(getIntegerForKey(c.ending, 19), 1);
+            EXPECT_FALSE(winScnCheckActEndingCutscenePlay(act));  // seen now
+        }
+        if (c.missingRow) {
+            EXPECT_TRUE(missing.has(eng::LookupKind::TableRow, c.missingRow, "cutscene_data"));
+        } else {
+            EXPECT_TRUE(missing.seen.empty());
         }
     }
 }

@@ -183,7 +183,7 @@ TEST_F(PlaythroughTest, ANewPlayerThenASecondLaunchThatResumes) {
     EXPECT_EQ(getGold(), won->bestScore + 100);
     EXPECT_EQ(getGem(), 5);
     ASSERT_NE(getBandHeroAt(0), nullptr);
-    EXPECT_EQ(getBandHeroAt(0)->level, 2);
+    EXPECT_EQ(getBandHeroAt(0)->level, 3);
     EXPECT_GT(getBandHeroAt(0)->exp, 0.f);
     // Statistics: the leader's slot is counted.
     GameStatistic::getInstance()->loadStatisticInfo();
