@@ -207,6 +207,7 @@ TEST_F(PlaythroughTest, ANewPlayerThenASecondLaunchThatResumes) {
     EXPECT_EQ(played("stga0_0")->win_num, 1);
     EXPECT_EQ(played("stga0_0")->fail_num, 0);
     EXPECT_EQ(played("stga0_1")->win_num, 0);
+    EXPECT_EQ(played("stga0_1")->fail_num, 1);  // the declined revive counted the loss
     EXPECT_EQ(died("chmon_goblin_chief"), 1);
     EXPECT_GE(died("chmon_slime"), 3);
     GameStatistic::destroyInstance();
