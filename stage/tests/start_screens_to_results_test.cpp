@@ -6,6 +6,8 @@
 // weekly total and the entry flags read back from the saves.
 #include <algorithm>
 
+#include "battle/units/GameAINode.h"
+
 #include "app/services/GameSound.h"
 #include "data/progress/StagePlay.h"
 #include "data/records/Guild.h"
@@ -66,6 +68,7 @@ protected:
         setScreenServices(nullptr);
         game_seams::seedRandom(std::nullopt);
         game_seams::setNow(std::nullopt);
+        GameGoogleApiClient::getInstance()->weeklyScore = 0;  // the weekly total lives on in the client
         StageScreenTest::TearDown();
     }
     // The running screen's layer of class T, or null.
@@ -89,7 +92,7 @@ protected:
     }
     // The battle: loaded, its start, then frames until the world has a result and the scene
     // hands over (a result screen runs instead). As a player does, every half second the
-    // nearest monster is tapped for the leader to attack. The result, or 0 when the cap ran out.
+    // nearest monster is tapped for the leader to attack, unless the leader is busy. The result, or 0 when the cap ran out.
     int playBattle(int capSeconds) {
         StagePlayScene* scene = stepUntil<StagePlayScene>(120);
         if (!scene) return 0;
@@ -104,7 +107,8 @@ protected:
         return result;
     }
     void tapNearestMonster(TileMapCombineNode& world) {
-        const B2DBodyNode* leader = world.getHeroLeaderB2DBodyNode();
+        B2DBodyNode* leader = world.getHeroLeaderB2DBodyNode();
+        if (leader && leader->ai() && leader->ai()->state != AI_STAT_IDLE) return;  // busy: let it finish
         const B2DBodyNode* nearest = nullptr;
         float best = 0.f;
         for (const B2DBodyNode* m : world.monsterList()) {
