@@ -35,11 +35,13 @@ public:
     BattleSceneLink* runningBattleScene() override { return ::runningBattleScene(); }
     void showResultScreen(const StageResultRecord& r) override {
         kinds.push_back(r.kind);
+        last = r;
         showStageResultScreen(r);
     }
     void allCleanupMemory() override {}
     void googleAnalyticsHeroBuyLogEvent(const std::string&, int) override {}
     std::vector<int> kinds;
+    StageResultRecord last;
 };
 
 class StartToResultsTest : public stage_test::StageScreenTest {
@@ -203,6 +205,14 @@ TEST_F(StartToResultsTest, WaveDungeonFromTheWeeklyScreenToItsResultsAndBack) {
     WeeklyDungeonWinScene* win = stepUntil<WeeklyDungeonWinScene>(240);
     ASSERT_NE(win, nullptr);
     EXPECT_EQ(services_.kinds, std::vector<int>{StageResultRecord::WEEKLY_WIN});
+    // A first win of the next first-clear target: two clear rewards (the experience and the
+    // entry's gold) and the event rewards of the first clear (1) and the score of 100 (2).
+    std::vector<std::pair<int, int>> clear, event;
+    for (const auto& r : services_.last.rewards) clear.emplace_back(r.type, r.count);
+    for (const auto& r : services_.last.eventRewards) event.emplace_back(r.mark, r.count);
+    EXPECT_EQ(clear, (std::vector<std::pair<int, int>>{{REWARD_EXP, 40}, {REWARD_GOLD, 500}}));
+    EXPECT_EQ(event, (std::vector<std::pair<int, int>>{{1, 7}, {2, 1000}}));
+    EXPECT_TRUE(screenshot("weekly_results.png"));
 
     // Through the results as a player taps: the clear rewards, the event rewards (the
     // first clear and the score reward of 100), the count-up, the lobby popup.
