@@ -9,6 +9,7 @@
 #include "battle/units/GameAINode.h"
 
 #include "app/services/GameSound.h"
+#include "data/progress/MainSave.h"
 #include "data/progress/StagePlay.h"
 #include "data/records/Guild.h"
 #include "data/records/Items.h"
@@ -160,7 +161,10 @@ TEST_F(StartToResultsTest, StageStartAttackLoadsTheBattleAndAWinReachesTheStageR
     ASSERT_NE(win, nullptr) << "the stage results after the win";
     EXPECT_EQ(services_.kinds, std::vector<int>{StageResultRecord::STAGE_WIN});
 
-    // The win is booked: the stage cleared with its haul, the next one open.
+    // The win is booked, read back from the saves: the stage cleared with its haul, the next
+    // one open.
+    loadAllActGameData();
+    loadGuild();  // the main save's progress over the act documents
     const _ST_STAGE_OBJECT* won = getActStageObjectP("act_id_0", "stga0_0");
     const _ST_STAGE_OBJECT* next = getActStageObjectP("act_id_0", "stga0_1");
     ASSERT_NE(won, nullptr);
