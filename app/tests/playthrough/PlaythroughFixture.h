@@ -72,11 +72,17 @@ protected:
     // The event document the title fetches from now on (a file of the source tree).
     void serveDocument(const std::string& sourceFile) {
         const std::string doc = readText(fs::path(std::getenv("GAME_TEST_SRC")) / sourceFile);
-        server.setRoutes(routesJson({{"/zv/msg/zvevent.php", doc},
-                                     {"/preload/zvpreload.php", "<html><body>News of the day</body></html>"}}));
+        routes = routesJson({{"/zv/msg/zvevent.php", doc},
+                             {"/preload/zvpreload.php", "<html><body>News of the day</body></html>"}});
+        server.setRoutes(routes);
     }
 
     app_test::GameRun play(const std::string& script) {
+        // The server ends itself two minutes after it starts, and a run under the sanitizers
+        // can take longer than that: each run gets a server of its own.
+        server.stop();
+        serverUp = server.start();
+        if (serverUp) server.setRoutes(routes);
         const fs::path scripts = PLAYTHROUGH_SCRIPTS;
         // PLAYTHROUGH_WINDOW=1 with a display: in a window a person can watch, in real time.
         const char* window = std::getenv("PLAYTHROUGH_WINDOW");
@@ -111,6 +117,7 @@ protected:
     fs::path root;
     tls_test::TlsTestServer server;
     bool serverUp = false;
+    std::string routes = "{}";  // the server's routes (routesJson)
 };
 
 }  // namespace playthrough
