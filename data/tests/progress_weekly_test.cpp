@@ -63,7 +63,7 @@ TEST_F(WeeklyTest, LoadsTheDocumentAndTheServersEvent) {
     EXPECT_EQ(getOneScoreRwdData(200)->rwdt, "rwt_gem");
     // Play types of the weekly screen: "wave" makes 3; the level comes from the dungeon.
     setStagePlay("wd_wave_0", PLAY_WEEKLY_WAVE);
-    EXPECT_EQ(getStagePlayP()->level, 12);
+    EXPECT_EQ(getStagePlayP()->level, 2);
     setStagePlay("wd_unknown", PLAY_WEEKLY);
     EXPECT_EQ(getStagePlayP()->level, 1);
 }

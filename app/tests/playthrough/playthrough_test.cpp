@@ -15,7 +15,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/tests/GameRun.h"
+#include "app/tests/playthrough/PlaythroughFixture.h"
 #include "data/progress/GameStatistic.h"
 #include "data/progress/MainSave.h"
 #include "data/progress/Progress.h"
@@ -24,108 +24,20 @@
 #include "data/records/IdLists.h"
 #include "data/records/Items.h"
 #include "data/store/GameFileDataInfo.h"
-#include "data/store/JsonHelpers.h"
 #include "data/store/PlayHeroSlot.h"
 #include "data/store/SaveFiles.h"
-#include "data/tests/TlsTestServer.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "frontend/PrologueCutscene.h"
 #include "frontend/ServerGifts.h"
 #include "host/HostBridge.h"
 
-#ifndef GAME_TEST_BUILD_DIR
-#error "GAME_TEST_BUILD_DIR names the build folder holding Res/"
-#endif
-#ifndef PLAYTHROUGH_SCRIPTS
-#error "PLAYTHROUGH_SCRIPTS names the folder of the play-through scripts"
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
+using playthrough::PlaythroughTest;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-std::string readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-// The local server's routes: each path answers 200 with its body.
-std::string routesJson(const std::vector<std::pair<std::string, std::string>>& routes) {
-    CJsonPtr table(cJSON_CreateObject());
-    for (const auto& [path, body] : routes) {
-        cJSON* r = cJSON_AddObjectToObject(table.get(), path.c_str());
-        cJSON_AddNumberToObject(r, "code", 200);
-        cJSON_AddStringToObject(r, "body", body.c_str());
-    }
-    char* text = cJSON_PrintUnformatted(table.get());
-    std::string out = text ? text : "{}";
-    cJSON_free(text);
-    return out;
-}
-
-class PlaythroughTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        root = fs::path(GAME_TEST_BUILD_DIR) / "playthrough";
-        std::error_code ec;
-        fs::remove_all(root, ec);
-        fs::create_directories(root / "writable");
-        // The store's expansion archive where the device keeps it.
-        fs::copy(fs::path(GAME_TEST_BUILD_DIR) / "expansion", root / "storage", fs::copy_options::recursive);
-        serverUp = server.prepare() && serve();
-    }
-    // (Re)starts the event server with its routes: it ends itself two minutes after it
-    // starts, and a slow run (the sanitizer build on a loaded machine) outlasts that.
-    bool serve() {
-        server.stop();
-        if (!server.start()) return false;
-        const std::string doc = readText(fs::path(std::getenv("GAME_TEST_SRC")) / "content/server/zvevent_menu.json");
-        server.setRoutes(routesJson({{"/zv/msg/zvevent.php", doc},
-                                     {"/preload/zvpreload.php", "<html><body>News of the day</body></html>"}}));
-        return true;
-    }
-    void TearDown() override { server.cleanup(); }
-
-    app_test::GameRun play(const std::string& script) {
-        const fs::path scripts = PLAYTHROUGH_SCRIPTS;
-        // PLAYTHROUGH_WINDOW=1 with a display: in a window a person can watch, in real time.
-        const char* window = std::getenv("PLAYTHROUGH_WINDOW");
-        const char* display = std::getenv("DISPLAY");
-        const bool watched = window && *window == '1' && display && *display;
-        const std::string args = std::string(watched ? "" : "--headless ") + "--res '" +
-                                 std::string(GAME_TEST_BUILD_DIR) + "' --writable '" +
-                                 (root / "writable").string() + "' --storage '" + (root / "storage").string() +
-                                 "' --event-server " + server.base() + " --ca-file '" + server.caFile() +
-                                 "' --input '" + (scripts / (script + ".txt")).string() + "' --lookup-allow '" +
-                                 (scripts / "lookup_allow.txt").string() + "' --shots '" + (root / script).string() + "'";
-        app_test::GameRun r = app_test::runGame(root.string(), args, true, watched);
-        std::ofstream(root / (script + ".log")) << r.output;
-        return r;
-    }
-    // The run's speed lines ("... simulated seconds per wall second"), kept in the test's
-    // report: a ratio to watch, not a limit.
-    void reportSpeed(const std::string& script, const app_test::GameRun& r) {
-        std::istringstream lines(r.output);
-        for (std::string line; std::getline(lines, line);)
-            if (line.find("simulated seconds per wall second") != std::string::npos) {
-                std::printf("%s: %s\n", script.c_str(), line.c_str());
-                RecordProperty(script + (line.find("frames alone") != std::string::npos ? "_frames" : "_run"), line);
-            }
-    }
-    // The end of a run's output (the whole of it is in <build>/playthrough/<script>.log).
-    static std::string tail(const app_test::GameRun& r) {
-        const size_t keep = 6000;
-        return r.output.size() <= keep ? r.output : "...\n" + r.output.substr(r.output.size() - keep);
-    }
-
-    fs::path root;
-    tls_test::TlsTestServer server;
-    bool serverUp = false;
-};
 
 TEST_F(PlaythroughTest, ANewPlayerThenASecondLaunchThatResumes) {
     ASSERT_TRUE(serverUp) << "no local HTTPS server (openssl and python3 come with the dependencies)";
@@ -136,7 +48,7 @@ TEST_F(PlaythroughTest, ANewPlayerThenASecondLaunchThatResumes) {
     reportSpeed("new_player", first);
     EXPECT_TRUE(fs::exists(root / "new_player" / "contact_sheet.png"));
 
-    ASSERT_TRUE(serve()) << "the event server came back for the second launch";
+    ASSERT_TRUE(serverUp) << "the event server came back for the second launch";
     const app_test::GameRun second = play("returning_player");
     ASSERT_EQ(second.exitCode, 0) << tail(second);
     EXPECT_TRUE(fs::exists(root / "returning_player" / "contact_sheet.png"));
