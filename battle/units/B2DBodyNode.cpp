@@ -489,7 +489,7 @@ void B2DBodyNode::makeHpProgressBar() {
     }
     checkShowHpBarByAtkAvailable();
     changeHpBarGauge();
-    makeDebugCircles();
+    // The range circles are a developer view: made when the AI first shows them.
 }
 
 void B2DBodyNode::changeHpBarGauge() {

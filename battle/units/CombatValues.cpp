@@ -1,6 +1,8 @@
 #include "battle/units/CombatValues.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "battle/units/SkillKeywords.h"
 #include "data/progress/GamePlayCommonInfo.h"
@@ -22,8 +24,8 @@ bool isNone(const std::string& s) { return s.empty() || s == kNone; }
 std::string fieldOf(const std::string* row, int n) { return row ? table_text::field(*row, n) : std::string(kNone); }
 // A number field of a row, or the fallback when the row has no such field.
 float numberOf(const std::string* row, int n, float fallback) {
-    std::string s = fieldOf(row, n);
-    return (row && fieldCount(*row) > n) ? toFloat(s) : fallback;
+    const std::optional<std::string_view> f = row ? table_text::fieldView(*row, n) : std::nullopt;
+    return f ? toFloat(std::string(*f)) : fallback;
 }
 
 _COMBAT_SKILL_INFO newSkill(const std::string& id, int level, bool basicAttack) {

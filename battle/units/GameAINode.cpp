@@ -207,11 +207,12 @@ void GameAINode::changeAiStat(UnitWorld* world, B2DBodyNode* u, int newState) {
         break;
     }
     // 5.
-    if (u->debugCircles) {
+    {
         UnitScene* scene = world ? world->getStagePlayScenePoint() : nullptr;
         bool show = scene && scene->debugSwitches().rangeCircles &&
                     (state == AI_STAT_MOVE_TARGET || state == AI_STAT_ATTACK);
-        u->debugCircles->setVisible(show);
+        if (show) u->makeDebugCircles();  // built at the first showing
+        if (u->debugCircles) u->debugCircles->setVisible(show);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "battle/units/StageUtilNode.h"
 
+#include <string_view>
+
 #include "data/store/GameFileDataInfo.h"
 #include "data/store/TableText.h"
 
@@ -27,7 +29,16 @@ void StageUtilNode::addUnitAniInfo(const std::string& unitName) {
     if (!row) return;
     _ST_ANI_INFO info;
     info.unitName = unitName;
-    for (size_t k = 0; k < info.names.size(); ++k) info.names[k] = table_text::field(*row, int(k) + 1);
+    // Split at every comma, so an empty cell keeps the place of its kind (it plays the generic
+    // name) instead of shifting the names after it; a short row leaves the last kinds "-1".
+    info.names.fill(table_text::kNone);
+    std::string_view rest(*row);
+    for (size_t k = 0; k <= info.names.size(); ++k) {
+        const size_t comma = rest.find(',');
+        if (k > 0) info.names[k - 1] = std::string(rest.substr(0, comma));
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
     infos_.push_back(std::move(info));
 }
 

@@ -328,7 +328,7 @@ SkeletonDataPtr TileMapCombineNode::addSpineSkeletonRenderer(const std::string& 
     const bool withSkin = skin && *skin;
     SkeletonDataPtr data;
     if (!withSkin) {
-        data = eng::skel::SkeletonData::fromFiles(skeleton, atlas, 1.0f);
+        data = eng::skel::SkeletonData::loadShared(skeleton, atlas, 1.0f);  // parsed once for every battle
     } else {
         const std::string text = skinnedSkeletonText(skeleton, skin);
         if (text.empty()) return nullptr;

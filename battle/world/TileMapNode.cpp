@@ -95,10 +95,13 @@ bool TileMapNode::loadIsolTileMapWithTmx(TileMapCombineNode* world, eng::TmxMapN
         creator.initMap(tmx, physicsWorld);
         creator.createMapObjectBody(world->bodyHandOver(), "collision_line", getPosition());
     }
-    // 7. walk grid, 8. its display
+    // 7. walk grid, 8. its display: a developer view of a sprite per cell, built when it is
+    // first shown (most battles never show it); a display of an earlier grid goes.
     setAstarPathFinderInfo();
-    debugAStarBlockShow();
-    setShwoAStarBlock(false);
+    if (gridDisplay_) {
+        gridDisplay_->removeFromParent();
+        gridDisplay_.reset();
+    }
     return true;
 }
 
@@ -296,6 +299,7 @@ void TileMapNode::debugAStarBlockShow() {
 }
 
 void TileMapNode::setShwoAStarBlock(bool show) {
+    if (show && !gridDisplay_ && tmxMap_) debugAStarBlockShow();
     if (gridDisplay_) gridDisplay_->setVisible(show);
 }
 

@@ -87,6 +87,7 @@ public:
 
     // ---- grid display
     void debugAStarBlockShow();
+    // Shows or hides the display, building it at its first showing.
     void setShwoAStarBlock(bool show);
 
     // ---- fields
@@ -103,6 +104,7 @@ public:
     AStarPathNode& pathFinder() { return pathFinder_; }
     const AStarPathNode& pathFinder() const { return pathFinder_; }
     eng::TmxMapNode* getTmxMap() const { return tmxMap_.get(); }
+    // Null until the display is first shown.
     eng::LayerColor* getGridDisplay() const { return gridDisplay_.get(); }
     // The physics world the map was loaded into (the battle world clears it before it
     // destroys the world).

@@ -67,12 +67,15 @@ bool GameFileDataInfo::loadTable(const std::string& name) {
         text.clear();
     }
     if (isTable) {
-        auto& table = tables_[name];
-        table.clear();
+        Table& table = tables_[name];
+        table.byKey.clear();
+        table.rows.clear();
         table_text::forEachDataLine(text, table_text::kTableLineMax, [&](std::string&& line) {
             std::string key(table_text::rowKey(line));
-            table.emplace(std::move(key), std::move(line));  // the first row of a key wins
+            table.rows.emplace(std::move(key), std::move(line));  // the first row of a key wins
         });
+        table.byKey.reserve(table.rows.size());
+        for (const auto& [key, row] : table.rows) table.byKey.emplace(std::string_view(key), &row);
     } else {
         auto& list = lists_[name];
         list.clear();
@@ -91,7 +94,7 @@ void GameFileDataInfo::allLoadFileData() {
 
 const std::map<std::string, std::string>* GameFileDataInfo::getTable(const std::string& table) const {
     auto it = tables_.find(table);
-    return it == tables_.end() ? nullptr : &it->second;
+    return it == tables_.end() ? nullptr : &it->second.rows;
 }
 
 const std::vector<std::string>* GameFileDataInfo::getLineList(const std::string& list) const {
@@ -100,10 +103,10 @@ const std::vector<std::string>* GameFileDataInfo::getLineList(const std::string&
 }
 
 const std::string* GameFileDataInfo::getValueDataFromKeyValMap(const std::string& table, const std::string& key) const {
-    const auto* t = getTable(table);
-    if (!t) return nullptr;
-    auto it = t->find(key);
-    return it == t->end() ? nullptr : &it->second;
+    auto t = tables_.find(table);
+    if (t == tables_.end()) return nullptr;
+    auto it = t->second.byKey.find(std::string_view(key));
+    return it == t->second.byKey.end() ? nullptr : it->second;
 }
 
 std::string GameFileDataInfo::getOneValueDataFromKeyValMap(const std::string& table, const std::string& key,

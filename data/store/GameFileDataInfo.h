@@ -6,6 +6,8 @@
 #include <atomic>
 #include <list>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,7 +53,13 @@ public:
 private:
     friend class eng::Singleton<GameFileDataInfo>;
     GameFileDataInfo() = default;
-    std::map<std::string, std::map<std::string, std::string>> tables_;
+    // A table keeps its rows in key order for the readers that walk them, and a hashed index
+    // of the same rows for lookups by key (the units read thousands of fields per battle).
+    struct Table {
+        std::map<std::string, std::string> rows;
+        std::unordered_map<std::string_view, const std::string*> byKey;  // into rows
+    };
+    std::unordered_map<std::string, Table> tables_;
     std::map<std::string, std::vector<std::string>> lists_;
     std::map<std::string, std::string> strings_;
     std::string stringsLanguage_;

@@ -39,8 +39,8 @@ void forEachDataLine(std::string_view text, size_t maxLen, const std::function<v
     }
 }
 
-std::string field(std::string_view row, int n) {
-    if (n < 0) return kNone;
+std::optional<std::string_view> fieldView(std::string_view row, int n) {
+    if (n < 0) return std::nullopt;
     row = row.substr(0, std::min(row.size(), kReaderLineMax));
     int index = 0;
     size_t i = 0;
@@ -49,11 +49,16 @@ std::string field(std::string_view row, int n) {
         if (i >= row.size()) break;
         size_t j = row.find(',', i);
         if (j == std::string_view::npos) j = row.size();
-        if (index == n) return std::string(row.substr(i, j - i));
+        if (index == n) return row.substr(i, j - i);
         ++index;
         i = j;
     }
-    return kNone;
+    return std::nullopt;
+}
+
+std::string field(std::string_view row, int n) {
+    const std::optional<std::string_view> f = fieldView(row, n);
+    return f ? std::string(*f) : std::string(kNone);
 }
 
 std::string_view rowKey(std::string_view row) {

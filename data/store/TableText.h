@@ -23,6 +23,9 @@ constexpr const char* kNone = "-1";
 void forEachDataLine(std::string_view text, size_t maxLen, const std::function<void(std::string&&)>& fn);
 // Field n of a row (0 the key) from its first 1023 characters; "-1" when there is none.
 std::string field(std::string_view row, int n);
+// The same field as a view into the row, or nullopt when the row has no field n (so a
+// field that reads "-1" can be told from a missing one in a single pass).
+std::optional<std::string_view> fieldView(std::string_view row, int n);
 // The integer a field holds: leading blanks, a sign and digits (anything after them is
 // ignored); 0 when there is no number, kept within int. The one integer reader of fields.
 int toInt(std::string_view text);

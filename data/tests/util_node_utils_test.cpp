@@ -26,7 +26,9 @@
 #include "engine/skeleton/Skeleton.h"
 #include "engine/testing/HeadlessDriver.h"
 #include "engine/tmx/TmxMapNode.h"
+#include "engine/platform/tests/TempDir.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/LayoutLoader.h"
 #include "engine/ui/UiHelpers.h"
 #include "engine/ui/Widgets.h"
 
@@ -213,8 +215,22 @@ TEST(MemoryUtilsTest, CleanupDropsFramesAndTexturesButNotWhatIsShown) {
     ASSERT_EQ(shown->getImageFile(), "Res/a.png");
     ASSERT_GE(textures->textureCount(), 2u);
     ASSERT_GE(frames->frameCount(), 1u);
+    // A parsed layout and map are kept for the next battle until the purge.
+    eng::test::TempDir dir;
+    dir.write("Res/part.csb", R"({"root": {"type": "Node", "name": "part"}})");
+    dir.write("Res/map/m.tmx", R"(<map orientation="isometric" width="1" height="1" tilewidth="64" tileheight="32"/>)");
+    auto* files = eng::FileUtils::getInstance();
+    const auto paths = files->getSearchPaths();
+    files->setSearchPaths({dir.path()});
+    ASSERT_TRUE(eng::ui::LayoutLoader::createNode("Res/part.csb"));
+    ASSERT_TRUE(eng::TmxMapNode::create("Res/map/m.tmx"));
+    EXPECT_GE(eng::ui::LayoutLoader::cachedDocumentCount(), 1u);
+    EXPECT_GE(eng::TmxMapInfo::cachedMapCount(), 1u);
 
     allCleanupMemory();
+    files->setSearchPaths(paths);
+    EXPECT_EQ(eng::ui::LayoutLoader::cachedDocumentCount(), 0u);
+    EXPECT_EQ(eng::TmxMapInfo::cachedMapCount(), 0u);
     EXPECT_EQ(frames->frameCount(), 0u);
     EXPECT_EQ(textures->textureCount(), 0u);
     EXPECT_EQ(textures->getTextureForKey("Res/a.png"), nullptr);

@@ -8,14 +8,9 @@
 namespace game_seams {
 
 namespace {
-std::mutex g_randMutex;
-std::atomic<bool> g_seeded{false};
-std::mt19937 g_seededEngine;
 std::atomic<bool> g_clockSet{false};
 std::atomic<int64_t> g_clockValue{0};
-}  // namespace
 
-namespace {
 uint32_t drawOffset(std::mt19937& gen, uint64_t range) {
     if (range >= (uint64_t(1) << 32)) return uint32_t(gen());
     if (range <= 1) return 0;
@@ -27,23 +22,33 @@ uint32_t drawOffset(std::mt19937& gen, uint64_t range) {
     } while (out >= limit);
     return uint32_t(out / scale);
 }
+
+uint32_t deviceSeed() {
+    std::random_device dev;
+    return dev();
+}
+
+// The engine and its lock; workers draw too, so every draw takes the lock.
+struct RandomSource {
+    std::mutex mutex;
+    std::mt19937 engine{deviceSeed()};
+};
+RandomSource& randomSource() {
+    static RandomSource source;
+    return source;
+}
 }  // namespace
 
 uint32_t uniformOffset(uint64_t range) {
-    if (g_seeded.load()) {
-        std::lock_guard<std::mutex> lock(g_randMutex);
-        if (g_seeded.load()) return drawOffset(g_seededEngine, range);
-    }
-    // A fresh generator for every call, seeded with one word from the random device.
-    std::random_device dev;
-    std::mt19937 gen(dev());
-    return drawOffset(gen, range);
+    RandomSource& r = randomSource();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return drawOffset(r.engine, range);
 }
 
 void seedRandom(std::optional<uint32_t> seed) {
-    std::lock_guard<std::mutex> lock(g_randMutex);
-    if (seed) g_seededEngine.seed(*seed);
-    g_seeded.store(seed.has_value());
+    RandomSource& r = randomSource();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.engine.seed(seed ? *seed : deviceSeed());
 }
 
 int64_t nowSeconds() {

@@ -1,6 +1,7 @@
 // The game's one random source and one clock, with the seams tests use to make them
-// deterministic. Without a test setting, the random source draws a fresh seed from the
-// operating system's random device on every call and the clock is the system's.
+// deterministic. The random source is one MT19937 engine for the whole program, seeded once
+// from the operating system's random device (opening the device for every draw cost more
+// than the draws themselves); a test seeds it instead. The clock is the system's.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,7 @@ namespace game_seams {
 // give output / scale; a range of 2^32 takes one output as it is. All draws of one call
 // come from one generator.
 uint32_t uniformOffset(uint64_t range);
-// Tests: a seeded MT19937 that persists between calls (nullopt returns to the device).
+// Tests: seeds the engine with a fixed word; nullopt seeds it from the random device again.
 void seedRandom(std::optional<uint32_t> seed);
 
 // Seconds since 1970.

@@ -9,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Transition.h"
+#include "engine/platform/ParsedFileCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
@@ -174,6 +175,7 @@ void Director::addPurgeHook(const std::string& name, std::function<void()> fn) {
 void Director::purgeCachedData() {
     for (auto& h : purgeHooks_)
         if (h.second) h.second();
+    clearParsedFileCaches();  // layouts, maps and skeleton data are parsed again
     // The render caches sit below the director and do not know it: it empties them last, once
     // the caches above have let their frames and textures go. Frames hold their textures, so
     // the frames go first and the textures they held after them.

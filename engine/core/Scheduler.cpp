@@ -9,32 +9,34 @@ void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Ca
     for (Update& u : updates_) {
         if (u.target == target && !u.removed) {
             u.removed = true;
+            updatesRemoved_ = true;
         }
     }
     if (paused) pausedTargets_.insert(target);
     Update u{target, priority, paused, false, seq_++, std::move(fn)};
-    // Keep sorted by (priority, seq); new entries go after equal priorities.
-    auto it = std::upper_bound(updates_.begin(), updates_.end(), u, [](const Update& a, const Update& b) {
-        return a.priority < b.priority;
-    });
     if (depth_ > 0) {
         // Appending keeps indexes of the running loop valid; order is restored by sweep().
         updates_.push_back(std::move(u));
-    } else {
-        updates_.insert(it, std::move(u));
+        updatesUnsorted_ = true;
+        return;
     }
+    // Kept sorted by (priority, seq): a new entry goes after every equal priority, and its
+    // seq is the highest yet.
+    auto it = std::upper_bound(updates_.begin(), updates_.end(), u.priority,
+                               [](int priority, const Update& b) { return priority < b.priority; });
+    updates_.insert(it, std::move(u));
 }
 
 void Scheduler::unscheduleUpdate(const void* target) {
     for (Update& u : updates_)
-        if (u.target == target) u.removed = true;
+        if (u.target == target) u.removed = updatesRemoved_ = true;
     if (depth_ == 0) sweep();
 }
 
 void Scheduler::schedule(Callback fn, const void* target, const std::string& key, float interval,
                          unsigned times, float delay, bool paused) {
     for (Timer& t : timers_)
-        if (t.target == target && t.key == key) t.removed = true;
+        if (t.target == target && t.key == key) t.removed = timersRemoved_ = true;
     if (paused) pausedTargets_.insert(target);
     Timer t{target, key, std::max(0.f, interval), std::max(0.f, delay), 0.f, times, 0, paused, false, false,
             seq_++, std::move(fn)};
@@ -44,7 +46,7 @@ void Scheduler::schedule(Callback fn, const void* target, const std::string& key
 
 void Scheduler::unschedule(const std::string& key, const void* target) {
     for (Timer& t : timers_)
-        if (t.target == target && t.key == key) t.removed = true;
+        if (t.target == target && t.key == key) t.removed = timersRemoved_ = true;
     if (depth_ == 0) sweep();
 }
 
@@ -56,9 +58,9 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
     for (Update& u : updates_)
-        if (u.target == target) u.removed = true;
+        if (u.target == target) u.removed = updatesRemoved_ = true;
     for (Timer& t : timers_)
-        if (t.target == target) t.removed = true;
+        if (t.target == target) t.removed = timersRemoved_ = true;
     pausedTargets_.erase(target);
     if (depth_ == 0) sweep();
 }
@@ -66,6 +68,7 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
 void Scheduler::unscheduleAll() {
     for (Update& u : updates_) u.removed = true;
     for (Timer& t : timers_) t.removed = true;
+    updatesRemoved_ = timersRemoved_ = true;
     pausedTargets_.clear();
     if (depth_ == 0) sweep();
 }
@@ -94,14 +97,25 @@ size_t Scheduler::pendingFunctionCount() const {
 }
 
 void Scheduler::sweep() {
-    updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const Update& u) { return u.removed; }),
-                   updates_.end());
-    std::stable_sort(updates_.begin(), updates_.end(), [](const Update& a, const Update& b) {
-        if (a.priority != b.priority) return a.priority < b.priority;
-        return a.seq < b.seq;
-    });
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.removed; }),
-                  timers_.end());
+    // Only what changed since the last sweep is redone: most calls find nothing to erase and
+    // an order that is still sorted.
+    if (updatesRemoved_) {
+        updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const Update& u) { return u.removed; }),
+                       updates_.end());
+        updatesRemoved_ = false;
+    }
+    if (updatesUnsorted_) {
+        std::stable_sort(updates_.begin(), updates_.end(), [](const Update& a, const Update& b) {
+            if (a.priority != b.priority) return a.priority < b.priority;
+            return a.seq < b.seq;
+        });
+        updatesUnsorted_ = false;
+    }
+    if (timersRemoved_) {
+        timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.removed; }),
+                      timers_.end());
+        timersRemoved_ = false;
+    }
 }
 
 void Scheduler::update(float dt) {
@@ -129,7 +143,7 @@ void Scheduler::update(float dt) {
         t->started = true;
         ++t->fired;
         bool last = t->times != kForever && t->fired >= t->times;
-        if (last) t->removed = true;
+        if (last) t->removed = timersRemoved_ = true;
         Callback fn = t->fn;
         fn(t->interval > 0.f ? due : sinceDue);
     }

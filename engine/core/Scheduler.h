@@ -77,6 +77,8 @@ private:
     std::unordered_set<const void*> pausedTargets_;
     uint64_t seq_ = 0;
     int depth_ = 0;  // > 0 while callbacks run
+    // What sweep() has to do: entries marked removed, updates appended out of order.
+    bool updatesRemoved_ = false, updatesUnsorted_ = false, timersRemoved_ = false;
     float timeScale_ = 1.f;
     mutable std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct TTFont {
     void* handle = nullptr;  // TTF_Font*
     int size = 0;
     std::shared_ptr<const std::vector<uint8_t>> bytes;  // the whole font file
+    // Widths of texts already measured with this font (UTF-8 text -> pixels, no outline):
+    // the same labels are laid out again on every screen and battle. Main thread only, like
+    // the labels; emptied when it grows past kMaxWidths, and gone with the font.
+    std::unordered_map<std::string, int> widths;
+    static constexpr size_t kMaxWidths = 4096;
 };
 
 class FontCache {

@@ -248,8 +248,14 @@ float Label::measure(const std::vector<uint32_t>& cps) const {
         return w;
     }
     if (font_) {
+        std::string text = encodeUtf8(cps);
+        if (auto it = font_->widths.find(text); it != font_->widths.end()) return float(it->second);
         int w = 0, h = 0;
-        if (TTF_SizeUTF8(ttf(font_), encodeUtf8(cps).c_str(), &w, &h) == 0) return float(w);
+        if (TTF_SizeUTF8(ttf(font_), text.c_str(), &w, &h) == 0) {
+            if (font_->widths.size() >= TTFont::kMaxWidths) font_->widths.clear();
+            font_->widths.emplace(std::move(text), w);
+            return float(w);
+        }
     }
     float w = 0;
     for (uint32_t c : cps) w += isCJK(c) ? fontSize_ : fontSize_ * 0.55f;

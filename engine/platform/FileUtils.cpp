@@ -15,9 +15,13 @@
 #include <set>
 
 #include "engine/base/Log.h"
+#include "engine/platform/ParsedFileCache.h"
 
 namespace eng {
 namespace {
+// See lookupGeneration(); counts on across instances, so a fresh instance never repeats a
+// value an older one gave out.
+std::atomic<uint64_t> g_lookupGeneration{0};
 
 
 std::string withSlash(std::string p) {
@@ -134,6 +138,7 @@ FileUtils* FileUtils::getInstance() { return Singleton<FileUtils>::get(); }
 void FileUtils::destroyInstance() { Singleton<FileUtils>::destroy(); }
 
 FileUtils::FileUtils() {
+    ++g_lookupGeneration;  // another instance may resolve names differently
     searchPaths_.push_back("");
     const char* env = std::getenv("GAME_WRITABLE_PATH");
     writablePath_ = withSlash(makeAbsolute(env && *env ? env : "./writable/"));
@@ -144,6 +149,7 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     searchPaths_.clear();
     for (const auto& p : paths) searchPaths_.push_back(withSlash(p));
     cache_.clear();
+    ++g_lookupGeneration;
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
@@ -155,6 +161,7 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
         searchPaths_.push_back(p);
     }
     cache_.clear();
+    ++g_lookupGeneration;
 }
 
 std::vector<std::string> FileUtils::getSearchPaths() const {
@@ -166,6 +173,7 @@ void FileUtils::setDefaultResourceRootPath(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     resourceRoot_ = withSlash(path);
     cache_.clear();
+    ++g_lookupGeneration;
 }
 
 std::string FileUtils::getDefaultResourceRootPath() const {
@@ -177,6 +185,7 @@ void FileUtils::setWritablePath(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     writablePath_ = path.empty() ? std::string() : withSlash(makeAbsolute(path));
     cache_.clear();
+    ++g_lookupGeneration;
 }
 
 std::string FileUtils::getWritablePath() const {
@@ -203,9 +212,15 @@ std::vector<std::string> FileUtils::resolvedSearchPaths() const {
 void FileUtils::forgetCache() const {
     std::lock_guard<std::mutex> lock(mutex_);
     cache_.clear();
+    ++g_lookupGeneration;
 }
 
-void FileUtils::purgeCachedEntries() { forgetCache(); }
+uint64_t FileUtils::lookupGeneration() const { return g_lookupGeneration.load(); }
+
+void FileUtils::purgeCachedEntries() {
+    forgetCache();
+    clearParsedFileCaches();  // files may have changed behind our back: parse them again
+}
 
 bool FileUtils::isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
 

@@ -86,6 +86,11 @@ public:
 
     // Forgets cached lookups (after files were added or removed behind our back).
     void purgeCachedEntries();
+    // Counts the times the lookups were forgotten (purges, search path, root and writable
+    // path changes, removed and renamed files): a cache of parsed files compares it to see
+    // whether a name may now lead to another file.
+    // One count for the program: a new instance counts on from the last one.
+    uint64_t lookupGeneration() const;
 
 private:
     friend class Singleton<FileUtils>;

@@ -250,6 +250,12 @@ public:
     static std::shared_ptr<SkeletonData> fromFiles(const std::string& jsonPath,
                                                    const std::string& atlasPath, float scale = 1.0f,
                                                    std::string* error = nullptr);
+    // fromFiles parsed once and shared while both files are unchanged (see
+    // ParsedFileCache.h); null when they do not load. clearCache forgets every skeleton.
+    static std::shared_ptr<const SkeletonData> loadShared(const std::string& jsonPath,
+                                                          const std::string& atlasPath, float scale = 1.0f);
+    static void clearCache();
+    static size_t cachedSkeletonCount();
 
     std::string hash, version, imagesPath;
     std::string sourceFile;  // the file it was read from, "" for text given directly

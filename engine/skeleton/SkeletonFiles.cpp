@@ -2,6 +2,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/MissingLookup.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/ParsedFileCache.h"
 #include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/SkeletonData.h"
 
@@ -46,5 +47,25 @@ std::shared_ptr<SkeletonData> SkeletonData::fromFiles(const std::string& jsonPat
     if (!atlas) return nullptr;
     return fromFile(jsonPath, std::move(atlas), scale, error);
 }
+
+namespace {
+ParsedFileCache<SkeletonData>& skeletonCache() {
+    static ParsedFileCache<SkeletonData> cache;
+    return cache;
+}
+}  // namespace
+
+std::shared_ptr<const SkeletonData> SkeletonData::loadShared(const std::string& jsonPath, const std::string& atlasPath,
+                                                             float scale) {
+    const std::string key = jsonPath + '\n' + atlasPath + '\n' + std::to_string(scale);
+    return skeletonCache().get(key, [&](std::vector<std::string>& read) -> std::shared_ptr<const SkeletonData> {
+        auto data = fromFiles(jsonPath, atlasPath, scale);
+        if (data) read = {jsonPath, atlasPath};
+        return data;
+    });
+}
+
+void SkeletonData::clearCache() { skeletonCache().clear(); }
+size_t SkeletonData::cachedSkeletonCount() { return skeletonCache().size(); }
 
 }  // namespace eng::skel

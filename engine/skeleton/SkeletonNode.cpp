@@ -22,7 +22,7 @@ SkeletonNode* SkeletonNode::createWithData(std::shared_ptr<const SkeletonData> d
 }
 
 SkeletonNode* SkeletonNode::createWithFiles(const std::string& jsonPath, const std::string& atlasPath, float scale) {
-    auto data = SkeletonData::fromFiles(jsonPath, atlasPath, scale);
+    auto data = SkeletonData::loadShared(jsonPath, atlasPath, scale);
     if (!data) return nullptr;
     return createWithData(std::move(data));
 }

@@ -25,7 +25,8 @@ class SkeletonNode : public Node {
 public:
     // Null (logged) when `data` is null.
     static SkeletonNode* createWithData(std::shared_ptr<const skel::SkeletonData> data);
-    // Loads both files through FileUtils (no caching: share data with createWithData).
+    // Loads both files through FileUtils, parsed once while they are unchanged
+    // (SkeletonData::loadShared).
     static SkeletonNode* createWithFiles(const std::string& jsonPath, const std::string& atlasPath, float scale = 1.0f);
     bool initWithData(std::shared_ptr<const skel::SkeletonData> data);
 

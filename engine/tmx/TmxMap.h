@@ -199,6 +199,11 @@ struct TmxMapInfo {
                                                      const std::string& folder = "");
     // Reads the map through FileUtils (search paths apply); folder = the file's folder.
     static std::unique_ptr<TmxMapInfo> createFromFile(const std::string& path);
+    // The same, parsed once and shared while the map and its external tilesets are unchanged
+    // (see ParsedFileCache.h); null when it does not load. clearCache forgets every map.
+    static std::shared_ptr<const TmxMapInfo> loadShared(const std::string& path);
+    static void clearCache();
+    static size_t cachedMapCount();
 };
 
 // FNV-1a (32-bit) over a layer's gids, each as four little-endian bytes, flags included.

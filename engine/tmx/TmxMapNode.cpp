@@ -155,15 +155,19 @@ TmxMapNode* TmxMapNode::createWithMapInfo(std::unique_ptr<TmxMapInfo> map) {
     return nullptr;
 }
 
-bool TmxMapNode::init(const std::string& tmxFile) { return initWithMapInfo(TmxMapInfo::createFromFile(tmxFile)); }
+bool TmxMapNode::init(const std::string& tmxFile) { return initWithSharedInfo(TmxMapInfo::loadShared(tmxFile)); }
 
 bool TmxMapNode::initWithXml(const std::string& xml, const std::string& folder) {
     return initWithMapInfo(TmxMapInfo::createFromXml(xml, folder));
 }
 
 bool TmxMapNode::initWithMapInfo(std::unique_ptr<TmxMapInfo> map) {
+    return initWithSharedInfo(std::shared_ptr<const TmxMapInfo>(std::move(map)));
+}
+
+bool TmxMapNode::initWithSharedInfo(std::shared_ptr<const TmxMapInfo> map) {
     if (!map || !Node::init()) return false;
-    map_ = std::shared_ptr<const TmxMapInfo>(std::move(map));
+    map_ = std::move(map);
     setContentSize(tmxMapContentSize(*map_));
     for (size_t i = 0; i < map_->layers.size(); ++i) {
         TmxLayerNode* layer = TmxLayerNode::create(map_, i);

@@ -62,7 +62,8 @@ private:
 
 class TmxMapNode : public Node {
 public:
-    // From a .tmx file through FileUtils; null (logged) when it cannot be read or is damaged.
+    // From a .tmx file through FileUtils (parsed once, see TmxMapInfo::loadShared); null
+    // (logged) when it cannot be read or is damaged.
     static TmxMapNode* create(const std::string& tmxFile);
     // From TMX text; `folder` is where external tilesets and images are looked up.
     static TmxMapNode* createWithXml(const std::string& xml, const std::string& folder = "");
@@ -72,6 +73,7 @@ public:
     bool init(const std::string& tmxFile);
     bool initWithXml(const std::string& xml, const std::string& folder);
     bool initWithMapInfo(std::unique_ptr<TmxMapInfo> map);
+    bool initWithSharedInfo(std::shared_ptr<const TmxMapInfo> map);
     using Node::init;
 
     const TmxMapInfo& getMapInfo() const { return *map_; }

@@ -13,6 +13,7 @@
 #include "engine/core/Node.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/ParsedFileCache.h"
 #include "engine/ui/Armature.h"
 #include "engine/base/JsonRead.h"
 #include "engine/ui/Layout.h"
@@ -26,6 +27,46 @@ namespace {
 LayoutLoader::Decoder& decoder() {
     static LayoutLoader::Decoder d;
     return d;
+}
+
+using Document = rapidjson::Document;
+
+// Layout documents by file name: the HUD, popups and their nested layouts are built again for
+// every battle from the documents parsed the first time.
+ParsedFileCache<Document>& layoutDocs() {
+    static ParsedFileCache<Document> cache;
+    return cache;
+}
+
+bool parseDoc(Document& doc, const std::string& text, const std::string& file) {
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    if (doc.HasParseError()) {
+        ENG_ERROR("LayoutLoader: '%s': malformed JSON at offset %zu: %s", file.c_str(),
+                  static_cast<size_t>(doc.GetErrorOffset()), rapidjson::GetParseError_En(doc.GetParseError()));
+        return false;
+    }
+    if (!doc.IsObject()) {
+        ENG_ERROR("LayoutLoader: '%s': the top of a layout must be an object", file.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The parsed document of a layout file, or null (logged); *missing tells a file that cannot
+// be read from one that does not parse.
+std::shared_ptr<const Document> loadDoc(const std::string& file, bool* missing = nullptr) {
+    if (missing) *missing = false;
+    return layoutDocs().get(file, [&](std::vector<std::string>& read) -> std::shared_ptr<const Document> {
+        std::string text;
+        if (!LayoutLoader::readText(file, &text)) {
+            if (missing) *missing = true;
+            return nullptr;
+        }
+        read.push_back(file);
+        auto doc = std::make_shared<Document>();
+        if (!parseDoc(*doc, text, file)) return nullptr;
+        return doc;
+    });
 }
 
 // Node trees deeper than this are cut (the rest is ignored with a warning).
@@ -247,17 +288,12 @@ Node* makeProjectNode(Builder& b, const json::Value& v) {
         return Node::create();
     }
     b.fileRef(v, "file");
-    std::string text;
     Node* n = nullptr;
-    if (!sub.empty() && LayoutLoader::readText(sub, &text)) {
-        rapidjson::Document doc;
-        doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-        if (!doc.HasParseError() && doc.IsObject()) {
+    if (!sub.empty()) {
+        if (std::shared_ptr<const Document> doc = loadDoc(sub)) {
             Builder inner{sub, b.nesting + 1};
-            const json::Value* root = json::member(doc, "root");
-            n = inner.build(root && root->IsObject() ? *root : doc, 0);
-        } else {
-            ENG_ERROR("LayoutLoader: '%s' is not valid JSON", sub.c_str());
+            const json::Value* root = json::member(*doc, "root");
+            n = inner.build(root && root->IsObject() ? *root : *doc, 0);
         }
     }
     return n ? n : Node::create();
@@ -402,8 +438,17 @@ Node* Builder::build(const json::Value& v, int depth) {
 
 }  // namespace
 
-void LayoutLoader::setDecoder(Decoder d) { decoder() = std::move(d); }
-void LayoutLoader::resetDecoder() { decoder() = nullptr; }
+// Another decoder reads the same files differently: the parsed documents go.
+void LayoutLoader::setDecoder(Decoder d) {
+    decoder() = std::move(d);
+    layoutDocs().clear();
+}
+void LayoutLoader::resetDecoder() {
+    decoder() = nullptr;
+    layoutDocs().clear();
+}
+void LayoutLoader::clearCache() { layoutDocs().clear(); }
+size_t LayoutLoader::cachedDocumentCount() { return layoutDocs().size(); }
 
 bool LayoutLoader::readText(const std::string& file, std::string* out) {
     std::vector<uint8_t> bytes;
@@ -419,23 +464,8 @@ bool LayoutLoader::readText(const std::string& file, std::string* out) {
     return true;
 }
 
-static bool parseDoc(rapidjson::Document& doc, const std::string& text, const std::string& file) {
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (doc.HasParseError()) {
-        ENG_ERROR("LayoutLoader: '%s': malformed JSON at offset %zu: %s", file.c_str(),
-                  static_cast<size_t>(doc.GetErrorOffset()), rapidjson::GetParseError_En(doc.GetParseError()));
-        return false;
-    }
-    if (!doc.IsObject()) {
-        ENG_ERROR("LayoutLoader: '%s': the top of a layout must be an object", file.c_str());
-        return false;
-    }
-    return true;
-}
-
-Node* LayoutLoader::createNodeFromText(const std::string& text, const std::string& file) {
-    rapidjson::Document doc;
-    if (!parseDoc(doc, text, file)) return nullptr;
+namespace {
+Node* buildFromDoc(const Document& doc, const std::string& file) {
     const json::Value* root = json::member(doc, "root");
     if (root && !root->IsObject()) {
         ENG_ERROR("LayoutLoader: '%s': \"root\" is not an object", file.c_str());
@@ -449,19 +479,7 @@ Node* LayoutLoader::createNodeFromText(const std::string& text, const std::strin
     return b.build(root ? *root : doc, 0);
 }
 
-Node* LayoutLoader::createNode(const std::string& file) {
-    std::string text;
-    if (!readText(file, &text)) {
-        // A screen's layout the content lacks (a node's sub-layout reports with its node).
-        reportMissingLookup(LookupKind::File, file, "layout");
-        return nullptr;
-    }
-    return createNodeFromText(text, file);
-}
-
-LayoutTimeline* LayoutLoader::createTimelineFromText(const std::string& text, const std::string& file) {
-    rapidjson::Document doc;
-    if (!parseDoc(doc, text, file)) return nullptr;
+LayoutTimeline* timelineFromDoc(const Document& doc, const std::string& file) {
     const json::Value* tl = json::member(doc, "timeline");
     if (!tl) {
         ENG_LOG("LayoutLoader: '%s' has no timeline", file.c_str());
@@ -469,11 +487,31 @@ LayoutTimeline* LayoutLoader::createTimelineFromText(const std::string& text, co
     }
     return LayoutTimeline::create(parseTimeline(tl, file));
 }
+}  // namespace
+
+Node* LayoutLoader::createNodeFromText(const std::string& text, const std::string& file) {
+    Document doc;
+    if (!parseDoc(doc, text, file)) return nullptr;
+    return buildFromDoc(doc, file);
+}
+
+Node* LayoutLoader::createNode(const std::string& file) {
+    bool missing = false;
+    std::shared_ptr<const Document> doc = loadDoc(file, &missing);
+    // A screen's layout the content lacks (a node's sub-layout reports with its node).
+    if (missing) reportMissingLookup(LookupKind::File, file, "layout");
+    return doc ? buildFromDoc(*doc, file) : nullptr;
+}
+
+LayoutTimeline* LayoutLoader::createTimelineFromText(const std::string& text, const std::string& file) {
+    Document doc;
+    if (!parseDoc(doc, text, file)) return nullptr;
+    return timelineFromDoc(doc, file);
+}
 
 LayoutTimeline* LayoutLoader::createTimeline(const std::string& file) {
-    std::string text;
-    if (!readText(file, &text)) return nullptr;
-    return createTimelineFromText(text, file);
+    std::shared_ptr<const Document> doc = loadDoc(file);
+    return doc ? timelineFromDoc(*doc, file) : nullptr;
 }
 
 }  // namespace eng::ui

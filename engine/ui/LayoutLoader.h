@@ -37,6 +37,7 @@
 // layout file and the node's name), and the node is made without it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -56,8 +57,15 @@ public:
     // when the bytes cannot be decoded; the file then loads as null. The default keeps
     // the bytes as they are (plain text).
     using Decoder = std::function<bool(const std::string& file, std::vector<uint8_t>& bytes)>;
+    // Both forget the parsed documents.
     static void setDecoder(Decoder decoder);
     static void resetDecoder();
+
+    // Files are parsed once and their documents kept (see ParsedFileCache.h); a node tree or
+    // timeline is built afresh from the document on every call. clearCache forgets them
+    // (clearParsedFileCaches does too).
+    static void clearCache();
+    static size_t cachedDocumentCount();
 
     // The node tree of a layout file (autoreleased), or null.
     static Node* createNode(const std::string& file);

@@ -1,7 +1,8 @@
 // The battle's six loading steps on the sample stage (event flags, HUD, world, maps, party and
 // camera, music and tick) back to back, beside a floor measured in the same run: reading and
 // deciphering the files the stage is made of (its two maps, its event script and the party's
-// unit files). The loading benchmark reports its ratio to that floor; the aim is 2 or less.
+// unit files). The loading benchmarks report their ratio to that floor; the aim is 2 or less.
+// The first is a battle after a battle; the second the same after the loading scene's purge.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -22,6 +23,7 @@
 #include "data/store/PlayHeroSlot.h"
 #include "data/store/FileContainer.h"
 #include "data/store/GameFileDataInfo.h"
+#include "data/util/NodeUtils.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
@@ -105,7 +107,9 @@ void BM_StageFilesFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_StageFilesFloor)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void BM_SixLoadingSteps(benchmark::State& state) {
+// purgeFirst: the loading scene's purge (allCleanupMemory) before every battle, untimed, so
+// the steps find no parsed layout, map, skeleton, font or texture of the battle before.
+void runSixLoadingSteps(benchmark::State& state, bool purgeFirst) {
     if (!setUpOnce()) {
         state.SkipWithError("the built content pack is missing");
         return;
@@ -113,6 +117,7 @@ void BM_SixLoadingSteps(benchmark::State& state) {
     double total = 0.0;
     std::array<double, 6> stepSeconds{};
     for (auto _ : state) {
+        if (purgeFirst) allCleanupMemory();
         setStagePlay(kStage, PLAY_STAGE);
         eng::Scene* scene = StagePlayScene::createScene();
         g_driver->runScene(scene);
@@ -139,7 +144,10 @@ void BM_SixLoadingSteps(benchmark::State& state) {
         state.counters["step" + std::to_string(i + 1) + "_us"] = stepSeconds[i] / n * 1e6;
     if (g_floorSeconds > 0.0) state.counters["ratio_to_floor"] = total / n / g_floorSeconds;
 }
+void BM_SixLoadingSteps(benchmark::State& state) { runSixLoadingSteps(state, false); }
+void BM_SixLoadingStepsAfterThePurge(benchmark::State& state) { runSixLoadingSteps(state, true); }
 BENCHMARK(BM_SixLoadingSteps)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SixLoadingStepsAfterThePurge)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

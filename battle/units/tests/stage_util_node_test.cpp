@@ -28,4 +28,15 @@ TEST_F(StageUtilNodeTest, RowsAreCachedOnceAndServedByKind) {
     EXPECT_EQ(unitAnimationName(nullptr, "chmon_a", "hit"), "hit");
 }
 
+TEST_F(StageUtilNodeTest, EmptyCellsKeepTheirPlaceAndShortRowsPlayTheGenericNames) {
+    putTable("animation_data", "unit_id,stand,move,attack,casting,hit,dead,stun,defence,falldown\n"
+                               "chmon_b,idle,,bite\n");
+    StageUtilNode* cache = world->getStageUtilNode();
+    cache->addUnitAniInfo("chmon_b");
+    ASSERT_TRUE(cache->checkExistUnitAniInfo("chmon_b"));
+    EXPECT_EQ(*cache->getUnitAniName("chmon_b", "attack"), "bite");  // not shifted into "move"
+    EXPECT_EQ(unitAnimationName(cache, "chmon_b", "move"), "move");
+    EXPECT_EQ(unitAnimationName(cache, "chmon_b", "falldown"), "falldown");
+}
+
 }  // namespace

@@ -232,11 +232,11 @@ TEST_F(UnitNodeTest, FileNamesFromTablesMustBePlainRelativeNames) {
 
 TEST_F(UnitNodeTest, RangeCirclesShowWhileChasingWithTheSwitchOn) {
     B2DBodyNode* m = world->spawnMonster("chmon_test", 5, {200, 200});
-    ASSERT_NE(m->debugCircles, nullptr);
     m->ai()->changeAiStat(world.get(), m, AI_STAT_MOVE_TARGET);
-    EXPECT_FALSE(m->debugCircles->isVisible());
+    EXPECT_EQ(m->debugCircles, nullptr);  // made at the first showing only
     world->scene.debug.rangeCircles = true;
     m->ai()->changeAiStat(world.get(), m, AI_STAT_MOVE_TARGET);
+    ASSERT_NE(m->debugCircles, nullptr);
     EXPECT_TRUE(m->debugCircles->isVisible());
     m->ai()->changeAiStat(world.get(), m, AI_STAT_IDLE);
     EXPECT_FALSE(m->debugCircles->isVisible());

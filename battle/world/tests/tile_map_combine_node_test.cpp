@@ -92,11 +92,13 @@ TEST_F(BattleWorldTest, PathAreasAndBoundaryPoints) {
     EXPECT_FALSE(a->isTileMapPoint(Vec2(40, 40)));
     EXPECT_TRUE(cellBlocked(a, Vec2(40, 40)));
     EXPECT_TRUE(a->isTileMapPoint(Vec2(480, 240)));
-    // The hidden grid display: a cell image per cell (blue when blocked), then a red mark per
-    // boundary point.
+    // The grid display, built when it is first shown: a cell image per cell (blue when
+    // blocked), then a red mark per boundary point.
+    EXPECT_EQ(a->getGridDisplay(), nullptr);
+    a->setShwoAStarBlock(true);
     eng::LayerColor* display = a->getGridDisplay();
     ASSERT_NE(display, nullptr);
-    EXPECT_FALSE(display->isVisible());
+    EXPECT_TRUE(display->isVisible());
     ASSERT_EQ(display->getChildrenCount(), size_t(30 * 15 + 3));
     const eng::Node* corner = display->getChildren()[0];  // cell (0, 0): off the tiles
     EXPECT_EQ(corner->getColor(), eng::Color3B(0, 0, 255));

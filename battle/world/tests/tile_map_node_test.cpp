@@ -69,10 +69,13 @@ TEST_F(TileMapNodeTest, MapWithoutGroupsUsesTheWholeMap) {
     EXPECT_TRUE(map->isTileMapPoint(Vec2(100 + 160, 50 + 80)));
     EXPECT_FALSE(map->isTileMapPoint(Vec2(100 + 2, 50 + 2)));
     EXPECT_EQ(map->getMapTilePosition(0, 0), Vec2(128, 128 + 16));  // the top corner tile's centre
-    ASSERT_NE(map->getGridDisplay(), nullptr);
-    EXPECT_FALSE(map->getGridDisplay()->isVisible());
+    // The grid display is built at its first showing, and hides again.
+    EXPECT_EQ(map->getGridDisplay(), nullptr);
     map->setShwoAStarBlock(true);
+    ASSERT_NE(map->getGridDisplay(), nullptr);
     EXPECT_TRUE(map->getGridDisplay()->isVisible());
+    map->setShwoAStarBlock(false);
+    EXPECT_FALSE(map->getGridDisplay()->isVisible());
 }
 
 TEST_F(TileMapNodeTest, DamagedMapLoadsNothing) {

@@ -56,6 +56,40 @@ TEST(SchedulerTest, UpdatesRunByPriorityAndPauseStopsTarget) {
     EXPECT_EQ(order, "abbab");
 }
 
+// Order is priority, then scheduling order, however the entries came: before the frame, from
+// inside a callback (run from the next frame on), replacing a target's earlier entry, or after
+// removals.
+TEST(SchedulerTest, UpdateOrderHoldsForEntriesAddedAndRemovedAnywhere) {
+    Scheduler s;
+    std::string order;
+    int t[8] = {};
+    auto add = [&](int i, int priority) {
+        s.scheduleUpdate(&t[i], priority, false, [&order, i](float) { order += char('a' + i); });
+    };
+    add(0, 0);
+    add(1, -1);
+    add(2, 0);
+    add(3, 1);
+    s.update(0.f);
+    EXPECT_EQ(order, "bacd");
+    order.clear();
+    s.unscheduleUpdate(&t[1]);
+    add(2, -2);  // replaces c's entry: now first
+    s.scheduleUpdate(&t[4], 0, false, [&](float) {
+        order += 'e';
+        if (s.isTargetPaused(&t[7])) return;
+        s.pauseTarget(&t[7]);  // once: f and g join while the frame runs
+        add(5, -3);
+        add(6, 0);
+        s.unscheduleUpdate(&t[3]);
+    });
+    s.update(0.f);
+    EXPECT_EQ(order, "cae");  // d is gone before its turn, f and g wait a frame
+    order.clear();
+    s.update(0.f);
+    EXPECT_EQ(order, "fcaeg");
+}
+
 TEST(SchedulerTest, WorkPostedFromAnotherThreadRunsOnlyWhenTheQueueDrains) {
     Scheduler s;
     std::atomic<int> value{0};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/skeleton/tests/SkeletonTestUtil.h"
 
 using namespace eng;
@@ -76,4 +77,23 @@ TEST(SkeletonFiles, DamagedTextNeverCrashes) {
     for (size_t cut = 0; cut <= atlasText.size(); ++cut) Atlas::fromText(atlasText.substr(0, cut));
     eng::setLogSink(old);
     EXPECT_GT(loaded, 0);
+}
+
+// Skeleton data is parsed once per file pair and scale, and parsed again after the purge.
+TEST(SkeletonFiles, SharedDataIsParsedOncePerFilesAndScale) {
+    const char* src = std::getenv("GAME_TEST_SRC");
+    std::string dir = std::string(src ? src : ".") + "/engine/skeleton/tests/fixtures/";
+    SkeletonData::clearCache();
+    auto a = SkeletonData::loadShared(dir + "hero.json", dir + "hero.atlas");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(SkeletonData::loadShared(dir + "hero.json", dir + "hero.atlas"), a);
+    auto half = SkeletonData::loadShared(dir + "hero.json", dir + "hero.atlas", 0.5f);
+    ASSERT_TRUE(half);
+    EXPECT_NE(half, a);
+    EXPECT_FALSE(SkeletonData::loadShared(dir + "missing.json", dir + "hero.atlas"));
+    EXPECT_EQ(SkeletonData::cachedSkeletonCount(), 2u);
+    FileUtils::getInstance()->purgeCachedEntries();
+    EXPECT_EQ(SkeletonData::cachedSkeletonCount(), 0u);
+    EXPECT_NE(SkeletonData::loadShared(dir + "hero.json", dir + "hero.atlas"), a);
+    SkeletonData::clearCache();
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/tests/TempDir.h"
 #include "engine/tmx/TmxMap.h"
 #include "engine/tmx/tests/TmxTestUtil.h"
 
@@ -404,4 +407,45 @@ TEST(TmxFiles, LoadsFromAFileThroughFileUtils) {
     EXPECT_EQ(base->gids, expectedGids());
     ASSERT_TRUE(map->objectGroup("mon_spawn"));
     EXPECT_EQ(map->objectGroup("mon_spawn")->objects[0].properties.getString("mon_id"), "chmon_slime");
+}
+
+// A map file is parsed once and shared while it and its external tileset are unchanged.
+TEST(TmxFiles, SharedMapsFollowTheirFilesAndThePurge) {
+    const char* src = std::getenv("GAME_TEST_SRC");
+    const std::string fixtures = std::string(src ? src : ".") + "/engine/tmx/tests/fixtures/";
+    eng::test::TempDir dir;
+    std::filesystem::copy_file(fixtures + "iso_small.tmx", dir / "iso_small.tmx");
+    std::string tileset = eng::test::readFile(fixtures + "iso_ground.tsx");
+    dir.write("iso_ground.tsx", tileset);
+    auto* fu = FileUtils::getInstance();
+    auto saved = fu->getSearchPaths();
+    fu->setSearchPaths({dir.path()});
+
+    auto first = TmxMapInfo::loadShared("iso_small.tmx");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(TmxMapInfo::loadShared("iso_small.tmx"), first);
+    EXPECT_EQ(TmxMapInfo::cachedMapCount(), 1u);
+    {
+        LogCatcher log;
+        EXPECT_FALSE(TmxMapInfo::loadShared("no_such_map.tmx"));
+        EXPECT_FALSE(TmxMapInfo::loadShared("no_such_map.tmx"));
+        EXPECT_EQ(log.messages.size(), 2u) << log.all();  // a failure is not kept: told every time
+    }
+
+    // The external tileset changes: the map is parsed again.
+    const size_t at = tileset.find("iso_ground");
+    ASSERT_NE(at, std::string::npos);
+    dir.write("iso_ground.tsx", tileset.replace(at, 10, "iso_renamed_ground"));
+    auto second = TmxMapInfo::loadShared("iso_small.tmx");
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->tilesets[0].name, "iso_renamed_ground");
+    EXPECT_EQ(first->tilesets[0].name, "iso_ground");  // a map in use keeps what it was built from
+
+    Director::getInstance()->purgeCachedData();
+    EXPECT_EQ(TmxMapInfo::cachedMapCount(), 0u);
+    EXPECT_NE(TmxMapInfo::loadShared("iso_small.tmx"), second);
+    TmxMapInfo::clearCache();
+    Director::destroyInstance();
+    fu->setSearchPaths(saved);
 }

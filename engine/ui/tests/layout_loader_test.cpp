@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Director.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutLoader.h"
 #include "engine/ui/Widgets.h"
@@ -95,6 +96,34 @@ TEST_F(UiFixture, DecoderHookReadsEncipheredLayouts) {
 
     LayoutLoader::setDecoder([](const std::string&, std::vector<uint8_t>&) { return false; });
     EXPECT_EQ(LayoutLoader::createNode("Res/coded.csb"), nullptr);
+}
+
+// A layout file is parsed once; every load builds its own tree from the kept document, and
+// the director's purge (the loading scene's) lets the documents go.
+TEST_F(UiFixture, LayoutDocumentsAreKeptUntilPurgedAndTreesAreNotShared) {
+    LayoutLoader::clearCache();
+    write("Res/part.csb", R"({"root": {"type": "Panel", "name": "part", "children": [{"name": "leaf"}]}})");
+    write("Res/outer.csb", R"({"root": {"type": "Node", "name": "outer", "children": [
+        {"type": "ProjectNode", "name": "sub", "file": "Res/part.csb"}]}})");
+    Node* a = LayoutLoader::createNode("Res/outer.csb");
+    Node* b = LayoutLoader::createNode("Res/outer.csb");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(LayoutLoader::cachedDocumentCount(), 2u);  // the outer layout and the nested one
+    ASSERT_NE(seekByName(a, "leaf"), nullptr);
+    seekByName(a, "leaf")->setName("renamed");
+    EXPECT_NE(seekByName(b, "leaf"), nullptr);
+    EXPECT_NE(seekByName(LayoutLoader::createNode("Res/outer.csb"), "leaf"), nullptr);
+
+    // A rewritten nested layout is read again on the next load, with nothing purged.
+    tmp_.write("Res/part.csb", R"({"root": {"type": "Panel", "name": "part", "children": [{"name": "new_leaf"}]}})");
+    Node* c = LayoutLoader::createNode("Res/outer.csb");
+    EXPECT_NE(seekByName(c, "new_leaf"), nullptr);
+    EXPECT_EQ(seekByName(c, "leaf"), nullptr);
+
+    Director::getInstance()->purgeCachedData();
+    EXPECT_EQ(LayoutLoader::cachedDocumentCount(), 0u);
 }
 
 TEST_F(UiFixture, LayoutEmbedsArmatureThatPlaysItsAnimation) {
