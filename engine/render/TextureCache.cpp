@@ -1,6 +1,7 @@
 #include "engine/render/TextureCache.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/MissingLookup.h"
 #include "engine/platform/FileUtils.h"
 
 namespace eng {
@@ -23,7 +24,7 @@ Texture* TextureCache::addImage(const std::string& path) {
     }
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty()) {
-        ENG_ERROR("TextureCache: image '%s' not found", path.c_str());
+        reportMissingLookup(LookupKind::File, path, "image");
         return nullptr;
     }
     auto it = byKey_.find(full);

@@ -66,9 +66,12 @@ TEST_F(NodesTest, BMFontParsesAndLaysOut) {
         dir.write("fonts/nopage.fnt", noPage);
         eng::MissingLookupRecorder missing;
         ASSERT_NE(Label::createWithBMFont("fonts/nopage.fnt", "A"), nullptr);
-        ASSERT_EQ(missing.seen.size(), 1u);
+        // ...and again by the texture cache when the label asks for the page.
+        ASSERT_EQ(missing.seen.size(), 2u);
         EXPECT_EQ(missing.seen[0].name, "gone_0.png");
         EXPECT_EQ(missing.seen[0].where, "fonts/nopage.fnt");
+        EXPECT_TRUE(missing.seen[1].name.ends_with("fonts/gone_0.png"));
+        EXPECT_EQ(missing.seen[1].where, "image");
     }
 
     // A missing font still gives a label that shows its text.

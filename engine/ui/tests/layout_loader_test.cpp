@@ -200,7 +200,9 @@ TEST_F(UiFixture, LayoutReportsReferencesTheContentLacks) {
     EXPECT_TRUE(seen.has(LookupKind::File, "Res/gone.fnt", "'score'"));
     EXPECT_TRUE(seen.has(LookupKind::File, "Res/gone.csb", "'sub_gone'"));
     EXPECT_TRUE(seen.has(LookupKind::Other, "no_such_armature", "Res/ui_refs.csb: 'hero' \"armature\""));
-    EXPECT_EQ(seen.seen.size(), 5u);
+    // The button's missing image is reported by the texture cache too, when the button loads it.
+    EXPECT_TRUE(seen.has(LookupKind::File, "Res/gone_pressed.png", "image"));
+    EXPECT_EQ(seen.seen.size(), 6u);
     // What failed still stands in, so the screen keeps its shape.
     EXPECT_NE(findByPath(root, "sub"), nullptr);
     EXPECT_NE(findByPath(root, "sub_gone"), nullptr);
