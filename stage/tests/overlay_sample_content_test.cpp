@@ -1,8 +1,9 @@
 // The overlays' sample content answers everything the overlays ask of it: every dialogue
 // line's text and speaker in the three string tables, every portrait, every cut-scene row's
-// skeleton, name and captions.
+// skeleton, name and captions, and every act's introduction and ending a cut-scene row.
 #include <gtest/gtest.h>
 
+#include "data/progress/Progress.h"
 #include "data/store/GameFileDataInfo.h"
 #include "data/store/JsonHelpers.h"
 #include "engine/platform/FileUtils.h"
@@ -74,4 +75,22 @@ TEST_F(OverlayTest, SampleCutScenesHaveTheirSkeletonNameAndCaptions) {
             EXPECT_GT(captions, 0) << stem;
         }
     }
+}
+
+// An act names its cut-scenes by the row's key or its file name; "-1" is none.
+TEST_F(OverlayTest, EveryActsIntroductionAndEndingIsASampleCutScene) {
+    loadAllActGameData();
+    const auto& acts = getGameProgressP()->acts;
+    ASSERT_FALSE(acts.empty());
+    int named = 0;
+    for (const _ST_ACT_DATA& act : acts) {
+        for (const std::string& name : {act.intro, act.ending}) {
+            if (name.empty() || name == "-1") continue;
+            ++named;
+            const std::string key = name.ends_with(".json") ? name.substr(0, name.size() - 5) : name;
+            EXPECT_NE(GameFileDataInfo::getInstance()->getValueDataFromValList("cutscene_data", key), nullptr)
+                << act.id << ": " << name;
+        }
+    }
+    EXPECT_GE(named, 4);
 }
