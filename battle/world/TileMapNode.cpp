@@ -30,6 +30,55 @@ b2Vec2 metres(const Vec2& p) { return b2Vec2(p.x / TileMapCombineNode::kPixelsPe
 
 bool isNone(const std::string& cell) { return cell.empty() || cell == "-1"; }
 
+// Whether a fixture could stop a cast along a side of the square from lo to hi (metres) or
+// hold a point of it: false only for a straight edge whose line leaves the whole square on
+// one side, or whose ends both lie beyond the same end of the square's extent along the
+// edge. The margin keeps a side lying on the line a candidate. Everything else (polygons,
+// circles, chains) stays a candidate and gets the full test.
+constexpr float kNearMargin = 1e-3f;
+bool mayTouchSquare(const b2Fixture& fixture, const b2Vec2& lo, const b2Vec2& hi) {
+    if (fixture.GetType() != b2Shape::e_edge) return true;
+    const auto& edge = *static_cast<const b2EdgeShape*>(fixture.GetShape());
+    const b2Transform& xf = fixture.GetBody()->GetTransform();
+    const b2Vec2 a = b2Mul(xf, edge.m_vertex1), b = b2Mul(xf, edge.m_vertex2);
+    const b2Vec2 corners[4] = {lo, b2Vec2(lo.x, hi.y), hi, b2Vec2(hi.x, lo.y)};
+    const b2Vec2 d = b - a;
+    const float len = d.Length();
+    if (len <= 0.f) return true;
+    const b2Vec2 n(-d.y / len, d.x / len);
+    float minSide = b2_maxFloat, maxSide = -b2_maxFloat, minAlong = b2_maxFloat, maxAlong = -b2_maxFloat;
+    for (const b2Vec2& c : corners) {
+        const float side = b2Dot(n, c - a), along = b2Dot(d, c - a) / len;
+        minSide = std::min(minSide, side);
+        maxSide = std::max(maxSide, side);
+        minAlong = std::min(minAlong, along);
+        maxAlong = std::max(maxAlong, along);
+    }
+    if (minSide > kNearMargin || maxSide < -kNearMargin) return false;
+    return !(maxAlong < -kNearMargin || minAlong > len + kNearMargin);
+}
+
+// True when some fixture may stop a side of the square from lo to hi (metres) or hold a
+// point inside it: the broad phase gives every fixture whose box overlaps the square, widened
+// by the margin, and mayTouchSquare drops the straight edges that pass it by.
+bool anyFixtureNear(const b2World& world, const b2Vec2& lo, const b2Vec2& hi) {
+    struct Any : b2QueryCallback {
+        b2Vec2 lo, hi;
+        bool found = false;
+        bool ReportFixture(b2Fixture* fixture) override {
+            found = mayTouchSquare(*fixture, lo, hi);
+            return !found;
+        }
+    } any;
+    any.lo = lo;
+    any.hi = hi;
+    b2AABB box;
+    box.lowerBound = b2Vec2(lo.x - kNearMargin, lo.y - kNearMargin);
+    box.upperBound = b2Vec2(hi.x + kNearMargin, hi.y + kNearMargin);
+    world.QueryAABB(&any, box);
+    return any.found;
+}
+
 float number(const std::string& cell) {
     if (isNone(cell)) return 0.f;
     char* end = nullptr;
@@ -187,6 +236,11 @@ void TileMapNode::setAstarPathFinderInfo() {
     }
     gridSize_ = Size(float(width), float(height));
     const float half = AStarPathNode::kCellSize / 2;
+    // A disabled body is not in the broad phase, yet a cell inside it counts as blocked.
+    bool disabledMapBody = false;
+    if (physicsWorld_)
+        for (b2Body* b = physicsWorld_->GetBodyList(); b; b = b->GetNext())
+            if (!b->IsEnabled() && b->GetUserData().pointer == 0 && b->GetFixtureList()) disabledMapBody = true;
     for (int i = 0; i < width; ++i) {
         for (int j = 0; j < height; ++j) {
             AStarNode* cell = pathFinder_.cell(i, j);
@@ -198,6 +252,11 @@ void TileMapNode::setAstarPathFinderInfo() {
                 continue;
             }
             if (!physicsWorld_) continue;
+            // Most cells lie clear of every fixture: a cell whose square no fixture's box
+            // touches is neither inside a body nor crossed by one, so it needs no casts.
+            const Vec2 corners[4] = {Vec2(c.x - half, c.y - half), Vec2(c.x - half, c.y + half),
+                                     Vec2(c.x + half, c.y + half), Vec2(c.x + half, c.y - half)};
+            if (!disabledMapBody && !anyFixtureNear(*physicsWorld_, metres(corners[0]), metres(corners[2]))) continue;
             // Inside a map body (units carry themselves as user data).
             const b2Vec2 m = metres(c);
             bool inside = false;
@@ -208,8 +267,6 @@ void TileMapNode::setAstarPathFinderInfo() {
                 continue;
             }
             // A side of the cell's square crosses a fixture.
-            const Vec2 corners[4] = {Vec2(c.x - half, c.y - half), Vec2(c.x - half, c.y + half),
-                                     Vec2(c.x + half, c.y + half), Vec2(c.x + half, c.y - half)};
             for (int k = 0; k < 4; ++k) {
                 if (rayCastAny(physicsWorld_, metres(corners[k]), metres(corners[(k + 1) % 4])).m_hit) {
                     cell->blocked = 1;

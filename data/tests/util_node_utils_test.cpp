@@ -16,6 +16,7 @@
 #include "data/util/NodeUtils.h"
 #include "data/util/PhysicsUtils.h"
 #include "data/util/SkeletonUtils.h"
+#include "data/util/TablesVersion.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -227,8 +228,11 @@ TEST(MemoryUtilsTest, CleanupDropsFramesAndTexturesButNotWhatIsShown) {
     EXPECT_GE(eng::ui::LayoutLoader::cachedDocumentCount(), 1u);
     EXPECT_GE(eng::TmxMapInfo::cachedMapCount(), 1u);
 
+    const uint64_t tables = tablesVersion();
+
     allCleanupMemory();
     files->setSearchPaths(paths);
+    EXPECT_NE(tablesVersion(), tables);  // values kept from the tables go stale too
     EXPECT_EQ(eng::ui::LayoutLoader::cachedDocumentCount(), 0u);
     EXPECT_EQ(eng::TmxMapInfo::cachedMapCount(), 0u);
     EXPECT_EQ(frames->frameCount(), 0u);
