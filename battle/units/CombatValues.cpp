@@ -11,7 +11,7 @@
 #include "data/progress/GamePlayCommonInfo.h"
 #include "data/records/HeroStats.h"
 #include "data/records/RecordTables.h"
-#include "data/util/TablesVersion.h"
+#include "data/util/KeptValues.h"
 
 using records::fieldCount;
 using records::tableField;
@@ -226,10 +226,10 @@ struct KeptCombatValues {
     std::unordered_map<std::string, KeptSkillRows> skills;
     // Everything goes once the tables have (or may have) changed.
     void checkVersion() {
-        if (version == tablesVersion()) return;
+        if (version == keptValuesVersion()) return;
         monsters.clear();
         skills.clear();
-        version = tablesVersion();
+        version = keptValuesVersion();
     }
 };
 

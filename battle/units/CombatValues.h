@@ -136,7 +136,7 @@ bool isMonBossId(const std::string& unitId);
 void getHeroCombatValue(_ST_COMBAT_INFO* info, _ST_J_HERO_INFO* hero, CombatUnitFields* fields);
 // A monster's values are worked out once per id and level and kept (the drop is picked anew
 // for every unit); so are the six skill tables' values of every skill id. What is kept goes
-// when a table is loaded or replaced, at the loading scene's purge (data/util/TablesVersion.h),
+// when a table is loaded or replaced, at the loading scene's purge (data/util/KeptValues.h),
 // or at clearCombatValueCache. Main thread only.
 void getMonsterCombatValue(_ST_COMBAT_INFO* info, const std::string& monsterId, int level, CombatUnitFields* fields);
 void clearCombatValueCache();

@@ -32,7 +32,7 @@ public:
     bool isLoaded() const { return loaded_.load(); }
     // Loads one table or line list by name from its file (replacing what was there); false for
     // an unknown name. allLoadFileData uses it; tests and tools may too. Every load (and the
-    // tables' end) makes the values kept from them stale (data/util/TablesVersion.h).
+    // tables' end) makes the values kept from them stale (data/util/KeptValues.h).
     bool loadTable(const std::string& name);
 
     // The whole row, or null for an unknown table or a missing key (owned by the table).

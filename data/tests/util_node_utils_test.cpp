@@ -13,10 +13,10 @@
 #include "data/store/GameFileDataInfo.h"
 #include "data/tests/DataTestSupport.h"
 #include "data/util/GameUtils.h"
+#include "data/util/KeptValues.h"
 #include "data/util/NodeUtils.h"
 #include "data/util/PhysicsUtils.h"
 #include "data/util/SkeletonUtils.h"
-#include "data/util/TablesVersion.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -228,11 +228,11 @@ TEST(MemoryUtilsTest, CleanupDropsFramesAndTexturesButNotWhatIsShown) {
     EXPECT_GE(eng::ui::LayoutLoader::cachedDocumentCount(), 1u);
     EXPECT_GE(eng::TmxMapInfo::cachedMapCount(), 1u);
 
-    const uint64_t tables = tablesVersion();
+    const uint64_t kept = keptValuesVersion();
 
     allCleanupMemory();
     files->setSearchPaths(paths);
-    EXPECT_NE(tablesVersion(), tables);  // values kept from the tables go stale too
+    EXPECT_NE(keptValuesVersion(), kept);  // what battles keep for later ones goes too
     EXPECT_EQ(eng::ui::LayoutLoader::cachedDocumentCount(), 0u);
     EXPECT_EQ(eng::TmxMapInfo::cachedMapCount(), 0u);
     EXPECT_EQ(frames->frameCount(), 0u);

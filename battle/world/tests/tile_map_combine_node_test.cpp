@@ -459,29 +459,31 @@ std::vector<bool> walkGrid(TileMapNode* map) {
 }  // namespace
 
 TEST_F(BattleWorldTest, WalkGridMatchesThePlainCellByCellTest) {
-    // Built again over the finished world (units, decorations and both maps' bodies in it),
-    // also with a map body switched off: a disabled body still blocks the cells inside it.
+    // Built again over the finished world (units, decorations and both maps' bodies in it):
+    // afresh, with a map body switched off (a disabled body still blocks the cells inside
+    // it, and the changed geometry must not get the kept grid), then with it on again, which
+    // takes the grid kept from the first build.
     setCurrentAct("act_id_0");
     for (const char* stage : {"stga0_0", "stga0_1", "stga0_2", "dun_bug_hunt_0"}) {
         ASSERT_TRUE(buildStage(stage, std::string(stage).rfind("dun_", 0) == 0 ? PLAY_ACT_DUNGEON : PLAY_STAGE))
             << stage;
-        for (bool disable : {false, true}) {
-            b2Body* off = nullptr;
-            for (b2Body* b = host_->world->getPhysicsWorld()->GetBodyList(); b && disable && !off; b = b->GetNext())
-                if (b->GetUserData().pointer == 0 && b->GetFixtureList() &&
-                    b->GetFixtureList()->GetShape()->GetType() == b2Shape::e_polygon)
-                    off = b;
-            if (off) off->SetEnabled(false);
+        TileMapNode::clearKeptWalkGrids();
+        b2Body* off = nullptr;
+        for (b2Body* b = host_->world->getPhysicsWorld()->GetBodyList(); b && !off; b = b->GetNext())
+            if (b->GetUserData().pointer == 0 && b->GetFixtureList() &&
+                b->GetFixtureList()->GetShape()->GetType() == b2Shape::e_polygon)
+                off = b;
+        for (const char* pass : {"fresh", "with a body off", "kept"}) {
+            if (off) off->SetEnabled(pass[0] == 'w' ? false : true);
             int blocked = 0;
             for (const auto& held : host_->world->maps()) {
                 TileMapNode* map = held.get();
                 const std::vector<bool> expected = plainWalkGrid(map);
                 map->setAstarPathFinderInfo();
-                EXPECT_EQ(walkGrid(map), expected) << stage << " " << map->getMapName() << (disable ? " (disabled)" : "");
+                EXPECT_EQ(walkGrid(map), expected) << stage << " " << map->getMapName() << " " << pass;
                 blocked += int(std::count(expected.begin(), expected.end(), true));
             }
             EXPECT_GT(blocked, 0) << stage;
-            if (off) off->SetEnabled(true);
         }
     }
 }
