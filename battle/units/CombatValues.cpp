@@ -220,6 +220,8 @@ struct KeptMonsterValues {
     int knockbackAllowed = 1, pullAllowed = 1;
 };
 
+constexpr size_t kMaxKeptMonsters = 1024;
+
 struct KeptCombatValues {
     uint64_t version = 0;
     std::map<std::pair<std::string, int>, KeptMonsterValues> monsters;
@@ -385,6 +387,7 @@ void getMonsterCombatValue(_ST_COMBAT_INFO* info, const std::string& monsterId, 
         v.immuneRead = v.info.aiType == 0 || tableRow("monster_immune_data", v.info.statTypeKey) != nullptr;
         v.knockbackAllowed = f.knockbackAllowed;
         v.pullAllowed = f.pullAllowed;
+        if (monsters.size() >= kMaxKeptMonsters) monsters.clear();  // a long sitting without a purge
         it = monsters.emplace(std::make_pair(monsterId, level), std::move(v)).first;
     }
     const KeptMonsterValues& v = it->second;
