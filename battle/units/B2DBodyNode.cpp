@@ -147,16 +147,17 @@ void B2DBodyNode::setDirectionAnimation(_ST_J_HERO_INFO* hero) {
     }
     // 3.
     const std::string* skin = tableRow("skin_data", unitId);
-    std::string skinKey = skin ? table_text::field(*skin, 1) : std::string("-1");
-    float skelScale = skin ? toFloat(table_text::field(*skin, 3)) : 1.f;
+    const std::vector<std::string_view> skinFields = skin ? table_text::fieldViews(*skin) : std::vector<std::string_view>();
+    std::string skinKey = skin ? table_text::fieldAt(skinFields, 1) : std::string("-1");
+    float skelScale = skin ? toFloat(table_text::fieldAt(skinFields, 3)) : 1.f;
     if (skelScale <= 0.f) skelScale = 1.f;
     if (skin && shadow) {
-        float shadowScale = toFloat(table_text::field(*skin, 4));
+        float shadowScale = toFloat(table_text::fieldAt(skinFields, 4));
         if (shadowScale > 0.f) shadow->setScale(shadowScale);
     }
     if (skin)
         for (size_t i = 0; i < costumes.size(); ++i) {
-            std::string img = table_text::field(*skin, int(i) + 5);
+            std::string img = table_text::fieldAt(skinFields, int(i) + 5);
             if (img != "-1") setBasicCostumeSlotImageName(costumes[i].slotName, img, costumes, false);
         }
     // 4. a body skin in equipment slot 5
@@ -179,11 +180,14 @@ void B2DBodyNode::setDirectionAnimation(_ST_J_HERO_INFO* hero) {
     // 6. direction skeletons
     const std::string* dir = tableRow("direction_data", skinKey);
     if (dir) {
-        std::string spineSkin = table_text::field(*dir, 1);
+        const std::vector<std::string_view> dirFields = table_text::fieldViews(*dir);
+        std::string spineSkin = table_text::fieldAt(dirFields, 1);
+        const std::string standAnimation =
+            unitAnimationName(world_ ? world_->getStageUtilNode() : nullptr, unitId, "stand");
         for (int d = 0; d < 8; ++d) {
-            std::string json = table_text::field(*dir, 2 + d * 3);
-            bool flip = table_text::field(*dir, 3 + d * 3) == "1";
-            std::string atlas = table_text::field(*dir, 4 + d * 3);
+            std::string json = table_text::fieldAt(dirFields, 2 + d * 3);
+            bool flip = table_text::fieldAt(dirFields, 3 + d * 3) == "1";
+            std::string atlas = table_text::fieldAt(dirFields, 4 + d * 3);
             UnitDirectionSlot& slot = directions[size_t(d)];
             slot.flip = flip;
             eng::SkeletonNode* sk = getDirectionSkAnimation(json);
@@ -192,7 +196,7 @@ void B2DBodyNode::setDirectionAnimation(_ST_J_HERO_INFO* hero) {
                 if (sk) {
                     if (!sk->setSkin(spineSkin)) eng::reportMissingLookup(eng::LookupKind::Skin, spineSkin, json);
                     sk->setSlotsToSetupPose();
-                    playSkeletonAnimation(sk, unitAnimationName(world_ ? world_->getStageUtilNode() : nullptr, unitId, "stand"), true);
+                    playSkeletonAnimation(sk, standAnimation, true);
                     sk->setPosition(c);
                     sk->setVisible(false);
                     sk->setScale(skelScale);

@@ -1,13 +1,17 @@
 #include "battle/units/CombatValues.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "battle/units/SkillKeywords.h"
 #include "data/progress/GamePlayCommonInfo.h"
 #include "data/records/HeroStats.h"
 #include "data/records/RecordTables.h"
+#include "data/util/KeptValues.h"
 
 using records::fieldCount;
 using records::tableField;
@@ -40,41 +44,49 @@ _COMBAT_SKILL_INFO newSkill(const std::string& id, int level, bool basicAttack) 
 // "char_data" columns shared by heroes and monsters (words 143 to 169), and column 12.
 void readCharData(_ST_COMBAT_INFO* info, const std::string& unitId, CombatUnitFields* fields) {
     const std::string* row = tableRow("char_data", unitId);
-    info->statTypeKey = fieldOf(row, 4);
-    info->equipOptionKey = fieldOf(row, 6);
-    info->aiType = setIntAiType(fieldOf(row, 8));
-    info->attackType = setIntAttackType(fieldOf(row, 7));
-    info->sight = numberOf(row, 10, 0.f);
-    if (fields) fields->slowWander = int(numberOf(row, 12, 0.f));
-    info->attackDelay1 = numberOf(row, 16, 0.f);
-    info->column17 = numberOf(row, 17, 0.f);
-    info->attackDelay2 = numberOf(row, 18, 0.f);
-    info->column19 = numberOf(row, 19, 0.f);
-    info->column20 = numberOf(row, 20, 0.f);
-    info->column21 = fieldOf(row, 21);
+    const std::vector<std::string_view> cells = row ? table_text::fieldViews(*row) : std::vector<std::string_view>();
+    auto text = [&](int n) { return table_text::fieldAt(cells, n); };
+    // A number field, or 0 when the row has no such field.
+    auto number = [&](int n) { return size_t(n) < cells.size() ? toFloat(std::string(cells[size_t(n)])) : 0.f; };
+    info->statTypeKey = text(4);
+    info->equipOptionKey = text(6);
+    const std::string aiText = text(8);
+    info->aiType = setIntAiType(aiText);
+    info->attackType = setIntAttackType(text(7));
+    info->sight = number(10);
+    if (fields) fields->slowWander = int(number(12));
+    info->attackDelay1 = number(16);
+    info->column17 = number(17);
+    info->attackDelay2 = number(18);
+    info->column19 = number(19);
+    info->column20 = number(20);
+    info->column21 = text(21);
     if (info->column21 == kNone) info->column21.clear();
-    info->transformCount = int(numberOf(row, 23, 0.f));
-    info->splitMax = int(numberOf(row, 24, 0.f));
-    info->transformUnitId = fieldOf(row, 25);
-    info->attackRange = numberOf(row, 26, 0.f);
-    info->hpBarHeight = numberOf(row, 28, 0.f);
-    info->elite = int(numberOf(row, 29, 0.f));
-    info->goldGrade = int(numberOf(row, 31, 0.f));
-    std::string dropKey = fieldOf(row, 30);
-    if (!isNone(dropKey)) {
-        _ST_DROP_ITEM_INFO drop;
-        getDropItemInfo(dropKey, &drop);
-        info->dropItemId = drop.itemId;
-        info->dropItemCount = drop.count;
-        info->dropItemRate = drop.rate;
-        if (!drop.itemId.empty()) {
-            info->dropItemName = tableField("item_data", drop.itemId, 1);
-            info->dropItemIcon = tableField("item_data", drop.itemId, 4);
-        }
-    }
-    std::string aiText = fieldOf(row, 8);
+    info->transformCount = int(number(23));
+    info->splitMax = int(number(24));
+    info->transformUnitId = text(25);
+    info->attackRange = number(26);
+    info->hpBarHeight = number(28);
+    info->elite = int(number(29));
+    info->goldGrade = int(number(31));
     info->aiTypeColumn1 = toInt(tableField("char_ai_type_data", aiText, 1));
     info->aiTypeStatic = toInt(tableField("char_ai_type_data", aiText, 2));
+}
+
+// The drop of "char_data" column 30: one of its lines picked at random, so picked anew for
+// every unit, never kept.
+void pickDrop(_ST_COMBAT_INFO* info, const std::string& unitId) {
+    const std::string dropKey = tableField("char_data", unitId, 30);
+    if (isNone(dropKey)) return;
+    _ST_DROP_ITEM_INFO drop;
+    getDropItemInfo(dropKey, &drop);
+    info->dropItemId = drop.itemId;
+    info->dropItemCount = drop.count;
+    info->dropItemRate = drop.rate;
+    if (!drop.itemId.empty()) {
+        info->dropItemName = tableField("item_data", drop.itemId, 1);
+        info->dropItemIcon = tableField("item_data", drop.itemId, 4);
+    }
 }
 
 void copyRecordValues(_ST_COMBAT_INFO* info, const _ST_J_HERO_INFO* hero) {
@@ -116,6 +128,7 @@ void getHeroCombatValue(_ST_COMBAT_INFO* info, _ST_J_HERO_INFO* hero, CombatUnit
     copyRecordValues(info, hero);
     // 4: "char_data", its two skills, drop, AI type.
     readCharData(info, hero->heroId, fields);
+    pickDrop(info, hero->heroId);
     std::string col22 = tableField("char_data", hero->heroId, 22);
     if (!isNone(col22)) info->skills.push_back(newSkill(col22, 1, false));
     std::string col27 = tableField("char_data", hero->heroId, 27);
@@ -159,9 +172,10 @@ void getHeroCombatValue(_ST_COMBAT_INFO* info, _ST_J_HERO_INFO* hero, CombatUnit
     }
     // 9: bombs of listed skills.
     for (const auto& s : info->skills) {
+        const std::string bombId = s.id + "_bomb";
         const _ST_HERO_SKILL* bomb = nullptr;
         for (const auto& hs : hero->skills)
-            if (hs.id == s.id + "_bomb") { bomb = &hs; break; }
+            if (hs.id == bombId) { bomb = &hs; break; }
         if (bomb && bomb->level >= 1)
             info->bombSkills.push_back(newSkill(bomb->id, std::max(1, bomb->level + bomb->bonusLevel), false));
     }
@@ -186,8 +200,145 @@ void getHeroCombatValue(_ST_COMBAT_INFO* info, _ST_J_HERO_INFO* hero, CombatUnit
     getCombatUpgradeInfo(info, hero);
 }
 
-void getMonsterCombatValue(_ST_COMBAT_INFO* info, const std::string& monsterId, int level, CombatUnitFields* fields) {
-    if (!info) return;
+namespace {
+
+// What the six skill tables give one skill id, read once: the values over a blank skill and
+// which rows there were (a missing row leaves the skill's fields as they are).
+struct KeptSkillRows {
+    _COMBAT_SKILL_INFO values;
+    bool skill = false, effect = false, hit = false, damage = false, casting = false, summon = false;
+    std::vector<std::string> elementVariants;  // "skill_bullet_data" columns 2 to 5, when it has them
+};
+
+// A monster's values depend on nothing but the tables, its id and its level (the drop aside):
+// they are worked out once per id and level and copied into every unit of that kind.
+struct KeptMonsterValues {
+    _ST_COMBAT_INFO info;  // without the drop
+    int slowWander = 0;
+    bool boss = false;
+    bool immuneRead = false;  // false: the immune values were left as the caller had them
+    int knockbackAllowed = 1, pullAllowed = 1;
+};
+
+constexpr size_t kMaxKeptMonsters = 1024;
+
+struct KeptCombatValues {
+    uint64_t version = 0;
+    std::map<std::pair<std::string, int>, KeptMonsterValues> monsters;
+    std::unordered_map<std::string, KeptSkillRows> skills;
+    // Everything goes once the tables have (or may have) changed.
+    void checkVersion() {
+        if (version == keptValuesVersion()) return;
+        monsters.clear();
+        skills.clear();
+        version = keptValuesVersion();
+    }
+};
+
+KeptCombatValues& kept() {
+    static KeptCombatValues values;
+    values.checkVersion();
+    return values;
+}
+
+const KeptSkillRows& skillRows(const std::string& id) {
+    auto& skills = kept().skills;
+    auto it = skills.find(id);
+    if (it != skills.end()) return it->second;
+    KeptSkillRows k;
+    _COMBAT_SKILL_INFO& v = k.values;
+    k.skill = tableRow("skill_data", id) != nullptr;
+    k.effect = tableRow("skill_effect_data", id) != nullptr;
+    k.hit = tableRow("skill_hit_data", id) != nullptr;
+    k.damage = tableRow("skill_damage_data", id) != nullptr;
+    k.casting = tableRow("skill_casting_data", id) != nullptr;
+    k.summon = tableRow("skill_summon_data", id) != nullptr;
+    getCombatSkillInfoBySkillData(&v, id);
+    getCombatSkillInfoBySkillEffectData(&v, id, nullptr, false);
+    getCombatSkillInfoBySkillHitData(&v, id);
+    getCombatSkillInfoBySkillDamageData(&v, id);
+    getCombatSkillInfoBySkillcastingData(&v, id);
+    getCombatSkillInfoBySkillSummonData(&v, id);
+    if (const std::string* variants = tableRow("skill_bullet_data", id); variants && fieldCount(*variants) - 1 > 4)
+        for (int c = 2; c <= 5; ++c) k.elementVariants.push_back(table_text::field(*variants, c));
+    return skills.emplace(id, std::move(k)).first->second;
+}
+
+// Exactly one positive loaded elemental attack picks its variant of the effect animation.
+void applyElementVariant(_COMBAT_SKILL_INFO* skill, const std::vector<std::string>& variants,
+                         const _ST_COMBAT_INFO* info) {
+    if (variants.size() != 4) return;
+    static const char* const kElements[] = {"attack_water", "attack_fire", "attack_earth", "attack_wind"};
+    int chosen = -1, positives = 0;
+    for (int e = 0; e < 4; ++e) {
+        int i = getAttrNameKeyDbIndex(kElements[e]);
+        if (i >= 0 && info->loadedAttr[size_t(i)] > 0.f) {
+            ++positives;
+            chosen = e;
+        }
+    }
+    if (positives != 1) return;
+    const std::string& variant = variants[size_t(chosen)];
+    if (isNone(variant)) return;
+    for (auto& e : skill->effects) e.name = variant;
+}
+
+// Sets the skill's fields from its kept rows, as the six readers would.
+void applySkillRows(_COMBAT_SKILL_INFO* s, const KeptSkillRows& k, const _ST_COMBAT_INFO* info, bool partyHero) {
+    const _COMBAT_SKILL_INFO& v = k.values;
+    if (k.skill) {
+        s->text1 = v.text1;
+        s->text3 = v.text3;
+        s->consumeType = v.consumeType;
+        s->costBase = v.costBase;
+        s->costPerLevel = v.costPerLevel;
+        s->column7 = v.column7;
+        s->column7Timer = v.column7Timer;
+        s->pattern = v.pattern;
+        s->control = v.control;
+        s->slot = v.slot;
+        s->areaScale = v.areaScale;
+        s->fireSound = v.fireSound;
+        s->range = v.range;
+    }
+    if (k.effect) {
+        s->shots = v.shots;
+        s->passThrough = v.passThrough;
+        s->travelExtra = v.travelExtra;
+        s->speed = v.speed;
+        s->effects = v.effects;
+        if (partyHero && info) applyElementVariant(s, k.elementVariants, info);
+    }
+    if (k.hit) {
+        s->knockback = v.knockback;
+        s->hitEffect1 = v.hitEffect1;
+        s->hitEffect2 = v.hitEffect2;
+        s->hitText = v.hitText;
+    }
+    if (k.damage) {
+        s->percentFlag = v.percentFlag;
+        s->damages = v.damages;
+    }
+    if (k.casting) s->casting = v.casting;
+    s->castCount = -1;
+    s->maxAlive = -1;
+    s->summonColumn1 = -1;
+    s->summonUnitId.clear();
+    s->liveCount = 0;
+    s->maySummon = 1;
+    s->summonTime = 0.f;
+    s->currentSummonTime = 0.f;
+    if (s->pattern == pattern_summon && k.summon) {
+        s->summonColumn1 = v.summonColumn1;
+        s->castCount = v.castCount;
+        s->maxAlive = v.maxAlive;
+        s->summonUnitId = v.summonUnitId;
+        s->summonTime = v.summonTime;
+    }
+}
+
+void computeMonsterCombatValue(_ST_COMBAT_INFO* info, const std::string& monsterId, int level,
+                               CombatUnitFields* fields) {
     *info = _ST_COMBAT_INFO();
     _ST_J_HERO_INFO record;
     resetJHeroInfo(&record);
@@ -213,6 +364,43 @@ void getMonsterCombatValue(_ST_COMBAT_INFO* info, const std::string& monsterId, 
     getCombatSkillInfo(info, fields);
     checkAtkDistBySkill(info);
     info->upgradeRatio.fill(0.f);
+}
+
+}  // namespace
+
+void clearCombatValueCache() {
+    KeptCombatValues& values = kept();
+    values.monsters.clear();
+    values.skills.clear();
+}
+
+void getMonsterCombatValue(_ST_COMBAT_INFO* info, const std::string& monsterId, int level, CombatUnitFields* fields) {
+    if (!info) return;
+    auto& monsters = kept().monsters;
+    auto it = monsters.find({monsterId, level});
+    if (it == monsters.end()) {
+        KeptMonsterValues v;
+        CombatUnitFields f;
+        computeMonsterCombatValue(&v.info, monsterId, level, &f);
+        v.slowWander = f.slowWander;
+        v.boss = f.boss;
+        v.immuneRead = v.info.aiType == 0 || tableRow("monster_immune_data", v.info.statTypeKey) != nullptr;
+        v.knockbackAllowed = f.knockbackAllowed;
+        v.pullAllowed = f.pullAllowed;
+        if (monsters.size() >= kMaxKeptMonsters) monsters.clear();  // a long sitting without a purge
+        it = monsters.emplace(std::make_pair(monsterId, level), std::move(v)).first;
+    }
+    const KeptMonsterValues& v = it->second;
+    *info = v.info;
+    pickDrop(info, monsterId);
+    if (!fields) return;
+    fields->slowWander = v.slowWander;
+    fields->boss = v.boss;
+    fields->partyHero = false;
+    if (v.immuneRead) {
+        fields->knockbackAllowed = v.knockbackAllowed;
+        fields->pullAllowed = v.pullAllowed;
+    }
 }
 
 void addMonsterCombatSkill(_ST_COMBAT_INFO* info, const std::string& monsterId, int level, bool boss) {
@@ -241,24 +429,8 @@ int getFinalMonSkillLevel(const std::string& skillId, const _ST_J_HERO_INFO* rec
 void getCombatSkillInfo(_ST_COMBAT_INFO* info, CombatUnitFields* fields) {
     if (!info) return;
     bool party = fields && fields->partyHero;
-    for (auto* list : {&info->skills, &info->vasharnSkills, &info->bombSkills}) {
-        for (auto& s : *list) {
-            getCombatSkillInfoBySkillData(&s, s.id);
-            getCombatSkillInfoBySkillEffectData(&s, s.id, info, party);
-            getCombatSkillInfoBySkillHitData(&s, s.id);
-            getCombatSkillInfoBySkillDamageData(&s, s.id);
-            getCombatSkillInfoBySkillcastingData(&s, s.id);
-            s.castCount = -1;
-            s.maxAlive = -1;
-            s.summonColumn1 = -1;
-            s.summonUnitId.clear();
-            s.liveCount = 0;
-            s.maySummon = 1;
-            s.summonTime = 0.f;
-            s.currentSummonTime = 0.f;
-            if (s.pattern == pattern_summon) getCombatSkillInfoBySkillSummonData(&s, s.id);
-        }
-    }
+    for (auto* list : {&info->skills, &info->vasharnSkills, &info->bombSkills})
+        for (auto& s : *list) applySkillRows(&s, skillRows(s.id), info, party);
     if (fields) getImmuneInfoByImmuneData(info, fields);
 }
 
@@ -298,22 +470,7 @@ void getCombatSkillInfoBySkillEffectData(_COMBAT_SKILL_INFO* skill, const std::s
         skill->effects.push_back(e);
     }
     if (!partyHero || !info) return;
-    const std::string* variants = tableRow("skill_bullet_data", skillId);
-    if (!variants || fieldCount(*variants) - 1 <= 4) return;
-    // Exactly one positive loaded elemental attack picks its variant (columns 2..5).
-    static const char* const kElements[] = {"attack_water", "attack_fire", "attack_earth", "attack_wind"};
-    int chosen = -1, positives = 0;
-    for (int e = 0; e < 4; ++e) {
-        int i = getAttrNameKeyDbIndex(kElements[e]);
-        if (i >= 0 && info->loadedAttr[size_t(i)] > 0.f) {
-            ++positives;
-            chosen = e;
-        }
-    }
-    if (positives != 1) return;
-    std::string variant = table_text::field(*variants, chosen + 2);
-    if (isNone(variant)) return;
-    for (auto& e : skill->effects) e.name = variant;
+    applyElementVariant(skill, skillRows(skillId).elementVariants, info);
 }
 
 void getCombatSkillInfoBySkillHitData(_COMBAT_SKILL_INFO* skill, const std::string& skillId) {

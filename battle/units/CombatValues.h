@@ -15,6 +15,7 @@
 struct _COMBAT_SKILL_EFFECT_INFO {
     std::string name;
     int value1 = 0, value2 = 0;
+    bool operator==(const _COMBAT_SKILL_EFFECT_INFO&) const = default;
 };
 
 // One damage, buff or debuff row of a skill.
@@ -24,11 +25,13 @@ struct _COMBAT_SKILL_DAMAGE_INFO {
     int base = 0, perLevel = 0;
     float timeBase = 0.f, timePerLevel = 0.f;
     float activeTime = 0.f;  // 0 when loaded; base + level x per level when applied
+    bool operator==(const _COMBAT_SKILL_DAMAGE_INFO&) const = default;
 };
 
 struct _COMBAT_SKILL_ACTION_ANIMATION_INFO {
     std::array<std::string, 4> texts{"-1", "-1", "-1", "-1"};  // the fourth is the unit animation
     const std::string& unitAnimation() const { return texts[3]; }
+    bool operator==(const _COMBAT_SKILL_ACTION_ANIMATION_INFO&) const = default;
 };
 
 struct _COMBAT_SKILL_CASTING_INFO {
@@ -36,6 +39,7 @@ struct _COMBAT_SKILL_CASTING_INFO {
     std::string kind;  // "casting" loops the first step
     std::vector<_COMBAT_SKILL_ACTION_ANIMATION_INFO> steps;
     float secondToLastTimeScale = 1.f, lastTimeScale = 1.f;
+    bool operator==(const _COMBAT_SKILL_CASTING_INFO&) const = default;
 };
 
 struct _COMBAT_SKILL_INFO {
@@ -72,6 +76,7 @@ struct _COMBAT_SKILL_INFO {
     std::string hitEffect1, hitEffect2;
     std::string fireSound;
     std::string hitText;
+    bool operator==(const _COMBAT_SKILL_INFO&) const = default;
 };
 
 constexpr int kCombatAttrCount = kAttrCount;
@@ -112,6 +117,7 @@ struct _ST_COMBAT_INFO {
     std::vector<_COMBAT_SKILL_INFO> vasharnSkills;  // last-stand skills
     std::vector<_COMBAT_SKILL_INFO> bombSkills;     // bomb and nova skills
     std::array<float, kCombatUpgradeCount> upgradeRatio{};
+    bool operator==(const _ST_COMBAT_INFO&) const = default;
 };
 
 // Unit fields the combat set-up fills beside the record.
@@ -121,13 +127,19 @@ struct CombatUnitFields {
     int knockbackAllowed = 1; // immune values
     int pullAllowed = 1;
     bool partyHero = false;   // element variants of effect animations apply
+    bool operator==(const CombatUnitFields&) const = default;
 };
 
 // Ids of the scripted bosses.
 bool isMonBossId(const std::string& unitId);
 
 void getHeroCombatValue(_ST_COMBAT_INFO* info, _ST_J_HERO_INFO* hero, CombatUnitFields* fields);
+// A monster's values are worked out once per id and level and kept (the drop is picked anew
+// for every unit); so are the six skill tables' values of every skill id. What is kept goes
+// when a table is loaded or replaced, at the loading scene's purge (data/util/KeptValues.h),
+// or at clearCombatValueCache. Main thread only.
 void getMonsterCombatValue(_ST_COMBAT_INFO* info, const std::string& monsterId, int level, CombatUnitFields* fields);
+void clearCombatValueCache();
 
 // Completes every skill of the three lists, then reads the immune values.
 void getCombatSkillInfo(_ST_COMBAT_INFO* info, CombatUnitFields* fields);

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "battle/world/RayCastAnyCallback.h"
 #include "battle/world/TileMapCombineNode.h"
 #include "battle/world/TiledObjectBodyCreator.h"
 #include "data/store/GameFileDataInfo.h"
 #include "data/util/GameUtils.h"
+#include "data/util/KeptValues.h"
 #include "engine/base/Log.h"
 #include "engine/base/MissingLookup.h"
 #include "engine/core/Scene.h"
@@ -29,6 +33,135 @@ constexpr const char* kBoundaryImage = "Res/box/ingame_area.png";
 b2Vec2 metres(const Vec2& p) { return b2Vec2(p.x / TileMapCombineNode::kPixelsPerMetre, p.y / TileMapCombineNode::kPixelsPerMetre); }
 
 bool isNone(const std::string& cell) { return cell.empty() || cell == "-1"; }
+
+// Whether a fixture could stop a cast along a side of the square from lo to hi (metres) or
+// hold a point of it: false only for a straight edge whose line leaves the whole square on
+// one side, or whose ends both lie beyond the same end of the square's extent along the
+// edge. The margin keeps a side lying on the line a candidate. Everything else (polygons,
+// circles, chains) stays a candidate and gets the full test.
+constexpr float kNearMargin = 1e-3f;
+bool mayTouchSquare(const b2Fixture& fixture, const b2Vec2& lo, const b2Vec2& hi) {
+    if (fixture.GetType() != b2Shape::e_edge) return true;
+    const auto& edge = *static_cast<const b2EdgeShape*>(fixture.GetShape());
+    const b2Transform& xf = fixture.GetBody()->GetTransform();
+    const b2Vec2 a = b2Mul(xf, edge.m_vertex1), b = b2Mul(xf, edge.m_vertex2);
+    const b2Vec2 corners[4] = {lo, b2Vec2(lo.x, hi.y), hi, b2Vec2(hi.x, lo.y)};
+    const b2Vec2 d = b - a;
+    const float len = d.Length();
+    if (len <= 0.f) return true;
+    const b2Vec2 n(-d.y / len, d.x / len);
+    float minSide = b2_maxFloat, maxSide = -b2_maxFloat, minAlong = b2_maxFloat, maxAlong = -b2_maxFloat;
+    for (const b2Vec2& c : corners) {
+        const float side = b2Dot(n, c - a), along = b2Dot(d, c - a) / len;
+        minSide = std::min(minSide, side);
+        maxSide = std::max(maxSide, side);
+        minAlong = std::min(minAlong, along);
+        maxAlong = std::max(maxAlong, along);
+    }
+    if (minSide > kNearMargin || maxSide < -kNearMargin) return false;
+    return !(maxAlong < -kNearMargin || minAlong > len + kNearMargin);
+}
+
+// True when some fixture may stop a side of the square from lo to hi (metres) or hold a
+// point inside it: the broad phase gives every fixture whose box overlaps the square, widened
+// by the margin, and mayTouchSquare drops the straight edges that pass it by.
+bool anyFixtureNear(const b2World& world, const b2Vec2& lo, const b2Vec2& hi) {
+    struct Any : b2QueryCallback {
+        b2Vec2 lo, hi;
+        bool found = false;
+        bool ReportFixture(b2Fixture* fixture) override {
+            found = mayTouchSquare(*fixture, lo, hi);
+            return !found;
+        }
+    } any;
+    any.lo = lo;
+    any.hi = hi;
+    b2AABB box;
+    box.lowerBound = b2Vec2(lo.x - kNearMargin, lo.y - kNearMargin);
+    box.upperBound = b2Vec2(hi.x + kNearMargin, hi.y + kNearMargin);
+    world.QueryAABB(&any, box);
+    return any.found;
+}
+
+// ---- walk grids kept between battles
+// A map's walk grid follows from its tile geometry, where it and its path area lie and every
+// fixture of the physics world when it is built: the same stage gives the same grid battle
+// after battle. The key holds all of that byte for byte, so a grid is only reused where the
+// cell-by-cell test would give it again; a few keys are kept (the stages of one sitting).
+class WalkGridKey {
+public:
+    template <class T>
+    void put(const T& v) {
+        const char* p = reinterpret_cast<const char*>(&v);
+        bytes_.append(p, sizeof v);
+    }
+    void put(const b2Vec2& v) {
+        put(v.x);
+        put(v.y);
+    }
+    void put(const Vec2& v) {
+        put(v.x);
+        put(v.y);
+    }
+    void put(const b2Vec2* v, int n) {
+        put(n);
+        for (int i = 0; i < n; ++i) put(v[i]);
+    }
+    std::string take() { return std::move(bytes_); }
+
+private:
+    std::string bytes_;
+};
+
+void putFixtures(WalkGridKey& key, b2World& world) {
+    for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+        key.put(char(b->GetUserData().pointer == 0));
+        key.put(char(b->IsEnabled()));
+        key.put(b->GetTransform().p);
+        key.put(b->GetTransform().q.s);
+        key.put(b->GetTransform().q.c);
+        for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            const b2Shape* shape = f->GetShape();
+            key.put(int(shape->GetType()));
+            key.put(shape->m_radius);
+            switch (shape->GetType()) {
+            case b2Shape::e_circle: key.put(static_cast<const b2CircleShape*>(shape)->m_p); break;
+            case b2Shape::e_edge: {
+                const auto* e = static_cast<const b2EdgeShape*>(shape);
+                const b2Vec2 v[4] = {e->m_vertex0, e->m_vertex1, e->m_vertex2, e->m_vertex3};
+                key.put(v, 4);
+                key.put(char(e->m_oneSided));
+                break;
+            }
+            case b2Shape::e_polygon: {
+                const auto* poly = static_cast<const b2PolygonShape*>(shape);
+                key.put(poly->m_vertices, poly->m_count);
+                break;
+            }
+            case b2Shape::e_chain: {
+                const auto* c = static_cast<const b2ChainShape*>(shape);
+                key.put(c->m_vertices, c->m_count);
+                key.put(c->m_prevVertex);
+                key.put(c->m_nextVertex);
+                break;
+            }
+            default: break;
+            }
+        }
+        key.put(char(0x7f));  // end of the body
+    }
+}
+
+constexpr size_t kKeptWalkGrids = 16;
+std::map<std::string, std::vector<uint8_t>>& keptWalkGrids() {
+    static std::map<std::string, std::vector<uint8_t>> grids;
+    static uint64_t version = 0;
+    if (version != keptValuesVersion()) {  // the purge lets them go
+        grids.clear();
+        version = keptValuesVersion();
+    }
+    return grids;
+}
 
 float number(const std::string& cell) {
     if (isNone(cell)) return 0.f;
@@ -186,7 +319,46 @@ void TileMapNode::setAstarPathFinderInfo() {
         return;
     }
     gridSize_ = Size(float(width), float(height));
+    WalkGridKey key;
+    key.put(width);
+    key.put(height);
+    key.put(pathAreaOrigin_);
+    key.put(getPosition());
+    if (tmxMap_) {
+        const eng::TmxMapInfo& tmx = tmxMap_->getMapInfo();
+        key.put(int(tmx.orientation));
+        key.put(tmx.width);
+        key.put(tmx.height);
+        key.put(tmx.tileWidth);
+        key.put(tmx.tileHeight);
+        key.put(tmxMap_->getPosition());
+    }
+    key.put(char(physicsWorld_ != nullptr));
+    if (physicsWorld_) putFixtures(key, *physicsWorld_);
+    std::string grid = key.take();
+    auto& kept = keptWalkGrids();
+    if (auto it = kept.find(grid); it != kept.end()) {
+        for (int i = 0; i < width; ++i)
+            for (int j = 0; j < height; ++j) pathFinder_.setBlocked(i, j, it->second[size_t(i) * size_t(height) + size_t(j)] != 0);
+        return;
+    }
+    fillWalkGrid(width, height);
+    std::vector<uint8_t> blocked(size_t(width) * size_t(height));
+    for (int i = 0; i < width; ++i)
+        for (int j = 0; j < height; ++j) blocked[size_t(i) * size_t(height) + size_t(j)] = pathFinder_.isBlocked(i, j);
+    if (kept.size() >= kKeptWalkGrids) kept.clear();
+    kept.emplace(std::move(grid), std::move(blocked));
+}
+
+void TileMapNode::clearKeptWalkGrids() { keptWalkGrids().clear(); }
+
+void TileMapNode::fillWalkGrid(int width, int height) {
     const float half = AStarPathNode::kCellSize / 2;
+    // A disabled body is not in the broad phase, yet a cell inside it counts as blocked.
+    bool disabledMapBody = false;
+    if (physicsWorld_)
+        for (b2Body* b = physicsWorld_->GetBodyList(); b; b = b->GetNext())
+            if (!b->IsEnabled() && b->GetUserData().pointer == 0 && b->GetFixtureList()) disabledMapBody = true;
     for (int i = 0; i < width; ++i) {
         for (int j = 0; j < height; ++j) {
             AStarNode* cell = pathFinder_.cell(i, j);
@@ -198,6 +370,11 @@ void TileMapNode::setAstarPathFinderInfo() {
                 continue;
             }
             if (!physicsWorld_) continue;
+            // Most cells lie clear of every fixture: a cell no fixture can touch is neither
+            // inside a body nor crossed by one, so it needs no casts.
+            const Vec2 corners[4] = {Vec2(c.x - half, c.y - half), Vec2(c.x - half, c.y + half),
+                                     Vec2(c.x + half, c.y + half), Vec2(c.x + half, c.y - half)};
+            if (!disabledMapBody && !anyFixtureNear(*physicsWorld_, metres(corners[0]), metres(corners[2]))) continue;
             // Inside a map body (units carry themselves as user data).
             const b2Vec2 m = metres(c);
             bool inside = false;
@@ -208,8 +385,6 @@ void TileMapNode::setAstarPathFinderInfo() {
                 continue;
             }
             // A side of the cell's square crosses a fixture.
-            const Vec2 corners[4] = {Vec2(c.x - half, c.y - half), Vec2(c.x - half, c.y + half),
-                                     Vec2(c.x + half, c.y + half), Vec2(c.x + half, c.y - half)};
             for (int k = 0; k < 4; ++k) {
                 if (rayCastAny(physicsWorld_, metres(corners[k]), metres(corners[(k + 1) % 4])).m_hit) {
                     cell->blocked = 1;

@@ -77,7 +77,13 @@ public:
     eng::Vec2 getScreenPointIsometricTileMapObject(const eng::Vec2& objectPoint) const;
 
     // ---- paths
+    // Builds the walk grid over the path area: a cell is blocked off the tiles, inside a map
+    // body or where a side of it crosses a fixture. A grid built before from the same inputs
+    // (tile geometry, places, every fixture of the physics world) is taken as it was, until
+    // the loading scene's purge (data/util/KeptValues.h).
     void setAstarPathFinderInfo();
+    // Forgets the grids kept for later battles.
+    static void clearKeptWalkGrids();
     // Appends the cell centres of a path from start to end (battle-world pixels); 1 when
     // routed (also when both lie in one cell, with nothing appended), else 0. Banks 1 and 2.
     int tapWithPoint(std::vector<eng::Vec2>& points, int bank, const eng::Vec2& start, const eng::Vec2& end);
@@ -116,6 +122,8 @@ public:
 
 private:
     void getAStarRectInfo();
+    // The cell-by-cell test of the walk grid.
+    void fillWalkGrid(int width, int height);
     void getBoundaryPointInfo();
     void getMapEvetnInfo(TileMapCombineNode* world);
     // Converts a TMX object point and moves it into battle-world pixels.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "data/records/Guild.h"
 #include "data/records/Items.h"
@@ -72,10 +73,15 @@ bool IS_SKILL(const std::string& key) { return tableRow("skill_data", key) != nu
 
 const char* getAttrKeyWithNumber(int i) { return (i >= 0 && i < kAttrCount) ? ATTR_NAME_KEY_DB[i] : nullptr; }
 
-int getAttrNameKeyDbIndex(const std::string& key) {
-    for (int i = 0; i < kAttrCount; ++i)
-        if (key == ATTR_NAME_KEY_DB[i]) return i;
-    return -1;
+int getAttrNameKeyDbIndex(std::string_view key) {
+    // Asked for thousands of times while a battle loads: a hashed index of the names.
+    static const std::unordered_map<std::string_view, int> index = [] {
+        std::unordered_map<std::string_view, int> m;
+        for (int i = kAttrCount - 1; i >= 0; --i) m[ATTR_NAME_KEY_DB[i]] = i;  // the first of a name wins
+        return m;
+    }();
+    auto it = index.find(key);
+    return it == index.end() ? -1 : it->second;
 }
 
 int getStatNameKeyIndex(const std::string& key) {

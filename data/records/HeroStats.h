@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/records/HeroInfo.h"
@@ -25,7 +26,7 @@ bool IS_STAT(const std::string& key);
 bool IS_ATTRIBUTE(const std::string& key);
 bool IS_SKILL(const std::string& key);
 const char* getAttrKeyWithNumber(int i);
-int getAttrNameKeyDbIndex(const std::string& key);
+int getAttrNameKeyDbIndex(std::string_view key);
 int getStatNameKeyIndex(const std::string& key);
 float getAttrFromUnit(const _ST_J_HERO_INFO* hero, const std::string& key);
 int setIntAiType(const std::string& text);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "data/store/AtomicFile.h"
@@ -31,6 +32,8 @@ bool getFileDataString(const std::string& name, std::string& text, int* version)
         bytes.clear();
         FILE* f = std::fopen(name.c_str(), "rb");
         if (!f) return false;
+        std::error_code ec;
+        if (const auto size = std::filesystem::file_size(name, ec); !ec && size < (uint64_t(1) << 30)) bytes.reserve(size_t(size));
         uint8_t buf[65536];
         size_t n;
         while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);

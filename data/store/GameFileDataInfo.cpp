@@ -7,6 +7,7 @@
 
 #include "data/store/FileContainer.h"
 #include "data/store/TableText.h"
+#include "data/util/KeptValues.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -24,6 +25,8 @@ std::string firstToken(const std::string& line) { return table_text::field(line,
 GameFileDataInfo* GameFileDataInfo::getInstance() { return eng::Singleton<GameFileDataInfo>::get(); }
 
 void GameFileDataInfo::destroyInstance() { eng::Singleton<GameFileDataInfo>::destroy(); }
+
+GameFileDataInfo::~GameFileDataInfo() { forgetKeptValues(); }
 
 const std::vector<std::string>& GameFileDataInfo::tableNames() {
     static const std::vector<std::string> names = {
@@ -61,6 +64,7 @@ bool GameFileDataInfo::loadTable(const std::string& name) {
     bool isTable = std::find(tn.begin(), tn.end(), name) != tn.end();
     bool isList = !isTable && std::find(ln.begin(), ln.end(), name) != ln.end();
     if (!isTable && !isList) return false;
+    forgetKeptValues();
     std::string text;
     if (!getFileDataString(dataFile(name), text)) {
         ENG_WARN("data: %s is missing or damaged; the table stays empty", dataFile(name).c_str());

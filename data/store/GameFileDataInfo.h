@@ -31,7 +31,8 @@ public:
     // reader on another thread that sees true may read the tables.
     bool isLoaded() const { return loaded_.load(); }
     // Loads one table or line list by name from its file (replacing what was there); false for
-    // an unknown name. allLoadFileData uses it; tests and tools may too.
+    // an unknown name. allLoadFileData uses it; tests and tools may too. Every load (and the
+    // tables' end) makes the values kept from them stale (data/util/KeptValues.h).
     bool loadTable(const std::string& name);
 
     // The whole row, or null for an unknown table or a missing key (owned by the table).
@@ -53,6 +54,7 @@ public:
 private:
     friend class eng::Singleton<GameFileDataInfo>;
     GameFileDataInfo() = default;
+    ~GameFileDataInfo();
     // A table keeps its rows in key order for the readers that walk them, and a hashed index
     // of the same rows for lookups by key (the units read thousands of fields per battle).
     struct Table {

@@ -39,21 +39,43 @@ void forEachDataLine(std::string_view text, size_t maxLen, const std::function<v
     }
 }
 
-std::optional<std::string_view> fieldView(std::string_view row, int n) {
-    if (n < 0) return std::nullopt;
+namespace {
+// Calls fn with each field of the row's first 1023 characters (runs of commas are one
+// separator) until fn returns false.
+template <class Fn>
+void eachField(std::string_view row, Fn&& fn) {
     row = row.substr(0, std::min(row.size(), kReaderLineMax));
-    int index = 0;
     size_t i = 0;
     while (i < row.size()) {
         while (i < row.size() && row[i] == ',') ++i;
         if (i >= row.size()) break;
         size_t j = row.find(',', i);
         if (j == std::string_view::npos) j = row.size();
-        if (index == n) return row.substr(i, j - i);
-        ++index;
+        if (!fn(row.substr(i, j - i))) return;
         i = j;
     }
-    return std::nullopt;
+}
+}  // namespace
+
+std::optional<std::string_view> fieldView(std::string_view row, int n) {
+    if (n < 0) return std::nullopt;
+    std::optional<std::string_view> found;
+    int index = 0;
+    eachField(row, [&](std::string_view f) {
+        if (index++ != n) return true;
+        found = f;
+        return false;
+    });
+    return found;
+}
+
+std::vector<std::string_view> fieldViews(std::string_view row) {
+    std::vector<std::string_view> fields;
+    eachField(row, [&](std::string_view f) {
+        fields.push_back(f);
+        return true;
+    });
+    return fields;
 }
 
 std::string field(std::string_view row, int n) {

@@ -26,6 +26,13 @@ std::string field(std::string_view row, int n);
 // The same field as a view into the row, or nullopt when the row has no field n (so a
 // field that reads "-1" can be told from a missing one in a single pass).
 std::optional<std::string_view> fieldView(std::string_view row, int n);
+// Every field of a row at once (the same fields as fieldView 0, 1, ... gives), as views into
+// the row: for readers that take many fields of one row.
+std::vector<std::string_view> fieldViews(std::string_view row);
+// Field n of a split row, or "-1" when there is none.
+inline std::string fieldAt(const std::vector<std::string_view>& fields, int n) {
+    return n >= 0 && size_t(n) < fields.size() ? std::string(fields[size_t(n)]) : std::string(kNone);
+}
 // The integer a field holds: leading blanks, a sign and digits (anything after them is
 // ignored); 0 when there is no number, kept within int. The one integer reader of fields.
 int toInt(std::string_view text);

@@ -379,3 +379,9 @@ TEST_F(HeroesTest, OnlyTheFiveSlotUpgradesOpenEquipmentSlots) {
     EXPECT_EQ(s->equipSlot[3], kEquipSlotEmpty);
     EXPECT_EQ(s->equipSlot[4], kEquipSlotEmpty);
 }
+
+TEST(AttributeNamesTest, EveryNameFindsItsIndexAndOthersNone) {
+    for (int i = 0; i < kAttrCount; ++i) EXPECT_EQ(getAttrNameKeyDbIndex(ATTR_NAME_KEY_DB[i]), i) << ATTR_NAME_KEY_DB[i];
+    for (const char* other : {"", "-1", "Hitpoint", "hitpoint ", "STR"}) EXPECT_EQ(getAttrNameKeyDbIndex(other), -1) << other;
+    EXPECT_EQ(getAttrNameKeyDbIndex(std::string("move_speed")), ATTR_MOVE_SPEED);
+}

@@ -5,6 +5,7 @@
 #include "data/store/FileContainer.h"
 #include "data/store/GameFileDataInfo.h"
 #include "data/store/JsonHelpers.h"
+#include "data/store/TableText.h"
 #include "data/tests/DataTestSupport.h"
 #include <list>
 
@@ -65,6 +66,18 @@ TEST_F(TablesTest, RowsAndFieldsFollowTheLineRules) {
     EXPECT_EQ(info()->getValueDataFromKeyValMap("no_such_table", "a"), nullptr);
     EXPECT_EQ(info()->getOneValueDataFromKeyValMap("no_such_table", "a", 0), "-1");
     EXPECT_FALSE(info()->loadTable("no_such_table"));
+}
+
+TEST(TableFieldsTest, TheWholeRowSplitGivesTheFieldsOfOneLookupEach) {
+    const std::string longRow = "k," + std::string(1030, 'x') + ",after";
+    for (const std::string row : {"a,,5", "a,b,c", "nocomma", ",leading,comma", "c,,,,", "", ",,,", "a,-1,b,",
+                                  longRow.c_str()}) {
+        const std::vector<std::string_view> fields = table_text::fieldViews(row);
+        for (int n = -1; n < 6; ++n) EXPECT_EQ(table_text::fieldAt(fields, n), table_text::field(row, n)) << row << " " << n;
+        EXPECT_EQ(table_text::fieldAt(fields, int(fields.size())), "-1") << row;
+    }
+    EXPECT_EQ(table_text::fieldViews("a,,5"), (std::vector<std::string_view>{"a", "5"}));
+    EXPECT_EQ(table_text::fieldViews(longRow).size(), 2u);  // the field lookup reads 1023 characters
 }
 
 TEST_F(TablesTest, LongLinesAreCutAndReadingResumesAfterTheLineFeed) {

@@ -13,6 +13,7 @@
 #include "data/store/GameFileDataInfo.h"
 #include "data/tests/DataTestSupport.h"
 #include "data/util/GameUtils.h"
+#include "data/util/KeptValues.h"
 #include "data/util/NodeUtils.h"
 #include "data/util/PhysicsUtils.h"
 #include "data/util/SkeletonUtils.h"
@@ -227,8 +228,11 @@ TEST(MemoryUtilsTest, CleanupDropsFramesAndTexturesButNotWhatIsShown) {
     EXPECT_GE(eng::ui::LayoutLoader::cachedDocumentCount(), 1u);
     EXPECT_GE(eng::TmxMapInfo::cachedMapCount(), 1u);
 
+    const uint64_t kept = keptValuesVersion();
+
     allCleanupMemory();
     files->setSearchPaths(paths);
+    EXPECT_NE(keptValuesVersion(), kept);  // what battles keep for later ones goes too
     EXPECT_EQ(eng::ui::LayoutLoader::cachedDocumentCount(), 0u);
     EXPECT_EQ(eng::TmxMapInfo::cachedMapCount(), 0u);
     EXPECT_EQ(frames->frameCount(), 0u);

@@ -1,6 +1,7 @@
 #include "data/util/NodeUtils.h"
 
 #include "engine/base/PathName.h"
+#include "data/util/KeptValues.h"
 
 #include <atomic>
 #include <cmath>
@@ -194,6 +195,7 @@ void allCleanupMemory() {
     eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
     if (eng::Director* director = eng::Director::peekInstance()) director->purgeCachedData();
     eng::TextureCache::getInstance()->removeAllTextures();
+    forgetKeptValues();
 }
 
 // ---- tile maps

@@ -92,7 +92,8 @@ constexpr int kScaleZoomInActionTag = 0x5EA2;
 
 // ---- memory
 // Drops the sprite frames, the director's cached data and every texture of the shared
-// cache (what nothing else holds is freed). Some scene changes call it.
+// cache (what nothing else holds is freed), and lets what battles keep for later ones go
+// (data/util/KeptValues.h). Some scene changes call it.
 void allCleanupMemory();
 
 // ---- tile maps

@@ -7,6 +7,10 @@
 #include "battle/units/testing/UnitTestContent.h"
 #include "data/progress/GamePlayCommonInfo.h"
 #include "data/records/HeroStats.h"
+#include "data/store/GameFileDataInfo.h"
+#include "data/store/TableText.h"
+#include "data/util/GameSeams.h"
+#include "data/util/GameUtils.h"
 
 namespace {
 
@@ -159,6 +163,97 @@ TEST_F(CombatValuesTest, SingleElementPicksItsBulletVariant) {
     _COMBAT_SKILL_INFO skill;
     getCombatSkillInfoBySkillEffectData(&skill, "sk_ar_mg0", &m, false);
     EXPECT_EQ(skill.effects[0].name, "eff_magic_bolt");
+}
+
+// A skill completed the way every reader is called one after another, over the tables.
+_COMBAT_SKILL_INFO readSkillTables(const std::string& id, const _ST_COMBAT_INFO* info, bool party) {
+    _COMBAT_SKILL_INFO s;
+    s.id = id;
+    s.level = 3;
+    getCombatSkillInfoBySkillData(&s, id);
+    getCombatSkillInfoBySkillEffectData(&s, id, info, party);
+    getCombatSkillInfoBySkillHitData(&s, id);
+    getCombatSkillInfoBySkillDamageData(&s, id);
+    getCombatSkillInfoBySkillcastingData(&s, id);
+    if (s.pattern == pattern_summon) getCombatSkillInfoBySkillSummonData(&s, id);
+    return s;
+}
+
+TEST_F(CombatValuesTest, KeptValuesAreTheFreshOnesForEverySampleUnitAndSkill) {
+    const auto* units = GameFileDataInfo::getInstance()->getTable("char_data");
+    ASSERT_NE(units, nullptr);
+    int withDrop = 0;
+    for (const auto& [id, row] : *units) {
+        for (int level : {1, 10, 45}) {
+            // Worked out afresh, then copied from what was kept: the same values, the same
+            // draws from the random source (the drop is picked for each unit).
+            clearCombatValueCache();
+            game_seams::seedRandom(77u);
+            CombatUnitFields freshFields, keptFields;
+            const _ST_COMBAT_INFO fresh = monster(id, level, &freshFields);
+            const int nextAfterFresh = uniformRand(0, 100000);
+            game_seams::seedRandom(77u);
+            const _ST_COMBAT_INFO kept = monster(id, level, &keptFields);
+            EXPECT_EQ(uniformRand(0, 100000), nextAfterFresh) << id;
+            EXPECT_TRUE(kept == fresh) << id << " level " << level;
+            EXPECT_TRUE(keptFields == freshFields) << id;
+            withDrop += !fresh.dropItemId.empty();
+        }
+    }
+    EXPECT_GT(withDrop, 0);
+    // Every skill as a hero with one element (variants apply) and as a monster.
+    _ST_COMBAT_INFO fire;
+    fire.loadedAttr[size_t(getAttrNameKeyDbIndex("attack_fire"))] = 5.f;
+    const auto* skills = GameFileDataInfo::getInstance()->getTable("skill_data");
+    ASSERT_NE(skills, nullptr);
+    for (const auto& [id, row] : *skills) {
+        for (bool party : {true, false}) {
+            _ST_COMBAT_INFO info = fire;
+            _COMBAT_SKILL_INFO s;
+            s.id = id;
+            s.level = 3;
+            info.skills.push_back(s);
+            CombatUnitFields f;
+            f.partyHero = party;
+            getCombatSkillInfo(&info, &f);
+            EXPECT_TRUE(info.skills[0] == readSkillTables(id, &fire, party)) << id << (party ? " (party)" : "");
+        }
+    }
+}
+
+TEST_F(CombatValuesTest, KeptValuesGoWhenATableChanges) {
+    const _ST_COMBAT_INFO before = monster("chmon_test", 5);
+    const std::string* row = GameFileDataInfo::getInstance()->getValueDataFromKeyValMap("char_data", "chmon_test");
+    ASSERT_NE(row, nullptr);
+    // Sight (column 10) doubled in a replaced table.
+    std::vector<std::string_view> fields = table_text::fieldViews(*row);
+    ASSERT_GT(fields.size(), 10u);
+    std::string changed;
+    for (size_t i = 0; i < fields.size(); ++i)
+        changed += (i ? "," : "") + (i == 10 ? std::to_string(int(before.sight) * 2 + 1) : std::string(fields[i]));
+    std::string table = "header\n";
+    for (const auto& [id, r] : *GameFileDataInfo::getInstance()->getTable("char_data"))
+        table += (id == "chmon_test" ? changed : r) + "\n";
+    putTable("char_data", table);
+    EXPECT_EQ(monster("chmon_test", 5).sight, float(int(before.sight) * 2 + 1));
+    // And a skill table: the claw costs more.
+    const std::string* claw = GameFileDataInfo::getInstance()->getValueDataFromKeyValMap("skill_data", "sk_mon_claw");
+    ASSERT_NE(claw, nullptr);
+    fields = table_text::fieldViews(*claw);
+    changed.clear();
+    for (size_t i = 0; i < fields.size(); ++i) changed += (i ? "," : "") + (i == 5 ? std::string("999") : std::string(fields[i]));
+    table = "header\n";
+    for (const auto& [id, r] : *GameFileDataInfo::getInstance()->getTable("skill_data"))
+        table += (id == "sk_mon_claw" ? changed : r) + "\n";
+    putTable("skill_data", table);
+    const _ST_COMBAT_INFO after = monster("chmon_test", 5);
+    int claws = 0;
+    for (const auto& s : after.skills)
+        if (s.id == "sk_mon_claw") {
+            ++claws;
+            EXPECT_EQ(s.costBase, 999.f);
+        }
+    EXPECT_GT(claws, 0);
 }
 
 TEST_F(CombatValuesTest, LeaderCostWithUpgradeRatio) {

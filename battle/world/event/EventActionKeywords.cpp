@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 #include "battle/world/event/EventCodes.h"
 #include "battle/world/event/EventText.h"
@@ -217,22 +218,47 @@ const std::vector<EventActionKeyword>& eventActionKeywords() {
     return keywords;
 }
 
+namespace {
+// Every script action looks its keyword up and reads its argument slots: a hashed index of
+// the keywords (the first entry of a keyword wins) and each entry's slots split once.
+struct KeywordIndex {
+    std::unordered_map<std::string_view, size_t> byName;
+    std::vector<std::vector<std::string>> slots;  // parallel to eventActionKeywords()
+};
+const KeywordIndex& keywordIndex() {
+    static const KeywordIndex index = [] {
+        KeywordIndex x;
+        const auto& keywords = eventActionKeywords();
+        for (size_t i = 0; i < keywords.size(); ++i) {
+            x.byName.emplace(keywords[i].keyword, i);
+            x.slots.push_back(splitEventText(keywords[i].slots));
+        }
+        return x;
+    }();
+    return index;
+}
+const std::vector<std::string>& keywordSlots(const EventActionKeyword& k) {
+    return keywordIndex().slots[size_t(&k - eventActionKeywords().data())];
+}
+}  // namespace
+
 const EventActionKeyword* findEventActionKeyword(std::string_view keyword) {
-    for (const EventActionKeyword& k : eventActionKeywords())
-        if (keyword == k.keyword) return &k;
-    return nullptr;
+    const auto& byName = keywordIndex().byName;
+    auto it = byName.find(keyword);
+    return it == byName.end() ? nullptr : &eventActionKeywords()[it->second];
 }
 
 ObjectDataRow parseObjectDataRow(const std::string& row) {
+    const std::vector<std::string_view> f = table_text::fieldViews(row);
     ObjectDataRow r;
-    r.id = table_text::field(row, 0);
-    r.image = table_text::field(row, 1);
-    r.xOffset = eventTextFloat(table_text::field(row, 2));
-    r.yOffset = eventTextFloat(table_text::field(row, 3));
-    r.scale = eventTextFloat(table_text::field(row, 4));
-    r.fixedZ = eventTextInt(table_text::field(row, 5));
-    r.skeleton = table_text::field(row, 6);
-    r.animation = table_text::field(row, 7);
+    r.id = table_text::fieldAt(f, 0);
+    r.image = table_text::fieldAt(f, 1);
+    r.xOffset = eventTextFloat(table_text::fieldAt(f, 2));
+    r.yOffset = eventTextFloat(table_text::fieldAt(f, 3));
+    r.scale = eventTextFloat(table_text::fieldAt(f, 4));
+    r.fixedZ = eventTextInt(table_text::fieldAt(f, 5));
+    r.skeleton = table_text::fieldAt(f, 6);
+    r.animation = table_text::fieldAt(f, 7);
     return r;
 }
 
@@ -256,7 +282,7 @@ bool makeEventAction(std::string_view keyword, const std::vector<std::string>& a
 
     EventLoadBudget ownBudget;
     EventLoadBudget& budget = ctx.budget ? *ctx.budget : ownBudget;
-    const std::vector<std::string> slots = splitEventText(k->slots);
+    const std::vector<std::string>& slots = keywordSlots(*k);
     _ST_EVENT_ACTION a = action;
     a.type = k->code;
     for (size_t n = 0; n < slots.size() && n < args.size(); ++n) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "battle/world/RayCastAnyCallback.h"
 #include "battle/world/tests/BattleHostTestSupport.h"
 #include "data/util/GameSeams.h"
 #include "data/util/GameUtils.h"
@@ -426,4 +427,63 @@ TEST_F(BattleWorldTest, FormationSaveKeptOrRepaired) {
     EXPECT_EQ(world->getFormationLeaderIndex(), 0);
     for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(world->formation()[size_t(slot)].partyIndex, slot);
     getPartyListP()->clear();
+}
+
+namespace {
+// The walk grid worked out the plain way: every cell tested against every map body and its
+// four sides cast against the whole world.
+std::vector<bool> plainWalkGrid(TileMapNode* map) {
+    const AStarPathNode& grid = map->pathFinder();
+    b2World* physics = map->getPhysicsWorld();
+    auto m = [](Vec2 p) { return b2Vec2(p.x / 32, p.y / 32); };
+    std::vector<bool> blocked;
+    for (int i = 0; i < grid.width(); ++i)
+        for (int j = 0; j < grid.height(); ++j) {
+            const Vec2 c = grid.cell(i, j)->centre;
+            bool off = !map->isTileMapPoint(c);
+            for (b2Body* b = physics->GetBodyList(); b && !off; b = b->GetNext())
+                off = b->GetUserData().pointer == 0 && b->GetFixtureList() && b->GetFixtureList()->TestPoint(m(c));
+            const Vec2 corners[4] = {c + Vec2(-15, -15), c + Vec2(-15, 15), c + Vec2(15, 15), c + Vec2(15, -15)};
+            for (int k = 0; k < 4 && !off; ++k) off = rayCastAny(physics, m(corners[k]), m(corners[(k + 1) % 4])).m_hit;
+            blocked.push_back(off);
+        }
+    return blocked;
+}
+
+std::vector<bool> walkGrid(TileMapNode* map) {
+    std::vector<bool> blocked;
+    for (int i = 0; i < map->pathFinder().width(); ++i)
+        for (int j = 0; j < map->pathFinder().height(); ++j) blocked.push_back(map->pathFinder().isBlocked(i, j));
+    return blocked;
+}
+}  // namespace
+
+TEST_F(BattleWorldTest, WalkGridMatchesThePlainCellByCellTest) {
+    // Built again over the finished world (units, decorations and both maps' bodies in it):
+    // afresh, with a map body switched off (a disabled body still blocks the cells inside
+    // it, and the changed geometry must not get the kept grid), then with it on again, which
+    // takes the grid kept from the first build.
+    setCurrentAct("act_id_0");
+    for (const char* stage : {"stga0_0", "stga0_1", "stga0_2", "dun_bug_hunt_0"}) {
+        ASSERT_TRUE(buildStage(stage, std::string(stage).rfind("dun_", 0) == 0 ? PLAY_ACT_DUNGEON : PLAY_STAGE))
+            << stage;
+        TileMapNode::clearKeptWalkGrids();
+        b2Body* off = nullptr;
+        for (b2Body* b = host_->world->getPhysicsWorld()->GetBodyList(); b && !off; b = b->GetNext())
+            if (b->GetUserData().pointer == 0 && b->GetFixtureList() &&
+                b->GetFixtureList()->GetShape()->GetType() == b2Shape::e_polygon)
+                off = b;
+        for (const char* pass : {"fresh", "with a body off", "kept"}) {
+            if (off) off->SetEnabled(pass[0] == 'w' ? false : true);
+            int blocked = 0;
+            for (const auto& held : host_->world->maps()) {
+                TileMapNode* map = held.get();
+                const std::vector<bool> expected = plainWalkGrid(map);
+                map->setAstarPathFinderInfo();
+                EXPECT_EQ(walkGrid(map), expected) << stage << " " << map->getMapName() << " " << pass;
+                blocked += int(std::count(expected.begin(), expected.end(), true));
+            }
+            EXPECT_GT(blocked, 0) << stage;
+        }
+    }
 }
