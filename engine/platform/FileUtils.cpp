@@ -357,6 +357,10 @@ bool FileUtils::removeDirectory(const std::string& fullPath) const {
 long FileUtils::getFileSize(const std::string& name) const {
     std::string full = fullPathForFilename(name);
     struct stat st;
+    if (!full.empty() && !statPath(full, &st) && !isAbsolutePath(name)) {
+        forgetCachedPath(name, full);  // gone behind our back, as in getContents
+        full = fullPathForFilename(name);
+    }
     if (full.empty() || !statPath(full, &st)) return -1;
     return static_cast<long>(st.st_size);
 }

@@ -132,6 +132,11 @@ TEST_F(FileUtilsTest, CachedLookupsFollowRemovalsAndPurge) {
     // A cached file that went away is looked up again, not returned stale.
     std::filesystem::remove(dir / "app/a/f.txt");
     EXPECT_EQ(fu->getStringFromFile("f.txt"), "b");
+    dir.write("app/a/f.txt", "aaa");
+    fu->purgeCachedEntries();
+    EXPECT_EQ(fu->getFileSize("f.txt"), 3);
+    std::filesystem::remove(dir / "app/a/f.txt");
+    EXPECT_EQ(fu->getFileSize("f.txt"), 1);
 }
 
 // A found name is remembered and given again without asking the disk; each of these forgets
