@@ -50,12 +50,16 @@ inline int getInt(const Value& obj, const char* name, int def = 0) {
     return v ? toInt(*v, def) : def;
 }
 
+// A bool, or a number (non-zero is true); anything else gives the default.
+inline bool toBool(const Value& v, bool def) {
+    if (v.IsBool()) return v.GetBool();
+    if (v.IsNumber()) return v.GetDouble() != 0;
+    return def;
+}
+
 inline bool getBool(const Value& obj, const char* name, bool def = false) {
     const Value* v = member(obj, name);
-    if (!v) return def;
-    if (v->IsBool()) return v->GetBool();
-    if (v->IsNumber()) return v->GetDouble() != 0;
-    return def;
+    return v ? toBool(*v, def) : def;
 }
 
 inline std::string toString(const Value& v, const std::string& def = "") {
@@ -84,12 +88,16 @@ inline Vec2 getVec2(const Value& obj, const char* name, Vec2 def) {
     return v ? toVec2(*v, def) : def;
 }
 
+// [w, h], {"width": .., "height": ..} or a single number.
+inline Size toSize(const Value& v, Size def) {
+    if (v.IsObject()) return {getFloat(v, "width", def.width), getFloat(v, "height", def.height)};
+    Vec2 p = toVec2(v, Vec2{def.width, def.height});
+    return {p.x, p.y};
+}
+
 inline Size getSize(const Value& obj, const char* name, Size def) {
     const Value* v = member(obj, name);
-    if (!v) return def;
-    if (v->IsObject()) return {getFloat(*v, "width", def.width), getFloat(*v, "height", def.height)};
-    Vec2 p = toVec2(*v, Vec2{def.width, def.height});
-    return {p.x, p.y};
+    return v ? toSize(*v, def) : def;
 }
 
 inline uint8_t clampByte(float f) { return static_cast<uint8_t>(clampf(std::round(f), 0, 255)); }

@@ -2,6 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include <map>
 
@@ -15,7 +21,7 @@ namespace eng {
 namespace {
 
 struct Cache {
-    std::map<std::string, std::weak_ptr<const std::vector<uint8_t>>> files;  // by full path
+    std::map<std::string, std::weak_ptr<const FontFileBytes>> files;  // by full path
     std::map<std::pair<std::string, int>, std::shared_ptr<TTFont>> fonts;    // by (path, size)
 };
 
@@ -44,18 +50,49 @@ void ensurePurgeHook() {
     });
 }
 
-std::shared_ptr<const std::vector<uint8_t>> fileBytes(const std::string& fullPath) {
+std::shared_ptr<const FontFileBytes> fileBytes(const std::string& fullPath) {
     auto& files = cache().files;
     if (auto it = files.find(fullPath); it != files.end()) {
         if (auto held = it->second.lock()) return held;
     }
-    auto bytes = std::make_shared<std::vector<uint8_t>>();
-    if (!FileUtils::getInstance()->getContents(fullPath, bytes.get()) || bytes->empty()) return nullptr;
-    files[fullPath] = bytes;
+    auto bytes = FontFileBytes::load(fullPath);
+    if (bytes) files[fullPath] = bytes;
     return bytes;
 }
 
 }  // namespace
+
+std::shared_ptr<const FontFileBytes> FontFileBytes::load(const std::string& fullPath) {
+    auto bytes = std::make_shared<FontFileBytes>();
+    const std::string full = FileUtils::getInstance()->fullPathForFilename(fullPath);
+    // Files in the writable folder can be rewritten in place while open (an unpacked archive
+    // replacing its fonts), and a mapping of a file cut short faults: those are read.
+    const std::string writable = FileUtils::getInstance()->getWritablePath();
+    const bool mappable = !full.empty() && (writable.empty() || full.compare(0, writable.size(), writable) != 0);
+    const int fd = mappable ? ::open(full.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= INT_MAX) {
+        void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p != MAP_FAILED) {
+            bytes->data = static_cast<const uint8_t*>(p);
+            bytes->size = size_t(st.st_size);
+            bytes->mapped = true;
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    if (!bytes->mapped) {
+        if (!FileUtils::getInstance()->getContents(fullPath, &bytes->read) || bytes->read.empty() ||
+            bytes->read.size() > size_t(INT_MAX))
+            return nullptr;
+        bytes->data = bytes->read.data();
+        bytes->size = bytes->read.size();
+    }
+    return bytes;
+}
+
+FontFileBytes::~FontFileBytes() {
+    if (mapped) ::munmap(const_cast<uint8_t*>(data), size);
+}
 
 TTFont::~TTFont() {
     if (handle && TTF_WasInit()) TTF_CloseFont(static_cast<TTF_Font*>(handle));
@@ -72,7 +109,7 @@ std::shared_ptr<TTFont> FontCache::open(const std::string& fullPath, int size) {
         ENG_ERROR("FontCache: cannot read font '%s'", fullPath.c_str());
         return nullptr;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data, int(bytes->size));
     TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
     if (!f) {
         ENG_ERROR("FontCache: cannot open font '%s': %s", fullPath.c_str(), SDL_GetError());
@@ -105,7 +142,7 @@ FontCache::Stats FontCache::stats() {
     for (const auto& [path, weak] : cache().files) {
         if (auto held = weak.lock()) {
             ++s.fontFiles;
-            s.fileBytes += held->size();
+            s.fileBytes += held->size;
         }
     }
     return s;

@@ -119,12 +119,26 @@ std::string Label::findSystemFontFile() {
         "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
         "/usr/share/fonts/TTF/DejaVuSans.ttf",
     };
-    if (const char* env = std::getenv("GAME_SYSTEM_FONT")) {
-        if (*env && FileUtils::getInstance()->isFileExist(env)) return env;
-    }
+    // Every label without a font file of its own asks, so the answer is kept while the file
+    // lookups stand (FileUtils::lookupGeneration: purges, search path changes, our own writes)
+    // and the override names the same file.
+    struct Found {
+        uint64_t generation = 0;
+        std::string override;
+        std::string path;
+        bool valid = false;
+    };
+    static Found found;
+    const char* env = std::getenv("GAME_SYSTEM_FONT");
+    const std::string override = env ? env : "";
+    const uint64_t generation = FileUtils::getInstance()->lookupGeneration();
+    if (found.valid && found.generation == generation && found.override == override) return found.path;
+    std::string path;
+    if (!override.empty() && FileUtils::getInstance()->isFileExist(override)) path = override;
     for (const char* c : candidates)
-        if (FileUtils::getInstance()->isFileExist(c)) return c;
-    return "";
+        if (path.empty() && FileUtils::getInstance()->isFileExist(c)) path = c;
+    found = Found{generation, override, path, true};
+    return path;
 }
 
 bool Label::initTTF(const std::string& fontFile, float size, bool system) {
@@ -195,9 +209,13 @@ void Label::setMaxLineWidth(float w) {
 }
 
 void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
+    if (h == hAlign_ && v == vAlign_) return;
     hAlign_ = h;
     vAlign_ = v;
-    markDirty();
+    // A TrueType text breaks and measures its lines the same whatever the alignment: only the
+    // texture places them. Bitmap glyph quads are placed by the layout.
+    if (kind_ == FontKind::BMFont) markDirty();
+    else textureDirty_ = true;
 }
 
 void Label::setLineSpacing(float s) {

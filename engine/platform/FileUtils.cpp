@@ -215,6 +215,12 @@ void FileUtils::forgetCache() const {
     ++g_lookupGeneration;
 }
 
+void FileUtils::forgetCachedPath(const std::string& name, const std::string& fullPath) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = cache_.find(name);
+    if (it != cache_.end() && it->second == fullPath) cache_.erase(it);
+}
+
 uint64_t FileUtils::lookupGeneration() const { return g_lookupGeneration.load(); }
 
 void FileUtils::purgeCachedEntries() {
@@ -229,11 +235,9 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (isAbsolutePath(name)) return isRegularish(name) ? name : "";
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        // Trusted without a new stat: a read that fails on it drops it (see getContents).
         auto it = cache_.find(name);
-        if (it != cache_.end()) {
-            if (isRegularish(it->second)) return it->second;
-            cache_.erase(it);
-        }
+        if (it != cache_.end()) return it->second;
     }
     for (const auto& base : resolvedSearchPaths()) {
         std::string full = base + name;
@@ -266,17 +270,27 @@ bool FileUtils::getContents(const std::string& name, std::vector<uint8_t>* out) 
     std::string full = fullPathForFilename(name);
     if (full.empty()) return false;
     FILE* f = std::fopen(full.c_str(), "rb");
-    if (!f) return false;
-    bool ok = true;
-    uint8_t buf[65536];
-    for (;;) {
-        size_t n = std::fread(buf, 1, sizeof buf, f);
-        out->insert(out->end(), buf, buf + n);
-        if (n < sizeof buf) {
-            ok = !std::ferror(f);
-            break;
-        }
+    if (!f && !isAbsolutePath(name)) {
+        // The remembered file has gone behind our back: look the name up afresh.
+        forgetCachedPath(name, full);
+        full = fullPathForFilename(name);
+        if (!full.empty()) f = std::fopen(full.c_str(), "rb");
     }
+    if (!f) return false;
+    // Sized once from the open file, read straight into place; a file that grows or shrinks
+    // while read is read to its end all the same.
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out->resize(size_t(st.st_size));
+    size_t have = std::fread(out->data(), 1, out->size(), f);
+    out->resize(have);
+    // Whatever is past the size the file had when opened (it is being appended to).
+    for (int c; !std::ferror(f) && (c = std::fgetc(f)) != EOF;) {
+        out->push_back(uint8_t(c));
+        uint8_t buf[65536];
+        const size_t n = std::fread(buf, 1, sizeof buf, f);
+        out->insert(out->end(), buf, buf + n);
+    }
+    const bool ok = !std::ferror(f);
     std::fclose(f);
     if (!ok) {
         ENG_WARN("FileUtils: read error in %s", full.c_str());
@@ -343,6 +357,10 @@ bool FileUtils::removeDirectory(const std::string& fullPath) const {
 long FileUtils::getFileSize(const std::string& name) const {
     std::string full = fullPathForFilename(name);
     struct stat st;
+    if (!full.empty() && !statPath(full, &st) && !isAbsolutePath(name)) {
+        forgetCachedPath(name, full);  // gone behind our back, as in getContents
+        full = fullPathForFilename(name);
+    }
     if (full.empty() || !statPath(full, &st)) return -1;
     return static_cast<long>(st.st_size);
 }

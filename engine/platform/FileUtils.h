@@ -5,7 +5,13 @@
 // it (and its "Res/") among the search paths itself, in the order it wants.
 // Every call is safe from any thread: the path lists and the lookup cache sit behind one
 // mutex, so a reader racing a change of the search paths sees the old or the new list.
-// Lookups that found a file are cached; purgeCachedEntries forgets them.
+// Lookups that found a file are cached, name -> full path, and a cached path is given again
+// without asking the disk. The cache is emptied when the search paths, the resource root or
+// the writable path change, when our own calls write, remove or rename files, and by
+// purgeCachedEntries (for files added or removed behind our back). A read through a cached
+// path that fails (the file has gone) drops it and looks the name up again. Lookups that
+// found nothing are not cached: files appear at run time in the writable folder (saves,
+// downloads, unpacked archives), and not every writer goes through this class.
 #pragma once
 
 #include "engine/base/Singleton.h"
@@ -16,6 +22,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -97,8 +104,10 @@ private:
     FileUtils();
     std::vector<std::string> resolvedSearchPaths() const;  // takes mutex_
     void forgetCache() const;                              // takes mutex_
+    // Drops name's cached path when it is still fullPath (a read through it failed).
+    void forgetCachedPath(const std::string& name, const std::string& fullPath) const;
     mutable std::mutex mutex_;
-    mutable std::map<std::string, std::string> cache_;  // name -> full path (hits only)
+    mutable std::unordered_map<std::string, std::string> cache_;  // name -> full path (hits only)
     std::vector<std::string> searchPaths_;
     std::string resourceRoot_;
     std::string writablePath_;

@@ -1,8 +1,8 @@
 // Textures by file name, shared by everything that draws them.
 #pragma once
 
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -38,8 +38,9 @@ public:
 private:
     friend class Singleton<TextureCache>;
     TextureCache() = default;
-    std::map<std::string, RefPtr<Texture>> byKey_;  // full path or in-memory key
-    std::map<std::string, std::string> alias_;      // name as asked -> key
+    // Hashed: every image of every layout widget is asked for by name.
+    std::unordered_map<std::string, RefPtr<Texture>> byKey_;  // full path or in-memory key
+    std::unordered_map<std::string, std::string> alias_;      // name as asked -> key
 };
 
 }  // namespace eng

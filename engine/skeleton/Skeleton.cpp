@@ -295,11 +295,10 @@ const Attachment* Skeleton::getAttachment(std::string_view slotName, std::string
 
 const Attachment* Skeleton::getAttachment(int slotIndex, std::string_view attachmentName) const {
     if (slotIndex < 0 || attachmentName.empty()) return nullptr;
-    std::string name(attachmentName);
     if (skin_) {
-        if (const Attachment* a = skin_->getAttachment(slotIndex, name)) return a;
+        if (const Attachment* a = skin_->getAttachment(slotIndex, attachmentName)) return a;
     }
-    if (const Skin* def = data_->defaultSkin()) return def->getAttachment(slotIndex, name);
+    if (const Skin* def = data_->defaultSkin()) return def->getAttachment(slotIndex, attachmentName);
     return nullptr;
 }
 

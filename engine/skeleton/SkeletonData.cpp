@@ -4,19 +4,23 @@
 
 namespace eng::skel {
 
-const Attachment* Skin::getAttachment(int slotIndex, const std::string& name) const {
-    auto it = index_.find(std::make_pair(slotIndex, name));
-    return it == index_.end() ? nullptr : entries_[it->second].attachment.get();
+const Attachment* Skin::getAttachment(int slotIndex, std::string_view name) const {
+    if (slotIndex < 0 || size_t(slotIndex) >= bySlot_.size()) return nullptr;
+    const SlotIndex& names = bySlot_[size_t(slotIndex)];
+    auto it = names.find(name);
+    return it == names.end() ? nullptr : entries_[it->second].attachment.get();
 }
 
 void Skin::addAttachment(int slotIndex, const std::string& name, std::unique_ptr<Attachment> attachment) {
-    auto key = std::make_pair(slotIndex, name);
-    auto it = index_.find(key);
-    if (it != index_.end()) {
+    if (slotIndex < 0) return;
+    if (size_t(slotIndex) >= bySlot_.size()) bySlot_.resize(size_t(slotIndex) + 1);
+    SlotIndex& names = bySlot_[size_t(slotIndex)];
+    auto it = names.find(name);
+    if (it != names.end()) {
         entries_[it->second].attachment = std::move(attachment);
         return;
     }
-    index_.emplace(key, entries_.size());
+    names.emplace(name, entries_.size());
     entries_.push_back({slotIndex, name, std::move(attachment)});
 }
 

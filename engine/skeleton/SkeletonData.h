@@ -149,7 +149,7 @@ class Skin {
 public:
     explicit Skin(std::string name) : name_(std::move(name)) {}
     const std::string& name() const { return name_; }
-    const Attachment* getAttachment(int slotIndex, const std::string& name) const;
+    const Attachment* getAttachment(int slotIndex, std::string_view name) const;
     void addAttachment(int slotIndex, const std::string& name, std::unique_ptr<Attachment> attachment);
 
     struct Entry {
@@ -161,9 +161,16 @@ public:
     const std::vector<Entry>& entries() const { return entries_; }
 
 private:
+    // Hashed by name within each slot, found without copying the name asked for: every unit
+    // made and every animation key that swaps an image looks attachments up.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using SlotIndex = std::unordered_map<std::string, size_t, NameHash, std::equal_to<>>;
     std::string name_;
     std::vector<Entry> entries_;
-    std::map<std::pair<int, std::string>, size_t, std::less<>> index_;
+    std::vector<SlotIndex> bySlot_;  // slot index -> attachment name -> entry
 };
 
 struct EventData {

@@ -72,15 +72,71 @@ std::shared_ptr<const Document> loadDoc(const std::string& file, bool* missing =
 // Node trees deeper than this are cut (the rest is ignored with a warning).
 constexpr int kMaxTreeDepth = 128;
 
+// The members every node may take, found in one pass over the node's object (the first of
+// a repeated name counts, as a lookup by name would find it).
+struct CommonMembers {
+    const json::Value *type = nullptr, *name = nullptr, *tag = nullptr, *z = nullptr, *children = nullptr;
+    const json::Value *size = nullptr, *ignoreSize = nullptr, *anchor = nullptr, *position = nullptr;
+    const json::Value *scale = nullptr, *rotation = nullptr, *visible = nullptr, *opacity = nullptr;
+    const json::Value *color = nullptr, *cascadeOpacity = nullptr, *cascadeColor = nullptr;
+    const json::Value *touchEnabled = nullptr, *swallowTouches = nullptr, *propagateTouches = nullptr;
+    const json::Value *enabled = nullptr, *bright = nullptr, *callback = nullptr, *innerSize = nullptr;
+
+    explicit CommonMembers(const json::Value& v);
+};
+
+using MemberSlot = const json::Value* CommonMembers::*;
+
+const std::unordered_map<std::string_view, MemberSlot>& commonMemberSlots() {
+    static const std::unordered_map<std::string_view, MemberSlot> slots = {
+        {"type", &CommonMembers::type},
+        {"name", &CommonMembers::name},
+        {"tag", &CommonMembers::tag},
+        {"z", &CommonMembers::z},
+        {"children", &CommonMembers::children},
+        {"size", &CommonMembers::size},
+        {"ignoreSize", &CommonMembers::ignoreSize},
+        {"anchor", &CommonMembers::anchor},
+        {"position", &CommonMembers::position},
+        {"scale", &CommonMembers::scale},
+        {"rotation", &CommonMembers::rotation},
+        {"visible", &CommonMembers::visible},
+        {"opacity", &CommonMembers::opacity},
+        {"color", &CommonMembers::color},
+        {"cascadeOpacity", &CommonMembers::cascadeOpacity},
+        {"cascadeColor", &CommonMembers::cascadeColor},
+        {"touchEnabled", &CommonMembers::touchEnabled},
+        {"swallowTouches", &CommonMembers::swallowTouches},
+        {"propagateTouches", &CommonMembers::propagateTouches},
+        {"enabled", &CommonMembers::enabled},
+        {"bright", &CommonMembers::bright},
+        {"callback", &CommonMembers::callback},
+        {"innerSize", &CommonMembers::innerSize},
+    };
+    return slots;
+}
+
+CommonMembers::CommonMembers(const json::Value& v) {
+    if (!v.IsObject()) return;
+    const auto& slots = commonMemberSlots();
+    for (const auto& m : v.GetObject()) {
+        auto it = slots.find(std::string_view(m.name.GetString(), m.name.GetStringLength()));
+        if (it != slots.end() && !(this->*(it->second))) this->*(it->second) = &m.value;
+    }
+}
+
+bool boolOf(const json::Value* v, bool def) { return v ? json::toBool(*v, def) : def; }
+
 struct Builder {
     std::string file;
     int nesting = 0;
 
-    Node* build(const json::Value& v, int depth);
-    Node* make(const json::Value& v, const std::string& type);
-    void common(Node* n, const json::Value& v);
-    void widgetProps(Widget* w, const json::Value& v, bool hasImageSize);
-    void children(Node* n, const json::Value& v, int depth);
+    // The node of object `v`; *z (when given) gets its "z" order among its siblings.
+    Node* build(const json::Value& v, int depth, int* z = nullptr);
+    Node* make(const json::Value& v, std::string_view type);
+    void common(Node* n, const CommonMembers& m);
+    void widgetProps(Widget* w, const CommonMembers& m);
+    void children(Node* n, const CommonMembers& m, int depth);
 
     // Where a reference of node `v` is reported: the layout file and the node's name.
     std::string where(const json::Value& v) const {
@@ -356,55 +412,55 @@ const std::unordered_map<std::string_view, Factory>& factories() {
     return table;
 }
 
-Node* Builder::make(const json::Value& v, const std::string& type) {
+Node* Builder::make(const json::Value& v, std::string_view type) {
     auto it = factories().find(type);
     if (it != factories().end()) return it->second(*this, v);
-    ENG_WARN("LayoutLoader: '%s': unknown node type '%s'; a plain node stands in", file.c_str(), type.c_str());
+    ENG_WARN("LayoutLoader: '%s': unknown node type '%.*s'; a plain node stands in", file.c_str(), int(type.size()),
+             type.data());
     return Node::create();
 }
 
-void Builder::widgetProps(Widget* w, const json::Value& v, bool hasImageSize) {
-    (void)hasImageSize;
-    if (json::has(v, "touchEnabled")) w->setTouchEnabled(json::getBool(v, "touchEnabled"));
-    if (json::has(v, "swallowTouches")) w->setSwallowTouches(json::getBool(v, "swallowTouches", true));
-    if (json::has(v, "propagateTouches")) w->setPropagateTouchEvents(json::getBool(v, "propagateTouches", true));
-    if (json::has(v, "enabled")) w->setEnabled(json::getBool(v, "enabled", true));
-    if (json::has(v, "bright")) w->setBright(json::getBool(v, "bright", true));
-    w->setCallbackName(json::getString(v, "callback"));
-    if (json::has(v, "size")) {
-        w->ignoreContentAdaptWithSize(json::getBool(v, "ignoreSize", false));
-        w->setContentSize(json::getSize(v, "size", Size()));
-    } else if (json::has(v, "ignoreSize")) {
-        w->ignoreContentAdaptWithSize(json::getBool(v, "ignoreSize"));
+void Builder::widgetProps(Widget* w, const CommonMembers& m) {
+    if (m.touchEnabled) w->setTouchEnabled(boolOf(m.touchEnabled, false));
+    if (m.swallowTouches) w->setSwallowTouches(boolOf(m.swallowTouches, true));
+    if (m.propagateTouches) w->setPropagateTouchEvents(boolOf(m.propagateTouches, true));
+    if (m.enabled) w->setEnabled(boolOf(m.enabled, true));
+    if (m.bright) w->setBright(boolOf(m.bright, true));
+    w->setCallbackName(m.callback ? json::toString(*m.callback) : std::string());
+    if (m.size) {
+        w->ignoreContentAdaptWithSize(boolOf(m.ignoreSize, false));
+        w->setContentSize(json::toSize(*m.size, Size()));
+    } else if (m.ignoreSize) {
+        w->ignoreContentAdaptWithSize(boolOf(m.ignoreSize, false));
     }
-    if (auto* s = dynamic_cast<ScrollView*>(w))
-        if (json::has(v, "innerSize")) s->setInnerContainerSize(json::getSize(v, "innerSize", Size()));
+    if (m.innerSize)
+        if (auto* s = dynamic_cast<ScrollView*>(w)) s->setInnerContainerSize(json::toSize(*m.innerSize, Size()));
 }
 
-void Builder::common(Node* n, const json::Value& v) {
-    if (json::has(v, "name")) n->setName(json::getString(v, "name"));
-    if (json::has(v, "tag")) n->setTag(json::getInt(v, "tag", Node::kInvalidTag));
+void Builder::common(Node* n, const CommonMembers& m) {
+    if (m.name) n->setName(json::toString(*m.name));
+    if (m.tag) n->setTag(json::toInt(*m.tag, Node::kInvalidTag));
     if (auto* w = dynamic_cast<Widget*>(n)) {
-        widgetProps(w, v, false);
-    } else if (json::has(v, "size") && !dynamic_cast<Sprite*>(n)) {
-        n->setContentSize(json::getSize(v, "size", Size()));
+        widgetProps(w, m);
+    } else if (m.size && !dynamic_cast<Sprite*>(n)) {
+        n->setContentSize(json::toSize(*m.size, Size()));
     }
-    if (json::has(v, "anchor")) n->setAnchorPoint(json::getVec2(v, "anchor", n->getAnchorPoint()));
-    if (json::has(v, "position")) n->setPosition(json::getVec2(v, "position", {0, 0}));
-    if (json::has(v, "scale")) {
-        Vec2 s = json::getVec2(v, "scale", {1, 1});
+    if (m.anchor) n->setAnchorPoint(json::toVec2(*m.anchor, n->getAnchorPoint()));
+    if (m.position) n->setPosition(json::toVec2(*m.position, {0, 0}));
+    if (m.scale) {
+        Vec2 s = json::toVec2(*m.scale, {1, 1});
         n->setScale(s.x, s.y);
     }
-    if (json::has(v, "rotation")) n->setRotation(json::getFloat(v, "rotation", 0));
-    if (json::has(v, "visible")) n->setVisible(json::getBool(v, "visible", true));
-    if (json::has(v, "cascadeOpacity")) n->setCascadeOpacityEnabled(json::getBool(v, "cascadeOpacity", true));
-    if (json::has(v, "cascadeColor")) n->setCascadeColorEnabled(json::getBool(v, "cascadeColor", true));
-    if (json::has(v, "opacity")) n->setOpacity(json::clampByte(json::getFloat(v, "opacity", 255)));
-    if (json::has(v, "color")) n->setColor(json::getColor3(v, "color", Color3B::white()));
+    if (m.rotation) n->setRotation(json::toFloat(*m.rotation, 0));
+    if (m.visible) n->setVisible(boolOf(m.visible, true));
+    if (m.cascadeOpacity) n->setCascadeOpacityEnabled(boolOf(m.cascadeOpacity, true));
+    if (m.cascadeColor) n->setCascadeColorEnabled(boolOf(m.cascadeColor, true));
+    if (m.opacity) n->setOpacity(json::clampByte(json::toFloat(*m.opacity, 255)));
+    if (m.color) n->setColor(json::toColor3(*m.color, Color3B::white()));
 }
 
-void Builder::children(Node* n, const json::Value& v, int depth) {
-    const json::Value* kids = json::member(v, "children");
+void Builder::children(Node* n, const CommonMembers& m, int depth) {
+    const json::Value* kids = m.children;
     if (!kids) return;
     if (!kids->IsArray()) {
         ENG_WARN("LayoutLoader: '%s': \"children\" of '%s' is not a list", file.c_str(), n->getName().c_str());
@@ -417,22 +473,28 @@ void Builder::children(Node* n, const json::Value& v, int depth) {
     auto* list = dynamic_cast<ListView*>(n);
     for (const auto& c : kids->GetArray()) {
         if (!c.IsObject()) continue;
-        Node* child = build(c, depth + 1);
+        int z = 0;
+        Node* child = build(c, depth + 1, &z);
         if (!child) continue;
         if (list) list->pushBackCustomItem(child);
-        else n->addChild(child, json::getInt(c, "z", 0));
+        else n->addChild(child, z);
     }
 }
 
-Node* Builder::build(const json::Value& v, int depth) {
-    std::string type = json::getString(v, "type", "Node");
+Node* Builder::build(const json::Value& v, int depth, int* z) {
+    const CommonMembers m(v);
+    const std::string_view type = m.type && m.type->IsString()
+                                      ? std::string_view(m.type->GetString(), m.type->GetStringLength())
+                                      : std::string_view("Node");
     Node* n = make(v, type);
     if (!n) {
-        ENG_WARN("LayoutLoader: '%s': node of type '%s' could not be made", file.c_str(), type.c_str());
+        ENG_WARN("LayoutLoader: '%s': node of type '%.*s' could not be made", file.c_str(), int(type.size()),
+                 type.data());
         n = Node::create();
     }
-    common(n, v);
-    children(n, v, depth);
+    common(n, m);
+    children(n, m, depth);
+    if (z) *z = m.z ? json::toInt(*m.z, 0) : 0;
     return n;
 }
 

@@ -8,12 +8,16 @@ namespace eng::ui {
 Text* Text::create() { return createAutoreleased<Text>(); }
 
 Text* Text::create(const std::string& text, const std::string& font, float fontSize) {
-    Text* t = create();
-    if (!t) return nullptr;
+    // The text and font go in before init, so its label is made once, with them.
+    auto* t = new Text();
     t->text_ = text;
     t->font_ = font;
     t->fontSize_ = fontSize;
-    t->rebuildLabel();
+    if (!t->init()) {
+        delete t;
+        return nullptr;
+    }
+    t->autorelease();
     return t;
 }
 

@@ -1,12 +1,14 @@
 // Labels: bitmap fonts, TrueType measuring and drawing without a display.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/testing/MissingLookupRecorder.h"
 #include "engine/nodes/FontCache.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/tests/NodesTestUtil.h"
+#include "engine/platform/FileUtils.h"
 
 namespace eng {
 namespace {
@@ -134,6 +136,68 @@ TEST_F(NodesTest, TextWiderThanAnyTextureIsNotDrawn) {
     scene->addChild(l);
     frame();
     EXPECT_EQ(renderer.lastFrame().size(), 1u);
+}
+
+// An alignment set after the text moves it, for both kinds of font: a TrueType text is drawn
+// again in its texture, bitmap glyphs are placed again.
+TEST_F(NodesTest, AnAlignmentSetLaterMovesTheDrawnText) {
+    const std::string font = testFontFile();
+    if (font.empty()) GTEST_SKIP() << "no TrueType font on this machine";
+    dir.png("fonts/test_0.png", 64, 64);
+    dir.write("fonts/test.fnt", kFnt);
+    // The left edge of what is drawn, in world space (bitmap) or in the text texture (TrueType).
+    auto leftEdge = [&](Label* l) -> float {
+        frame();
+        if (renderer.lastFrame().size() != 1u) return -1.f;
+        const DrawRecord& d = renderer.lastFrame()[0];
+        if (l->getFontKind() == Label::FontKind::BMFont) return d.bounds().origin.x;
+        const Texture* t = d.texture;
+        const auto& px = t->getRGBA();
+        const int w = t->getPixelsWide(), h = t->getPixelsHigh();
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y)
+                if (px[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] > 0) return float(x);
+        return -1.f;
+    };
+    // Held: a frame drains the autorelease pool while the other label waits its turn.
+    RefPtr<Label> labels[] = {RefPtr<Label>(Label::createWithTTF("Aa", font, 20, Size(200, 40))),
+                              RefPtr<Label>(Label::createWithBMFont("fonts/test.fnt", "AB"))};
+    labels[1]->setDimensions(200, 0);
+    for (const RefPtr<Label>& held : labels) {
+        Label* l = held.get();
+        ASSERT_NE(l, nullptr);
+        scene->addChild(l);
+        const Size size = l->getContentSize();
+        const float left = leftEdge(l);
+        l->setAlignment(TextHAlignment::Right);
+        EXPECT_EQ(l->getContentSize(), size);
+        EXPECT_GT(leftEdge(l), left + 100) << int(l->getFontKind());
+        l->setAlignment(TextHAlignment::Left);
+        EXPECT_EQ(leftEdge(l), left) << int(l->getFontKind());
+        l->removeFromParent();
+    }
+}
+
+// The system font is looked up once and the answer kept while it can hold: another override
+// or a file lookup purge looks again.
+TEST_F(NodesTest, TheSystemFontLookupFollowsTheOverrideAndThePurge) {
+    const std::string font = testFontFile();
+    if (font.empty()) GTEST_SKIP() << "no TrueType font on this machine";
+    const char* prev = std::getenv("GAME_SYSTEM_FONT");
+    const std::string saved = prev ? prev : "";
+    ::unsetenv("GAME_SYSTEM_FONT");
+    const std::string machine = Label::findSystemFontFile();
+    const std::string copy = dir.write("fonts/own.ttf", test::readFile(font));
+    ::setenv("GAME_SYSTEM_FONT", copy.c_str(), 1);
+    EXPECT_EQ(Label::findSystemFontFile(), copy);
+    EXPECT_EQ(Label::createWithSystemFont("x", "", 20)->getFontPath(), copy);
+    std::filesystem::remove(copy);
+    EXPECT_EQ(Label::findSystemFontFile(), copy);  // kept: nothing told the engine
+    FileUtils::getInstance()->purgeCachedEntries();
+    EXPECT_EQ(Label::findSystemFontFile(), machine);
+    ::unsetenv("GAME_SYSTEM_FONT");
+    EXPECT_EQ(Label::findSystemFontFile(), machine);
+    if (prev) ::setenv("GAME_SYSTEM_FONT", saved.c_str(), 1);
 }
 
 TEST_F(NodesTest, FontSizesShareOneCopyOfTheFileAndPurgeFreesIt) {

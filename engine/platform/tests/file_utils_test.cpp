@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <thread>
 
@@ -131,6 +132,43 @@ TEST_F(FileUtilsTest, CachedLookupsFollowRemovalsAndPurge) {
     // A cached file that went away is looked up again, not returned stale.
     std::filesystem::remove(dir / "app/a/f.txt");
     EXPECT_EQ(fu->getStringFromFile("f.txt"), "b");
+    dir.write("app/a/f.txt", "aaa");
+    fu->purgeCachedEntries();
+    EXPECT_EQ(fu->getFileSize("f.txt"), 3);
+    std::filesystem::remove(dir / "app/a/f.txt");
+    EXPECT_EQ(fu->getFileSize("f.txt"), 1);
+}
+
+// A found name is remembered and given again without asking the disk; each of these forgets
+// it, so a file that now shadows it in an earlier search path is found. Names that were not
+// found are never remembered: a file that appears later is found at once.
+TEST_F(FileUtilsTest, RememberedPathsAreForgottenByEveryChangeThatCanMoveThem) {
+    const std::string w = fu->getWritablePath();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"purge", [&] { fu->purgeCachedEntries(); }},
+        {"same search paths set again", [&] { fu->setSearchPaths(fu->getSearchPaths()); }},
+        {"search path added at the back", [&] { fu->addSearchPath("c/"); }},
+        {"same resource root set again", [&] { fu->setDefaultResourceRootPath(dir / "app"); }},
+        {"same writable path set again", [&] { fu->setWritablePath(w); }},
+        {"a file written", [&] { fu->writeStringToFile("x", w + "other.txt"); }},
+        {"a file removed", [&] { fu->removeFile(w + "other.txt"); }},
+    };
+    for (const auto& c : cases) {
+        fu->setSearchPaths({"a/", "b/"});
+        std::filesystem::remove(dir / "app/a/f.txt");
+        dir.write("app/b/f.txt", "b");
+        ASSERT_EQ(fu->getStringFromFile("f.txt"), "b") << c.what;
+        dir.write("app/a/f.txt", "a");  // behind our back: the remembered path still holds
+        EXPECT_EQ(fu->getStringFromFile("f.txt"), "b") << c.what;
+        c.change();
+        EXPECT_EQ(fu->getStringFromFile("f.txt"), "a") << c.what;
+    }
+    EXPECT_FALSE(fu->isFileExist("late.txt"));
+    dir.write("app/b/late.txt", "late");
+    EXPECT_EQ(fu->getStringFromFile("late.txt"), "late");
 }
 
 TEST_F(FileUtilsTest, WritablePathIsCreatedOnDemandAbsoluteWithMode0755) {
