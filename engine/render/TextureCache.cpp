@@ -1,6 +1,5 @@
 #include "engine/render/TextureCache.h"
 
-#include "engine/base/Log.h"
 #include "engine/base/MissingLookup.h"
 #include "engine/platform/FileUtils.h"
 
