@@ -21,8 +21,8 @@ namespace eng {
 namespace {
 
 struct Cache {
-    std::map<std::string, std::weak_ptr<const FontFileBytes>> files;  // by full path
-    std::map<std::pair<std::string, int>, std::shared_ptr<TTFont>> fonts;    // by (path, size)
+    std::map<std::string, std::weak_ptr<FontFace>> faces;                  // by full path
+    std::map<std::pair<std::string, int>, std::shared_ptr<TTFont>> fonts;  // by (path, size)
 };
 
 Cache& cache() {
@@ -50,14 +50,40 @@ void ensurePurgeHook() {
     });
 }
 
-std::shared_ptr<const FontFileBytes> fileBytes(const std::string& fullPath) {
-    auto& files = cache().files;
-    if (auto it = files.find(fullPath); it != files.end()) {
+bool setSize(FontFace& face, int size) {
+    if (face.size == size) return true;
+    if (TTF_SetFontSize(static_cast<TTF_Font*>(face.handle), size) != 0) {
+        face.size = FontFace::kNoSize;  // half switched: set again on the next use
+        return false;
+    }
+    face.size = size;
+    return true;
+}
+
+// The file's open face, opened at `size` when no font of the file is open; null (logged) when
+// the file cannot be read or is not a font.
+std::shared_ptr<FontFace> openFace(const std::string& fullPath, int size) {
+    auto& faces = cache().faces;
+    if (auto it = faces.find(fullPath); it != faces.end()) {
         if (auto held = it->second.lock()) return held;
     }
     auto bytes = FontFileBytes::load(fullPath);
-    if (bytes) files[fullPath] = bytes;
-    return bytes;
+    if (!bytes) {
+        ENG_ERROR("FontCache: cannot read font '%s'", fullPath.c_str());
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data, int(bytes->size));
+    TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
+    if (!f) {
+        ENG_ERROR("FontCache: cannot open font '%s': %s", fullPath.c_str(), SDL_GetError());
+        return nullptr;
+    }
+    auto face = std::make_shared<FontFace>();
+    face->handle = f;
+    face->size = size;
+    face->bytes = std::move(bytes);
+    faces[fullPath] = face;
+    return face;
 }
 
 }  // namespace
@@ -94,8 +120,13 @@ FontFileBytes::~FontFileBytes() {
     if (mapped) ::munmap(const_cast<uint8_t*>(data), size);
 }
 
-TTFont::~TTFont() {
+FontFace::~FontFace() {
     if (handle && TTF_WasInit()) TTF_CloseFont(static_cast<TTF_Font*>(handle));
+}
+
+void* TTFont::use() const {
+    // The size was set once when the font was opened, so switching back to it holds.
+    return face && setSize(*face, size) ? face->handle : nullptr;
 }
 
 std::shared_ptr<TTFont> FontCache::open(const std::string& fullPath, int size) {
@@ -104,21 +135,16 @@ std::shared_ptr<TTFont> FontCache::open(const std::string& fullPath, int size) {
     auto key = std::make_pair(fullPath, size);
     auto& fonts = cache().fonts;
     if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-    auto bytes = fileBytes(fullPath);
-    if (!bytes) {
-        ENG_ERROR("FontCache: cannot read font '%s'", fullPath.c_str());
-        return nullptr;
-    }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data, int(bytes->size));
-    TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
-    if (!f) {
-        ENG_ERROR("FontCache: cannot open font '%s': %s", fullPath.c_str(), SDL_GetError());
+    auto face = openFace(fullPath, size);
+    if (!face) return nullptr;
+    // A face opened at another size is tried at this one now, as opening at it would have.
+    if (!setSize(*face, size)) {
+        ENG_ERROR("FontCache: cannot set font '%s' to size %d: %s", fullPath.c_str(), size, SDL_GetError());
         return nullptr;
     }
     auto font = std::make_shared<TTFont>();
-    font->handle = f;
     font->size = size;
-    font->bytes = std::move(bytes);
+    font->face = std::move(face);
     fonts.emplace(std::move(key), font);
     return font;
 }
@@ -129,9 +155,9 @@ void FontCache::purgeUnused() {
         if (it->second.use_count() == 1) it = fonts.erase(it);
         else ++it;
     }
-    auto& files = cache().files;
-    for (auto it = files.begin(); it != files.end();) {
-        if (it->second.expired()) it = files.erase(it);
+    auto& faces = cache().faces;
+    for (auto it = faces.begin(); it != faces.end();) {
+        if (it->second.expired()) it = faces.erase(it);
         else ++it;
     }
 }
@@ -139,10 +165,10 @@ void FontCache::purgeUnused() {
 FontCache::Stats FontCache::stats() {
     Stats s;
     s.openFonts = cache().fonts.size();
-    for (const auto& [path, weak] : cache().files) {
+    for (const auto& [path, weak] : cache().faces) {
         if (auto held = weak.lock()) {
             ++s.fontFiles;
-            s.fileBytes += held->size;
+            s.fileBytes += held->bytes->size;
         }
     }
     return s;

@@ -1,13 +1,16 @@
-// TrueType fonts opened through SDL_ttf for labels, one open font per (file, size).
+// TrueType fonts opened through SDL_ttf for labels: one open face per font file, shared by
+// every size of it.
 //
-// A font file's bytes are mapped into memory once (read, where it cannot be mapped) and shared
-// by every size opened from it; SDL_ttf reads from them for as long as a font of that file is
-// open. Mapping costs no copy of the file, which for a CJK system font is tens of megabytes,
-// so opening a font again after a purge is cheap. Labels hold their font through a
-// shared pointer, so purging (Director::purgeCachedData, or FontCache::purgeUnused) closes
-// only the fonts no label holds, and a file's bytes go with its last open font.
+// Opening a face is what costs (a large CJK system font takes about a millisecond each time),
+// while switching an open face to another size is cheap: so a file is opened once, and each
+// (file, size) font sets the face to its size where it is measured or drawn. A font file's
+// bytes are mapped into memory (read, where it cannot be mapped) and SDL_ttf reads from them
+// for as long as the face is open; mapping costs no copy of the file. Labels hold their font
+// through a shared pointer, so purging (Director::purgeCachedData, or FontCache::purgeUnused)
+// closes only the fonts no label holds, and a file's face and bytes go with its last font.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,16 +36,27 @@ struct FontFileBytes {
     std::vector<uint8_t> read;  // the bytes when not mapped
 };
 
-// An open font at one pixel size.
-struct TTFont {
-    TTFont() = default;
-    TTFont(const TTFont&) = delete;
-    TTFont& operator=(const TTFont&) = delete;
-    ~TTFont();
+// The one open face of a font file, set to one size at a time.
+struct FontFace {
+    FontFace() = default;
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+    ~FontFace();
 
     void* handle = nullptr;  // TTF_Font*
-    int size = 0;
+    static constexpr int kNoSize = INT_MIN;
+    int size = kNoSize;      // the size the face is set to now
     std::shared_ptr<const FontFileBytes> bytes;  // the whole font file
+};
+
+// A font file at one pixel size.
+struct TTFont {
+    // The file's face set to this size (TTF_Font*), for the measuring or drawing that follows;
+    // the next use of another size of the same file switches it. Main thread only.
+    void* use() const;
+
+    int size = 0;
+    std::shared_ptr<FontFace> face;
     // Widths of texts already measured with this font (UTF-8 text -> pixels, no outline):
     // the same labels are laid out again on every screen and battle. Main thread only, like
     // the labels; emptied when it grows past kMaxWidths, and gone with the font.
@@ -60,7 +74,7 @@ public:
 
     struct Stats {
         size_t openFonts = 0;  // (file, size) pairs open
-        size_t fontFiles = 0;  // files whose bytes are held
+        size_t fontFiles = 0;  // files open, one face and one copy of the bytes each
         size_t fileBytes = 0;  // bytes held for them, each file once
     };
     static Stats stats();

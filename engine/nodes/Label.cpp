@@ -19,7 +19,8 @@ namespace eng {
 
 namespace {
 
-TTF_Font* ttf(const std::shared_ptr<TTFont>& f) { return f ? static_cast<TTF_Font*>(f->handle) : nullptr; }
+// The label's font set to its size, null without one.
+TTF_Font* ttf(const std::shared_ptr<TTFont>& f) { return f ? static_cast<TTF_Font*>(f->use()) : nullptr; }
 
 bool isCJK(uint32_t c) {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
@@ -251,7 +252,7 @@ void Label::markDirty() {
 
 float Label::getLineHeight() const {
     if (kind_ == FontKind::BMFont && bmfont_) return float(bmfont_->lineHeight);
-    if (font_) return float(TTF_FontLineSkip(ttf(font_)));
+    if (TTF_Font* font = ttf(font_)) return float(TTF_FontLineSkip(font));
     return std::ceil(fontSize_ * 1.2f);
 }
 
@@ -269,7 +270,8 @@ float Label::measure(const std::vector<uint32_t>& cps) const {
         std::string text = encodeUtf8(cps);
         if (auto it = font_->widths.find(text); it != font_->widths.end()) return float(it->second);
         int w = 0, h = 0;
-        if (TTF_SizeUTF8(ttf(font_), text.c_str(), &w, &h) == 0) {
+        TTF_Font* font = ttf(font_);
+        if (font && TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0) {
             if (font_->widths.size() >= TTFont::kMaxWidths) font_->widths.clear();
             font_->widths.emplace(std::move(text), w);
             return float(w);

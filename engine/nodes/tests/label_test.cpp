@@ -233,5 +233,58 @@ TEST_F(NodesTest, FontSizesShareOneCopyOfTheFileAndPurgeFreesIt) {
     EXPECT_TRUE(again->hasFont());
 }
 
+// The sizes of one file share one open face, switched to each label's size where it is
+// measured and drawn: every label comes out as a font opened alone at its size would draw it,
+// whichever size was used last, and again after a purge while the labels live.
+TEST_F(NodesTest, SizesOfOneFileDrawAsIfEachWereOpenedAlone) {
+    const std::string font = testFontFile();
+    if (font.empty()) GTEST_SKIP() << "no TrueType font on this machine";
+    struct Drawn {
+        Size size;
+        std::vector<uint8_t> px;
+        bool operator==(const Drawn&) const = default;
+    };
+    auto draw = [&](Label* l) {
+        scene->addChild(l);
+        frame();
+        Drawn d{l->getContentSize(), {}};
+        if (renderer.lastFrame().size() == 1u && renderer.lastFrame()[0].texture)
+            d.px = renderer.lastFrame()[0].texture->getRGBA();
+        l->removeFromParent();
+        return d;
+    };
+    const float sizes[] = {12, 31};
+    const char* kText = "Ag\nfiq";
+    Drawn alone[2];
+    for (int i = 0; i < 2; ++i) {
+        frame();  // lets go of labels waiting in the autorelease pool
+        Label::purgeFontCache();
+        ASSERT_EQ(FontCache::stats().fontFiles, 0u);
+        RefPtr<Label> l(Label::createWithTTF(kText, font, sizes[i]));
+        alone[i] = draw(l.get());
+        ASSERT_FALSE(alone[i].px.empty());
+    }
+    ASSERT_NE(alone[0].size, alone[1].size);
+
+    Label::purgeFontCache();
+    RefPtr<Label> small(Label::createWithTTF(kText, font, sizes[0]));
+    RefPtr<Label> large(Label::createWithTTF(kText, font, sizes[1]));
+    EXPECT_EQ(FontCache::stats().openFonts, 2u);
+    EXPECT_EQ(FontCache::stats().fontFiles, 1u);
+    // The face was left at the large size: the small label is drawn first.
+    EXPECT_EQ(draw(small.get()), alone[0]);
+    EXPECT_EQ(draw(large.get()), alone[1]);
+    // Measured again in turn, after a purge that keeps what the labels hold.
+    director->purgeCachedData();
+    for (int round = 0; round < 2; ++round) {
+        for (RefPtr<Label>* l : {&small, &large}) {
+            (*l)->setString("x");
+            (*l)->setString(kText);
+        }
+        EXPECT_EQ(draw(small.get()), alone[0]) << round;
+        EXPECT_EQ(draw(large.get()), alone[1]) << round;
+    }
+}
+
 }  // namespace
 }  // namespace eng
