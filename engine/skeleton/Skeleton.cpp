@@ -275,6 +275,9 @@ bool Skeleton::setSkin(std::string_view name) {
 void Skeleton::setSkin(const Skin* newSkin) {
     if (newSkin == skin_) return;
     const bool first = skin_ == nullptr;
+    // Slots at their setup attachments take the new skin's setup attachments when it is the
+    // first skin: they are still at setup, and setSlotsToSetupPose need not look them up again.
+    const bool stillAtSetup = first && attachmentsAtSetup_;
     skin_ = newSkin;
     for (size_t i = 0; i < slots_.size(); ++i) {
         Slot& slot = *slots_[i];
@@ -284,9 +287,14 @@ void Skeleton::setSkin(const Skin* newSkin) {
         const std::string& name = slot.attachment_ ? slot.attachmentName_ : (first ? slot.data().attachmentName : slot.attachmentName_);
         if (name.empty()) continue;
         const Attachment* att = getAttachment(index, name);
-        std::string key = name;  // `name` may alias the slot's own field
-        setSlotAttachment(slot, att, att ? std::string_view(key) : std::string_view());
+        if (&name == &slot.attachmentName_) {  // the key stays; only what it finds changes
+            slot.attachment_ = att;
+            if (!att) slot.attachmentName_.clear();
+        } else {
+            setSlotAttachment(slot, att, att ? std::string_view(name) : std::string_view());
+        }
     }
+    attachmentsAtSetup_ = stillAtSetup;
 }
 
 const Attachment* Skeleton::getAttachment(std::string_view slotName, std::string_view attachmentName) const {
@@ -323,6 +331,7 @@ bool Skeleton::setAttachment(std::string_view slotName, std::string_view attachm
 }
 
 void Skeleton::setSlotAttachment(Slot& slot, const Attachment* attachment, std::string_view name) {
+    attachmentsAtSetup_ = false;
     slot.attachment_ = attachment;
     if (attachment) slot.attachmentName_.assign(name.data(), name.size());
     else slot.attachmentName_.clear();
@@ -352,6 +361,7 @@ bool Skeleton::setSlotTexture(std::string_view slotName, const std::string& text
     region->updateOffsets();
     std::string key = slot.attachmentName_.empty() ? region->name() : slot.attachmentName_;
     // The slot lets go of the previous runtime region before it is freed.
+    attachmentsAtSetup_ = false;
     slot.attachment_ = region.get();
     slot.attachmentName_ = key;
     runtimeRegions_[index] = std::move(region);
@@ -372,8 +382,9 @@ void Skeleton::setSlotsToSetupPose() {
     for (auto& s : slots_) {
         drawOrder_.push_back(s.get());
         s->color = s->data().color;
-        setSlotToSetupAttachment(*s);
+        if (!attachmentsAtSetup_) setSlotToSetupAttachment(*s);
     }
+    attachmentsAtSetup_ = true;
 }
 
 void Skeleton::setSlotToSetupAttachment(Slot& slot) {

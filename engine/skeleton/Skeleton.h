@@ -162,6 +162,9 @@ private:
     std::vector<std::unique_ptr<Slot>> slots_;
     std::vector<Slot*> drawOrder_;
     const Skin* skin_ = nullptr;
+    // Every slot shows its setup attachment for the current skin (nothing changed them since
+    // the last setSlotsToSetupPose): a new skeleton given its skin is not looked up twice.
+    bool attachmentsAtSetup_ = false;
     // Regions made at run time from texture files, one per slot index.
     std::unordered_map<int, std::unique_ptr<RegionAttachment>> runtimeRegions_;
 };

@@ -1,6 +1,7 @@
 // Skeleton instances: posing, bounding boxes, skins and attachments, weighted meshes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -124,6 +125,53 @@ TEST(SkeletonInstance, SkinsAndAttachments) {
     Rect bounds = sk.getBounds();
     EXPECT_LE(bounds.getMinX(), -8);
     EXPECT_GE(bounds.getMaxY(), 54);
+}
+
+// Back at the setup pose after any run of skin and attachment changes, each slot shows the
+// setup attachment its current skin gives it, however recently it was looked up: a new
+// skeleton's first skin is not looked up again, anything after it is.
+TEST(SkeletonInstance, SetupPoseAfterSkinAndAttachmentChanges) {
+    auto d = load(R"JSON({
+     "bones": [{"name": "root"}],
+     "slots": [{"name": "body", "bone": "root", "attachment": "body"},
+               {"name": "cape", "bone": "root", "attachment": "cape", "color": "ff000080"}],
+     "skins": {
+      "default": {"body": {"body": {"width": 4, "height": 4}}},
+      "red": {"body": {"body": {"name": "body_red", "width": 4, "height": 4}},
+              "cape": {"cape": {"name": "cape_red", "width": 4, "height": 4}}},
+      "green": {"body": {"body": {"name": "body_green", "width": 4, "height": 4}}}
+     }
+    })JSON");
+    ASSERT_TRUE(d);
+    auto shown = [](const Skeleton& sk, const char* slot) {
+        const Attachment* a = sk.findSlot(slot)->attachment();
+        return a ? a->name() : std::string("-");
+    };
+    struct Case {
+        const char* what;
+        void (*change)(Skeleton&);
+        const char* body;
+        const char* cape;
+    };
+    const Case cases[] = {
+        {"first skin", [](Skeleton& sk) { sk.setSkin("red"); }, "body_red", "cape_red"},
+        {"a second skin", [](Skeleton& sk) { sk.setSkin("green"), sk.setSkin("red"); }, "body_red", "cape_red"},
+        {"skin cleared", [](Skeleton& sk) { sk.setSkin("red"), sk.setSkin(""); }, "body", "-"},
+        {"attachment hidden", [](Skeleton& sk) { sk.setSkin("red"), sk.setAttachment("cape", ""); }, "body_red", "cape_red"},
+        {"texture put in", [](Skeleton& sk) { sk.setSkin("red"), sk.setSlotTexture("cape", "x.png", {2, 2}); },
+         "body_red", "cape_red"},
+    };
+    for (const Case& c : cases) {
+        Skeleton sk(d);
+        c.change(sk);
+        sk.findSlot("cape")->color = Color4F(0, 0, 1, 1);
+        std::reverse(sk.drawOrder().begin(), sk.drawOrder().end());
+        sk.setSlotsToSetupPose();
+        EXPECT_EQ(shown(sk, "body"), c.body) << c.what;
+        EXPECT_EQ(shown(sk, "cape"), c.cape) << c.what;
+        EXPECT_EQ(sk.findSlot("cape")->color, sk.findSlot("cape")->data().color) << c.what;
+        EXPECT_EQ(sk.drawOrder().front()->name(), "body") << c.what;
+    }
 }
 
 TEST(SkeletonInstance, InstancesOfOneDataAnimateIndependently) {
