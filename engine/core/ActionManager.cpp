@@ -17,6 +17,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         it->second.paused = paused;
         order_.push_back(target);
     }
+    target->usedActions_ = true;
     action->retain();
     it->second.actions.push_back(action);
     action->startWithTarget(target);

@@ -46,6 +46,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->registered_ = true;
     listener->removed_ = false;
     listener->node_ = node;
+    node->usedListeners_ = true;
     listener->fixedPriority_ = 0;
     listener->paused_ = !node->isRunning();
     listener->seq_ = seq_++;
@@ -140,6 +141,9 @@ size_t EventDispatcher::listenerCount() const {
 }
 
 void EventDispatcher::sweep() {
+    // The partition below takes a buffer from the heap: most calls have nothing to drop.
+    if (std::none_of(listeners_.begin(), listeners_.end(), [](const EventListener* l) { return l->removed_; }))
+        return;
     auto it = std::stable_partition(listeners_.begin(), listeners_.end(),
                                     [](const EventListener* l) { return !l->removed_; });
     std::vector<EventListener*> dead(it, listeners_.end());

@@ -18,7 +18,37 @@
 namespace eng {
 namespace {
 unsigned g_nextOrderOfArrival = 1;
-}
+
+// The children of a node taken at one moment and retained while a life-cycle call walks them
+// (the callbacks may add or remove children). Most nodes have a few children: those are held
+// without a heap allocation.
+class ChildSnapshot {
+public:
+    explicit ChildSnapshot(const std::vector<Node*>& kids) : size_(kids.size()) {
+        if (size_ > kInline) {
+            heap_.assign(kids.begin(), kids.end());
+            data_ = heap_.data();
+        } else {
+            std::copy(kids.begin(), kids.end(), inline_);
+        }
+        for (size_t i = 0; i < size_; ++i) data_[i]->retain();
+    }
+    ~ChildSnapshot() {
+        for (size_t i = 0; i < size_; ++i) data_[i]->release();
+    }
+    ChildSnapshot(const ChildSnapshot&) = delete;
+    ChildSnapshot& operator=(const ChildSnapshot&) = delete;
+    Node* const* begin() const { return data_; }
+    Node* const* end() const { return data_ + size_; }
+
+private:
+    static constexpr size_t kInline = 16;
+    size_t size_;
+    Node* inline_[kInline];
+    std::vector<Node*> heap_;
+    Node** data_ = inline_;
+};
+}  // namespace
 
 Node::Node() = default;
 
@@ -28,9 +58,9 @@ bool Node::init() { return true; }
 
 Node::~Node() {
     if (Director* d = Director::peekInstance()) {
-        d->getScheduler()->unscheduleAllForTarget(this);
-        d->getActionManager()->removeAllActionsFromTarget(this);
-        d->getEventDispatcher()->removeEventListenersForTarget(this);
+        if (usedScheduler_) d->getScheduler()->unscheduleAllForTarget(this);
+        if (usedActions_) d->getActionManager()->removeAllActionsFromTarget(this);
+        if (usedListeners_) d->getEventDispatcher()->removeEventListenersForTarget(this);
     }
     for (Node* child : children_) {
         child->parent_ = nullptr;
@@ -77,8 +107,10 @@ void Node::insertChild(Node* child, int z) {
     child->parent_ = this;
     child->localZOrder_ = z;
     child->orderOfArrival_ = g_nextOrderOfArrival++;
+    // A child whose z-order is not below the last one's keeps a sorted list sorted (its
+    // order of arrival is the highest yet): the usual case needs no sort before drawing.
+    if (!children_.empty() && z < children_.back()->localZOrder_) childrenDirty_ = true;
     children_.push_back(child);
-    childrenDirty_ = true;
     child->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
     child->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::white());
     if (running_) {
@@ -331,10 +363,14 @@ void Node::setOpacity(uint8_t opacity) {
     updateDisplayedOpacity(parentOpacity);
 }
 
+// A node's children always hold the displayed values it gave them last: when its own
+// displayed value does not change, its subtree has nothing to redo.
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
-    displayedOpacity_ = static_cast<uint8_t>(realOpacity_ * parentOpacity / 255);
-    uint8_t forChildren = cascadeOpacity_ ? displayedOpacity_ : 255;
-    for (Node* c : children_) c->updateDisplayedOpacity(forChildren);
+    const auto displayed = static_cast<uint8_t>(realOpacity_ * parentOpacity / 255);
+    if (displayed == displayedOpacity_) return;
+    displayedOpacity_ = displayed;
+    if (!cascadeOpacity_) return;
+    for (Node* c : children_) c->updateDisplayedOpacity(displayedOpacity_);
 }
 
 void Node::setColor(const Color3B& color) {
@@ -345,11 +381,14 @@ void Node::setColor(const Color3B& color) {
 }
 
 void Node::updateDisplayedColor(const Color3B& parentColor) {
-    displayedColor_.r = static_cast<uint8_t>(realColor_.r * parentColor.r / 255);
-    displayedColor_.g = static_cast<uint8_t>(realColor_.g * parentColor.g / 255);
-    displayedColor_.b = static_cast<uint8_t>(realColor_.b * parentColor.b / 255);
-    Color3B forChildren = cascadeColor_ ? displayedColor_ : Color3B::white();
-    for (Node* c : children_) c->updateDisplayedColor(forChildren);
+    const Color3B displayed{static_cast<uint8_t>(realColor_.r * parentColor.r / 255),
+                            static_cast<uint8_t>(realColor_.g * parentColor.g / 255),
+                            static_cast<uint8_t>(realColor_.b * parentColor.b / 255)};
+    if (displayed.r == displayedColor_.r && displayed.g == displayedColor_.g && displayed.b == displayedColor_.b)
+        return;
+    displayedColor_ = displayed;
+    if (!cascadeColor_) return;
+    for (Node* c : children_) c->updateDisplayedColor(displayedColor_);
 }
 
 void Node::setCascadeOpacityEnabled(bool on) {
@@ -369,21 +408,21 @@ void Node::setCascadeColorEnabled(bool on) {
 void Node::onEnter() {
     running_ = true;
     resume();
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
-    for (auto& c : kids)
+    ChildSnapshot kids(children_);
+    for (Node* c : kids)
         if (c->parent_ == this && !c->running_) c->onEnter();
     if (onEnterCallback_) onEnterCallback_();
 }
 
 void Node::onEnterTransitionDidFinish() {
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
-    for (auto& c : kids)
+    ChildSnapshot kids(children_);
+    for (Node* c : kids)
         if (c->parent_ == this) c->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
-    for (auto& c : kids)
+    ChildSnapshot kids(children_);
+    for (Node* c : kids)
         if (c->parent_ == this) c->onExitTransitionDidStart();
 }
 
@@ -391,17 +430,18 @@ void Node::onExit() {
     if (onExitCallback_) onExitCallback_();
     pause();
     running_ = false;
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
-    for (auto& c : kids)
+    ChildSnapshot kids(children_);
+    for (Node* c : kids)
         if (c->parent_ == this && c->running_) c->onExit();
 }
 
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
-    if (Director* d = Director::peekInstance()) d->getEventDispatcher()->removeEventListenersForTarget(this);
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
-    for (auto& c : kids) c->cleanup();
+    if (Director* d = Director::peekInstance(); d && usedListeners_)
+        d->getEventDispatcher()->removeEventListenersForTarget(this);
+    ChildSnapshot kids(children_);
+    for (Node* c : kids) c->cleanup();
 }
 
 // ---------------------------------------------------------------- scheduling
@@ -411,14 +451,16 @@ ActionManager* Node::getActionManager() const { return Director::getInstance()->
 EventDispatcher* Node::getEventDispatcher() const { return Director::getInstance()->getEventDispatcher(); }
 
 void Node::scheduleUpdate(int priority) {
-    getScheduler()->scheduleUpdate(this, priority, !running_, [this](float dt) { update(dt); });
+    usedScheduler_ = true;
+    getScheduler()->scheduleUpdate(this, priority, !running_ || paused_, [this](float dt) { update(dt); });
 }
 
 void Node::unscheduleUpdate() { getScheduler()->unscheduleUpdate(this); }
 
 void Node::schedule(std::function<void(float)> callback, const std::string& key, float interval,
                     unsigned times, float delay) {
-    getScheduler()->schedule(std::move(callback), this, key, interval, times, delay, !running_);
+    usedScheduler_ = true;
+    getScheduler()->schedule(std::move(callback), this, key, interval, times, delay, !running_ || paused_);
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
@@ -429,24 +471,32 @@ void Node::unschedule(const std::string& key) { getScheduler()->unschedule(key, 
 
 bool Node::isScheduled(const std::string& key) const { return getScheduler()->isScheduled(key, this); }
 
+// Like the scheduler's own record, the pause is dropped with everything scheduled.
 void Node::unscheduleAllCallbacks() {
-    if (Director* d = Director::peekInstance()) d->getScheduler()->unscheduleAllForTarget(this);
+    Director* d = Director::peekInstance();
+    if (!d) return;
+    paused_ = false;
+    if (usedScheduler_) d->getScheduler()->unscheduleAllForTarget(this);
 }
 
+// The scheduler is told of a pause only once the node has scheduled something; until then
+// paused_ carries it, and what the node schedules later starts paused.
 void Node::pause() {
     Director* d = Director::peekInstance();
     if (!d) return;
-    d->getScheduler()->pauseTarget(this);
-    d->getActionManager()->pauseTarget(this);
-    d->getEventDispatcher()->pauseEventListenersForTarget(this);
+    paused_ = true;
+    if (usedScheduler_) d->getScheduler()->pauseTarget(this);
+    if (usedActions_) d->getActionManager()->pauseTarget(this);
+    if (usedListeners_) d->getEventDispatcher()->pauseEventListenersForTarget(this);
 }
 
 void Node::resume() {
     Director* d = Director::peekInstance();
     if (!d) return;
-    d->getScheduler()->resumeTarget(this);
-    d->getActionManager()->resumeTarget(this);
-    d->getEventDispatcher()->resumeEventListenersForTarget(this);
+    paused_ = false;
+    if (usedScheduler_) d->getScheduler()->resumeTarget(this);
+    if (usedActions_) d->getActionManager()->resumeTarget(this);
+    if (usedListeners_) d->getEventDispatcher()->resumeEventListenersForTarget(this);
 }
 
 // ---------------------------------------------------------------- actions
@@ -458,6 +508,7 @@ Action* Node::runAction(Action* action) {
 }
 
 void Node::stopAllActions() {
+    if (!usedActions_) return;
     if (Director* d = Director::peekInstance()) d->getActionManager()->removeAllActionsFromTarget(this);
 }
 

@@ -206,6 +206,9 @@ public:
     EventDispatcher* getEventDispatcher() const;
 
 protected:
+    friend class ActionManager;
+    friend class EventDispatcher;
+
     // Hook for subclasses when the transform-relevant state changes.
     virtual void onTransformChanged() {}
     void insertChild(Node* child, int z);
@@ -214,6 +217,10 @@ protected:
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
     bool childrenDirty_ = false;
+    // Which of the director's services may hold something of this node (set when the node
+    // hands them something, never cleared while it could still be there): pause, resume,
+    // cleanup and the destructor skip the services a node never used, which is most nodes.
+    bool usedScheduler_ = false, usedActions_ = false, usedListeners_ = false;
     int tag_ = kInvalidTag;
     std::string name_;
     void* userData_ = nullptr;
@@ -235,6 +242,8 @@ protected:
     bool cascadeOpacity_ = true, cascadeColor_ = true;
 
     bool running_ = false;
+    // Set by pause(), cleared by resume(): what is scheduled on a paused node starts paused.
+    bool paused_ = false;
     std::function<void()> onEnterCallback_, onExitCallback_;
 };
 

@@ -50,6 +50,11 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
     setContentSize({width, height});
     realColor_ = displayedColor_ = Color3B{color.r, color.g, color.b};
     realOpacity_ = displayedOpacity_ = color.a;
+    // Children always hold the values their parent gave them last.
+    for (Node* c : children_) {
+        c->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::white());
+        c->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
+    }
     return true;
 }
 

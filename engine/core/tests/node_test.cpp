@@ -1,6 +1,7 @@
 // Nodes: transforms, the tree and its draw order, life-cycle calls and reference counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,172 @@ TEST(NodeTree, DrawOrderIsZThenArrivalAndLookupsFindFirstMatch) {
     EXPECT_EQ(root->getChildByPath("n2/deep"), grand);
     EXPECT_EQ(root->getChildByPath("n2/missing"), nullptr);
     root->release();
+}
+
+// However the children arrive (ascending z, equal z, a lower z after a sort, a z changed in
+// place), the drawing order is z first, then order of arrival.
+TEST(NodeTree, DrawOrderHoldsForEveryWayOfArriving) {
+    HeadlessDriver driver;
+    struct Case {
+        std::vector<int> zs;
+        bool sortAfterEach;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0}, false}, {{-2, 0, 0, 3, 3}, true}, {{1, 1, 0, 2, -1, 1}, false},
+        {{1, 1, 0, 2, -1, 1}, true}, {{5, 4, 3, 3, 4}, true},
+    };
+    for (const Case& c : cases) {
+        RefPtr<Node> root = Node::create();
+        std::vector<std::pair<int, std::string>> expected;
+        for (size_t i = 0; i < c.zs.size(); ++i) {
+            Node* n = Node::create();
+            n->setName("n" + std::to_string(i));
+            root->addChild(n, c.zs[i]);
+            expected.emplace_back(c.zs[i], n->getName());
+            if (c.sortAfterEach) root->sortAllChildren();
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        root->sortAllChildren();
+        std::vector<std::string> got, want;
+        for (Node* n : root->getChildren()) got.push_back(n->getName());
+        for (const auto& e : expected) want.push_back(e.second);
+        EXPECT_EQ(got, want) << c.zs.size() << " children, sorted after each: " << c.sortAfterEach;
+
+        // A z-order changed in place keeps the child's arrival; a reorder is a new arrival.
+        auto drawOrder = [](const Node* x, const Node* y) {
+            if (x->getLocalZOrder() != y->getLocalZOrder()) return x->getLocalZOrder() < y->getLocalZOrder();
+            return x->getOrderOfArrival() < y->getOrderOfArrival();
+        };
+        Node* first = root->getChildren().front();
+        const int top = root->getChildren().back()->getLocalZOrder();
+        first->setLocalZOrder(top);
+        root->sortAllChildren();
+        EXPECT_TRUE(std::is_sorted(root->getChildren().begin(), root->getChildren().end(), drawOrder));
+        root->reorderChild(first, top);
+        root->addChild(Node::create(), top);  // appended after the reorder: drawn after it
+        root->sortAllChildren();
+        const auto& kids = root->getChildren();
+        ASSERT_GE(kids.size(), 2u);
+        EXPECT_EQ(kids[kids.size() - 2], first);
+        EXPECT_TRUE(std::is_sorted(kids.begin(), kids.end(), drawOrder));
+    }
+}
+
+// A subtree built leaf first and then hung under a tinted, faded parent shows the parent's
+// tint and fade at every depth; moving it, changing an ancestor or turning the cascade off on
+// the way keeps every depth right, also where a level's own value happens not to change.
+TEST(NodeTree, CascadeReachesEveryDepthOfATreeBuiltLeafFirst) {
+    HeadlessDriver driver;
+    RefPtr<Node> faded = Node::create(), plain = Node::create();
+    faded->setOpacity(128);
+    faded->setColor({128, 255, 0});
+    Node* top = Node::create();
+    Node* mid = Node::create();
+    Node* leaf = Node::create();
+    mid->addChild(leaf);
+    top->addChild(mid);
+    faded->addChild(top);
+    EXPECT_EQ(leaf->getDisplayedOpacity(), 128);
+    EXPECT_EQ(leaf->getDisplayedColor(), (Color3B{128, 255, 0}));
+
+    top->removeFromParentAndCleanup(false);
+    plain->addChild(top);
+    EXPECT_EQ(leaf->getDisplayedOpacity(), 255);
+    EXPECT_EQ(leaf->getDisplayedColor(), Color3B::white());
+
+    // A fully transparent middle level stays at 0 whatever its parent does; its children follow
+    // the middle level, not the top.
+    mid->setOpacity(0);
+    plain->setOpacity(100);
+    EXPECT_EQ(mid->getDisplayedOpacity(), 0);
+    EXPECT_EQ(leaf->getDisplayedOpacity(), 0);
+    mid->setOpacity(255);
+    EXPECT_EQ(leaf->getDisplayedOpacity(), 100);
+
+    mid->setCascadeOpacityEnabled(false);
+    EXPECT_EQ(leaf->getDisplayedOpacity(), 255);
+    plain->setOpacity(50);
+    EXPECT_EQ(mid->getDisplayedOpacity(), 50);
+    EXPECT_EQ(leaf->getDisplayedOpacity(), 255);
+    mid->setCascadeOpacityEnabled(true);
+    EXPECT_EQ(leaf->getDisplayedOpacity(), 50);
+    top->setCascadeColorEnabled(false);
+    plain->setColor({0, 0, 0});
+    EXPECT_EQ(top->getDisplayedColor(), (Color3B{0, 0, 0}));
+    EXPECT_EQ(leaf->getDisplayedColor(), Color3B::white());
+}
+
+// What a paused node schedules stays paused until it resumes, however much was scheduled
+// before the pause; dropping everything scheduled drops the pause too.
+TEST(NodeLife, WhatAPausedNodeSchedulesWaitsForItsResume) {
+    HeadlessDriver driver;
+    Scene* scene = Scene::create();
+    Probe* fresh = Probe::create();
+    Probe* busy = Probe::create();
+    Probe* dropped = Probe::create();
+    for (Probe* p : {fresh, busy, dropped}) scene->addChild(p);
+    driver.runScene(scene);
+    int ticks = 0;
+    busy->schedule([&](float) { ++ticks; }, "tick");
+    for (Probe* p : {fresh, busy, dropped}) p->pause();
+    dropped->cleanup();
+    for (Probe* p : {fresh, busy, dropped}) p->scheduleUpdate();
+    driver.step(2);
+    EXPECT_EQ(fresh->updates, 0);
+    EXPECT_EQ(busy->updates, 0);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(dropped->updates, 2);
+    for (Probe* p : {fresh, busy}) p->resume();
+    driver.step(1);
+    EXPECT_EQ(fresh->updates, 1);
+    EXPECT_EQ(busy->updates, 1);
+    EXPECT_EQ(ticks, 1);
+
+    // A node leaving the scene pauses; entering again resumes.
+    fresh->removeFromParentAndCleanup(false);
+    fresh->retain();
+    driver.step(1);
+    EXPECT_EQ(fresh->updates, 1);
+    scene->addChild(fresh);
+    fresh->release();
+    driver.step(1);
+    EXPECT_EQ(fresh->updates, 2);
+}
+
+// A child's enter may remove or add siblings: the removed one is not entered, the added one
+// is entered once, with few children and with many.
+TEST(NodeLife, EnterSurvivesSiblingsChangingUnderIt) {
+    for (size_t count : {size_t(3), size_t(40)}) {
+        std::vector<std::string> log;
+        HeadlessDriver driver;
+        Scene* scene = Scene::create();
+        Node* holder = Node::create();
+        scene->addChild(holder);
+        std::vector<Probe*> kids;
+        for (size_t i = 0; i < count; ++i) {
+            Probe* p = Probe::create();
+            p->setName("k" + std::to_string(i));
+            p->log = &log;
+            holder->addChild(p);
+            kids.push_back(p);
+        }
+        Probe* late = Probe::create();
+        late->setName("late");
+        late->log = &log;
+        kids.front()->setOnEnterCallback([&] {
+            kids.back()->removeFromParent();
+            holder->addChild(late);
+        });
+        driver.runScene(scene);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "late.enter"), 1) << count;
+        EXPECT_EQ(std::count(log.begin(), log.end(), kids.back()->getName() + ".enter"), 0) << count;
+        // Every other child entered once.
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const std::string& e) { return e.ends_with(".enter"); }),
+                  long(count))
+            << count;
+    }
 }
 
 TEST(NodeTree, OpacityAndColourCascade) {
