@@ -44,7 +44,8 @@ public:
     virtual void setupInteractionButton(eng::Node* hudRoot) { (void)hudRoot; }
     // A new virtual pad (autoreleased), or null (build step 5).
     virtual eng::Node* createVirtualPad() { return nullptr; }
-    // A new hold-to-open layer (autoreleased), or null (build step 8).
+    // The node that holds the hold-to-open layer (autoreleased), or null (build step 8). The
+    // layer keeps itself hidden until a locked interaction shows it.
     virtual eng::Node* createHoldLayer() { return nullptr; }
     // The hold layer's per-frame tick.
     virtual void holdBtnFrameTickUpdate(float dt, int heldKeys) { (void)dt; (void)heldKeys; }

@@ -157,10 +157,7 @@ bool StagePlayHUDLayer::initHud(HudBattleWorld* world, HudPadHooks* pad, int pla
     // 7. slots for the pad option
     changeHeroLeaderSkillSlotPos();
     // 8. the hold-to-open layer
-    if (padHooks_ && (holdLayer_ = padHooks_->createHoldLayer())) {
-        holdLayer_->setVisible(false);
-        addChild(holdLayer_, 1);
-    }
+    if (padHooks_ && (holdLayer_ = padHooks_->createHoldLayer())) addChild(holdLayer_, 1);
     // 9. the loot panel
     if (eng::Node* loot = widget(p, "loot_info_panel")) {
         nodeMoveToTopPos(loot, false);

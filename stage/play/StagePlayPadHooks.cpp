@@ -16,23 +16,35 @@ eng::Node* StagePlayPadHooks::createVirtualPad() {
 }
 
 eng::Node* StagePlayPadHooks::createHoldLayer() {
+    eng::Node* place = eng::Node::create();
+    holdPlace_ = place;
+    hold_ = nullptr;
+    return place;
+}
+
+void StagePlayPadHooks::holdBtnFrameTickUpdate(float dt, int) {
+    // A layer never built has nothing under way.
+    if (StagePlayHoldButtonLayer* layer = builtHoldLayer()) layer->holdBtnFrameTickUpdate(dt);
+}
+
+StagePlayHoldButtonLayer* StagePlayPadHooks::holdLayer() {
+    if (StagePlayHoldButtonLayer* layer = builtHoldLayer()) return layer;
+    eng::Node* place = holdPlace_.get();
+    if (!place) return nullptr;
     StagePlayHoldButtonLayer* layer = StagePlayHoldButtonLayer::create(&host_);
+    if (layer) place->addChild(layer);
     hold_ = layer;
     return layer;
 }
 
-void StagePlayPadHooks::holdBtnFrameTickUpdate(float dt, int) {
-    if (StagePlayHoldButtonLayer* layer = holdLayer()) layer->holdBtnFrameTickUpdate(dt);
-}
-
-StagePlayHoldButtonLayer* StagePlayPadHooks::holdLayer() const {
-    return dynamic_cast<StagePlayHoldButtonLayer*>(hold_.get());
+StagePlayHoldButtonLayer* StagePlayPadHooks::builtHoldLayer() const {
+    return static_cast<StagePlayHoldButtonLayer*>(hold_.get());
 }
 
 virtualPadLayer* StagePlayPadHooks::pad() const { return dynamic_cast<virtualPadLayer*>(pad_.get()); }
 
 bool StagePlayPadHooks::holdLayerShown() const {
-    const StagePlayHoldButtonLayer* layer = holdLayer();
+    const StagePlayHoldButtonLayer* layer = builtHoldLayer();
     return layer && layer->isVisible();
 }
 

@@ -1,7 +1,9 @@
 // The battle HUD's interaction parts, built at the HUD's build steps: the interaction button
-// on the HUD's layout (step 4), the virtual pad (step 5) and the hold-to-open layer (step 8),
-// and the hold layer's tick. The battle scene owns one, gives it to the HUD as its pad hooks,
-// and forwards the battle world's interaction offers (setNpcCharClickMenuBtnShow) here.
+// on the HUD's layout (step 4), the virtual pad (step 5) and the place of the hold-to-open
+// layer (step 8), and the hold layer's tick. The hold layer itself is built into its place
+// the first time it is asked for: most plays never show it. The battle scene owns one, gives
+// it to the HUD as its pad hooks, and forwards the battle world's interaction offers
+// (setNpcCharClickMenuBtnShow) here.
 #pragma once
 
 #include <string>
@@ -44,7 +46,10 @@ public:
     bool checNeedKeyEventRun(const std::string& eventName) { return interaction_.checNeedKeyEventRun(eventName); }
 
     StagePlayInteraction& interaction() { return interaction_; }
-    StagePlayHoldButtonLayer* holdLayer() const;
+    // The hold layer, built on the first call (null without the HUD's place for it).
+    StagePlayHoldButtonLayer* holdLayer();
+    // The hold layer when it has been built, else null.
+    StagePlayHoldButtonLayer* builtHoldLayer() const;
     virtualPadLayer* pad() const;
 
     // ---- InteractionHost
@@ -55,5 +60,5 @@ public:
 private:
     PlayPadHost& host_;
     StagePlayInteraction interaction_;
-    eng::WeakRef<eng::Node> hold_, pad_;
+    eng::WeakRef<eng::Node> holdPlace_, hold_, pad_;
 };

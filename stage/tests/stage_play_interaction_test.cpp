@@ -213,6 +213,27 @@ TEST_F(StagePlayInteractionTest, TheHudPadDrivesTheScenesWorldSideAndClosesByIts
     EXPECT_EQ(queued(), 0u);
 }
 
+// The hold layer is built the first time it is asked for, into the place the HUD keeps for it
+// above its layout, and only once; a HUD tick before that has nothing to do.
+TEST_F(StagePlayInteractionTest, TheHoldLayerIsBuiltWhenFirstAskedForInItsPlaceInTheHud) {
+    EXPECT_EQ(pads->builtHoldLayer(), nullptr);
+    EXPECT_FALSE(pads->holdLayerShown());
+    play->hudLayer->hudframeTickUpdate(1.f / 60.f, 0);
+    EXPECT_EQ(pads->builtHoldLayer(), nullptr);
+
+    addEvent("gate", TRIGGER_NPC_CLICK, "", 0);
+    pads->showHoldBtnAni("gate", StagePlayInteraction::kLockedNpc);
+    StagePlayHoldButtonLayer* hold = pads->builtHoldLayer();
+    ASSERT_NE(hold, nullptr);
+    EXPECT_TRUE(pads->holdLayerShown());
+    EXPECT_EQ(pads->holdLayer(), hold);
+    ASSERT_NE(hold->getParent(), nullptr);
+    EXPECT_EQ(hold->getParent()->getParent(), play->hudLayer);
+    EXPECT_EQ(hold->getParent()->getLocalZOrder(), 1);
+    EXPECT_TRUE(hold->getParent()->isVisible());
+    EXPECT_TRUE(hold->isRunning());
+}
+
 TEST_F(StagePlayInteractionTest, TheSampleContentAnswersEveryLookupOfThesePopups) {
     eng::resetMissingLookupCount();
     addPlayingRewardItem(rewards, "it_potion_hp", 2, "potion_hp.png");
