@@ -938,24 +938,38 @@ void StagePlayHUDLayer::hudframeTickUpdate(float dt, int heldKeys) {
 
 // ---------------------------------------------------------------- dash gauge and banner
 
+const StagePlayHUDLayer::DashGauge* StagePlayHUDLayer::dashGauge() {
+    if (!dash_.gauge) {
+        eng::Node* gauge = widget(hideBg_, "gauge_dash_back");
+        if (!gauge) return nullptr;
+        for (size_t i = 0; i < DashGauge::kPips; ++i) {
+            const std::string n = std::to_string(i);
+            dash_.bg[i] = eng::ui::seekByName(gauge, "bg_" + n);
+            dash_.pip[i] = eng::ui::seekByName(gauge, "p_" + n);
+        }
+        dash_.gauge = gauge;
+    }
+    return &dash_;
+}
+
 void StagePlayHUDLayer::setDashGauge() {
     B2DBodyNode* l = unitOfBox(0);
     _COMBAT_SKILL_INFO* dash = l ? l->getDashSkillInfo() : nullptr;
     if (!dash || dash->dashMaxCharges <= 0) return;
-    eng::Node* gauge = widget(hideBg_, "gauge_dash_back");
-    if (!gauge) return;
+    const DashGauge* d = dashGauge();
+    if (!d) return;
+    eng::Node* gauge = d->gauge;
     gauge->setVisible(medalOwned());
-    const int maxCharges = std::min(dash->dashMaxCharges, 11);
+    const int maxCharges = std::min(dash->dashMaxCharges, int(DashGauge::kPips));
     float lastRight = 0.f;
-    for (int i = 0; i <= 10; ++i) {
-        eng::Node* bg = eng::ui::seekByName(gauge, eng::formatText("bg_%d", i));
-        if (bg) {
+    for (int i = 0; i < int(DashGauge::kPips); ++i) {
+        if (eng::Node* bg = d->bg[size_t(i)]) {
             bg->setVisible(i < maxCharges);
             if (i < maxCharges) lastRight = bg->getBoundingBox().getMaxX();
         } else {
-            eng::reportMissingLookup(eng::LookupKind::Widget, eng::formatText("bg_%d", i), kLayout);
+            eng::reportMissingLookup(eng::LookupKind::Widget, "bg_" + std::to_string(i), kLayout);
         }
-        show(eng::ui::seekByName(gauge, eng::formatText("p_%d", i)), false);
+        show(d->pip[size_t(i)], false);
     }
     gauge->setPositionX(gauge->getPositionX() + gauge->getContentSize().width - (lastRight + 10.f));
     show(slots_[4].status, true);
@@ -963,11 +977,11 @@ void StagePlayHUDLayer::setDashGauge() {
 
 void StagePlayHUDLayer::checkLeaderDashGaugeAni(B2DBodyNode* l) {
     _COMBAT_SKILL_INFO* dash = l ? l->getDashSkillInfo() : nullptr;
-    eng::Node* gauge = widget(hideBg_, "gauge_dash_back");
-    if (!dash || !gauge) return;
-    const int maxCharges = std::min(dash->dashMaxCharges, 11);
+    const DashGauge* d = dashGauge();
+    if (!dash || !d) return;
+    const int maxCharges = std::min(dash->dashMaxCharges, int(DashGauge::kPips));
     for (int i = 0; i < maxCharges; ++i) {
-        eng::Node* pip = eng::ui::seekByName(gauge, eng::formatText("p_%d", i));
+        eng::Node* pip = d->pip[size_t(i)];
         if (!pip) continue;
         pip->stopAllActions();
         if (i < dash->dashCharges) {

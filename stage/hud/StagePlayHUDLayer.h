@@ -202,6 +202,14 @@ private:
     bool medalOwned() const;
     void updateLeaderSlot(int slot, B2DBodyNode* hero, const HUD_SKILL_ENTRY& entry);
     void setBarPercent(eng::Node* bar, float percent);
+    // The dash gauge "gauge_dash_back" with its pips' backgrounds "bg_N" and pips "p_N" (null
+    // where missing), looked up once; null while the gauge itself is missing (reported).
+    struct DashGauge {
+        static constexpr size_t kPips = 11;
+        eng::Node* gauge = nullptr;
+        std::array<eng::Node*, kPips> bg{}, pip{};
+    };
+    const DashGauge* dashGauge();
 
     HudBattleWorld* world_ = nullptr;
     HudPadHooks* padHooks_ = nullptr;
@@ -232,4 +240,5 @@ private:
     std::vector<std::string> weeklyTargets_;
     eng::Node* boxGoldAnchor_ = nullptr;
     eng::Node* firstGoldAnchor_ = nullptr;
+    DashGauge dash_;
 };

@@ -122,6 +122,36 @@ TEST_F(StagePlayHudTest, FillsPartyBoxesFromTheSampleLayoutAndSkillTable) {
     EXPECT_EQ(hud->getBoxPartyHero(3), nullptr);
 }
 
+// The dash gauge shows one background per charge the leader can hold and starts with every
+// pip hidden; the pips then show the charges held, and the one recharging blinks.
+TEST_F(StagePlayHudTest, TheDashGaugeFollowsTheLeadersCharges) {
+    _COMBAT_SKILL_INFO* dash = leader->getDashSkillInfo();
+    ASSERT_NE(dash, nullptr);
+    eng::Node* gauge = eng::ui::seekByName(hud, "gauge_dash_back");
+    ASSERT_NE(gauge, nullptr);
+    auto node = [&](const char* prefix, int i) { return eng::ui::seekByName(gauge, prefix + std::to_string(i)); };
+    struct Case {
+        int max, charges, recharging;
+    } cases[] = {{3, 1, 1}, {3, 3, 0}, {11, 0, 1}, {2, 0, 0}};
+    for (const Case& c : cases) {
+        dash->dashMaxCharges = c.max;
+        hud->setDashGauge();
+        for (int i = 0; i < 11; ++i) {
+            ASSERT_NE(node("bg_", i), nullptr) << i;
+            EXPECT_EQ(node("bg_", i)->isVisible(), i < c.max) << c.max << " bg " << i;
+            EXPECT_FALSE(node("p_", i)->isVisible()) << c.max << " p " << i;
+        }
+        dash->dashCharges = c.charges;
+        dash->dashRecharging = c.recharging;
+        hud->checkLeaderDashGaugeAni(leader);
+        for (int i = 0; i < c.max; ++i) {
+            const bool blinking = c.recharging && i == c.charges;
+            EXPECT_EQ(node("p_", i)->isVisible(), i < c.charges || blinking) << c.max << " p " << i;
+            EXPECT_EQ(node("p_", i)->getNumberOfRunningActions(), blinking ? 1u : 0u) << c.max << " p " << i;
+        }
+    }
+}
+
 TEST_F(StagePlayHudTest, SampleLayoutsHoldEveryWidgetTheHudAsksFor) {
     std::vector<std::string> missing;
     auto previous = eng::setMissingLookupSink([&](const eng::MissingLookup& m) { missing.push_back(m.name + " in " + m.where); });
