@@ -247,13 +247,14 @@ TEST(NodeLife, EnterSurvivesSiblingsChangingUnderIt) {
         Probe* late = Probe::create();
         late->setName("late");
         late->log = &log;
+        const std::string removed = kids.back()->getName();  // freed once the frame ends
         kids.front()->setOnEnterCallback([&] {
             kids.back()->removeFromParent();
             holder->addChild(late);
         });
         driver.runScene(scene);
         EXPECT_EQ(std::count(log.begin(), log.end(), "late.enter"), 1) << count;
-        EXPECT_EQ(std::count(log.begin(), log.end(), kids.back()->getName() + ".enter"), 0) << count;
+        EXPECT_EQ(std::count(log.begin(), log.end(), removed + ".enter"), 0) << count;
         // Every other child entered once.
         EXPECT_EQ(std::count_if(log.begin(), log.end(),
                                 [](const std::string& e) { return e.ends_with(".enter"); }),
