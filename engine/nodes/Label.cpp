@@ -252,7 +252,7 @@ void Label::markDirty() {
 
 float Label::getLineHeight() const {
     if (kind_ == FontKind::BMFont && bmfont_) return float(bmfont_->lineHeight);
-    if (TTF_Font* font = ttf(font_)) return float(TTF_FontLineSkip(font));
+    if (font_) return float(font_->lineSkip);
     return std::ceil(fontSize_ * 1.2f);
 }
 

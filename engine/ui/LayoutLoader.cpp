@@ -217,10 +217,7 @@ Node* makeButton(Builder& b, const json::Value& v) {
     Button* btn = Button::create();
     btn->loadTextures(b.image(v, "normal"), b.image(v, "pressed"), b.image(v, "disabled"));
     if (json::has(v, "title") || json::has(v, "font") || json::has(v, "fontSize")) {
-        Text* t = btn->getTitleRenderer();
-        t->setFontName(getString(v, "font"));
-        t->setFontSize(json::getFloat(v, "fontSize", 20));
-        btn->setTitleText(getString(v, "title"));
+        btn->setTitle(getString(v, "title"), getString(v, "font"), json::getFloat(v, "fontSize", 20));
         btn->setTitleColor(json::getColor3(v, "titleColor", Color3B::white()));
     }
     if (json::has(v, "zoomOnPress")) {
