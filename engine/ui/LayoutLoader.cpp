@@ -38,8 +38,15 @@ ParsedFileCache<Document>& layoutDocs() {
     return cache;
 }
 
-bool parseDoc(Document& doc, const std::string& text, const std::string& file) {
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+// A kept layout document and the text it was parsed from in place: its strings point into
+// the text, so parsing copies none of them.
+struct HeldDocument {
+    std::string text;
+    Document doc;
+};
+
+// Logs why a parsed document is no layout; false then.
+bool checkDoc(const Document& doc, const std::string& file) {
     if (doc.HasParseError()) {
         ENG_ERROR("LayoutLoader: '%s': malformed JSON at offset %zu: %s", file.c_str(),
                   static_cast<size_t>(doc.GetErrorOffset()), rapidjson::GetParseError_En(doc.GetParseError()));
@@ -50,6 +57,11 @@ bool parseDoc(Document& doc, const std::string& text, const std::string& file) {
         return false;
     }
     return true;
+}
+
+bool parseDoc(Document& doc, const std::string& text, const std::string& file) {
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    return checkDoc(doc, file);
 }
 
 // The parsed document of a layout file, or null (logged); *missing tells a file that cannot
@@ -63,9 +75,11 @@ std::shared_ptr<const Document> loadDoc(const std::string& file, bool* missing =
             return nullptr;
         }
         read.push_back(file);
-        auto doc = std::make_shared<Document>();
-        if (!parseDoc(*doc, text, file)) return nullptr;
-        return doc;
+        auto held = std::make_shared<HeldDocument>();
+        held->text = std::move(text);
+        held->doc.ParseInsitu<rapidjson::kParseIterativeFlag>(held->text.data());
+        if (!checkDoc(held->doc, file)) return nullptr;
+        return std::shared_ptr<const Document>(held, &held->doc);
     });
 }
 
