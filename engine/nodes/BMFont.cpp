@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "engine/base/Log.h"
 #include "engine/base/MissingLookup.h"
@@ -15,49 +16,66 @@ namespace {
 constexpr size_t kMaxGlyphs = 1u << 17;
 constexpr size_t kMaxKerning = 1u << 18;
 
-// key=value pairs of one line; values may be quoted.
-std::map<std::string, std::string> pairsOf(const std::string& line, std::string* tag) {
-    std::map<std::string, std::string> kv;
-    size_t i = 0, n = line.size();
-    auto skipWs = [&] { while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i; };
-    skipWs();
-    size_t t0 = i;
-    while (i < n && line[i] != ' ' && line[i] != '\t') ++i;
-    *tag = line.substr(t0, i - t0);
-    while (i < n) {
-        skipWs();
-        size_t k0 = i;
-        while (i < n && line[i] != '=' && line[i] != ' ' && line[i] != '\t') ++i;
-        std::string key = line.substr(k0, i - k0);
-        if (i >= n || line[i] != '=') continue;
-        ++i;
-        std::string value;
-        if (i < n && line[i] == '"') {
-            ++i;
-            size_t v0 = i;
-            while (i < n && line[i] != '"') ++i;
-            value = line.substr(v0, i - v0);
-            if (i < n) ++i;
-        } else {
-            size_t v0 = i;
-            while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-            value = line.substr(v0, i - v0);
-        }
-        if (!key.empty()) kv[key] = value;
-    }
-    return kv;
-}
+// The key=value pairs of one line, read in place; values may be quoted. Later pairs of the
+// same key win, as the writer's last word.
+struct LineFields {
+    std::string_view tag;
+    std::vector<std::pair<std::string_view, std::string_view>> pairs;
 
-int num(const std::map<std::string, std::string>& kv, const char* key, int def = 0) {
-    auto it = kv.find(key);
-    if (it == kv.end()) return def;
-    char* end = nullptr;
-    long v = std::strtol(it->second.c_str(), &end, 10);
-    if (end == it->second.c_str()) return def;
-    if (v > 1000000) v = 1000000;
-    if (v < -1000000) v = -1000000;
-    return int(v);
-}
+    void read(std::string_view line) {
+        pairs.clear();
+        size_t i = 0;
+        const size_t n = line.size();
+        auto skipWs = [&] { while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i; };
+        skipWs();
+        const size_t t0 = i;
+        while (i < n && line[i] != ' ' && line[i] != '\t') ++i;
+        tag = line.substr(t0, i - t0);
+        while (i < n) {
+            skipWs();
+            const size_t k0 = i;
+            while (i < n && line[i] != '=' && line[i] != ' ' && line[i] != '\t') ++i;
+            const std::string_view key = line.substr(k0, i - k0);
+            if (i >= n || line[i] != '=') continue;
+            ++i;
+            std::string_view value;
+            if (i < n && line[i] == '"') {
+                const size_t v0 = ++i;
+                while (i < n && line[i] != '"') ++i;
+                value = line.substr(v0, i - v0);
+                if (i < n) ++i;
+            } else {
+                const size_t v0 = i;
+                while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+                value = line.substr(v0, i - v0);
+            }
+            if (!key.empty()) pairs.emplace_back(key, value);
+        }
+    }
+    const std::string_view* find(std::string_view key) const {
+        for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
+            if (it->first == key) return &it->second;
+        return nullptr;
+    }
+    // A decimal number (leading blanks and a sign allowed), held to +-1000000; `def` when
+    // the key is absent or its value has no digits.
+    int num(std::string_view key, int def = 0) const {
+        const std::string_view* v = find(key);
+        if (!v) return def;
+        size_t i = 0;
+        const size_t n = v->size();
+        while (i < n && ((*v)[i] == ' ' || ((*v)[i] >= '\t' && (*v)[i] <= '\r'))) ++i;
+        bool negative = false;
+        if (i < n && ((*v)[i] == '+' || (*v)[i] == '-')) negative = (*v)[i++] == '-';
+        if (i >= n || (*v)[i] < '0' || (*v)[i] > '9') return def;
+        constexpr long kLimit = 1000000;
+        long value = 0;
+        for (; i < n && (*v)[i] >= '0' && (*v)[i] <= '9'; ++i)
+            if (value <= kLimit) value = value * 10 + ((*v)[i] - '0');
+        value = std::min(value, kLimit);
+        return int(negative ? -value : value);
+    }
+};
 
 std::map<std::string, std::shared_ptr<const BMFontConfig>>& cache() {
     static auto* c = new std::map<std::string, std::shared_ptr<const BMFontConfig>>();
@@ -75,46 +93,51 @@ std::string BMFontConfig::pagePath(int id) const {
 bool parseBMFont(const std::string& text, BMFontConfig* out, const std::string& what) {
     *out = BMFontConfig();
     bool haveCommon = false;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::string tag;
-        auto kv = pairsOf(line, &tag);
-        if (tag == "info") {
-            out->face = kv.count("face") ? kv["face"] : "";
-            out->size = std::abs(num(kv, "size"));
-        } else if (tag == "common") {
-            out->lineHeight = std::max(0, num(kv, "lineHeight"));
-            out->base = num(kv, "base");
-            out->scaleW = num(kv, "scaleW");
-            out->scaleH = num(kv, "scaleH");
-            haveCommon = true;
-        } else if (tag == "page") {
-            int id = num(kv, "id", -1);
-            if (id < 0 || id > 255 || !kv.count("file")) continue;
-            if (!isPlainRelativePath(kv["file"])) {
-                ENG_WARN("BMFont: %s: page file '%s' is not a plain relative name; skipped", what.c_str(),
-                         kv["file"].c_str());
-                continue;
-            }
-            out->pages[id] = kv["file"];
-        } else if (tag == "char") {
-            int id = num(kv, "id", -1);
+    LineFields f;
+    const std::string_view all(text);
+    for (size_t lineStart = 0; lineStart < all.size();) {
+        size_t lineEnd = all.find('\n', lineStart);
+        if (lineEnd == std::string_view::npos) lineEnd = all.size();
+        f.read(all.substr(lineStart, lineEnd - lineStart));
+        lineStart = lineEnd + 1;
+        if (f.tag == "char") {
+            int id = f.num("id", -1);
             if (id < 0 || id > 0x10FFFF || out->glyphs.size() >= kMaxGlyphs) continue;
             BMGlyph g;
-            g.x = std::max(0, num(kv, "x"));
-            g.y = std::max(0, num(kv, "y"));
-            g.width = std::max(0, num(kv, "width"));
-            g.height = std::max(0, num(kv, "height"));
-            g.xoffset = num(kv, "xoffset");
-            g.yoffset = num(kv, "yoffset");
-            g.xadvance = num(kv, "xadvance");
-            g.page = num(kv, "page");
+            g.x = std::max(0, f.num("x"));
+            g.y = std::max(0, f.num("y"));
+            g.width = std::max(0, f.num("width"));
+            g.height = std::max(0, f.num("height"));
+            g.xoffset = f.num("xoffset");
+            g.yoffset = f.num("yoffset");
+            g.xadvance = f.num("xadvance");
+            g.page = f.num("page");
             out->glyphs[uint32_t(id)] = g;
-        } else if (tag == "kerning") {
-            int a = num(kv, "first", -1), b = num(kv, "second", -1);
+        } else if (f.tag == "kerning") {
+            int a = f.num("first", -1), b = f.num("second", -1);
             if (a < 0 || b < 0 || out->kerning.size() >= kMaxKerning) continue;
-            out->kerning[(uint64_t(uint32_t(a)) << 32) | uint32_t(b)] = num(kv, "amount");
+            out->kerning[(uint64_t(uint32_t(a)) << 32) | uint32_t(b)] = f.num("amount");
+        } else if (f.tag == "info") {
+            const std::string_view* face = f.find("face");
+            out->face = face ? std::string(*face) : std::string();
+            out->size = std::abs(f.num("size"));
+        } else if (f.tag == "common") {
+            out->lineHeight = std::max(0, f.num("lineHeight"));
+            out->base = f.num("base");
+            out->scaleW = f.num("scaleW");
+            out->scaleH = f.num("scaleH");
+            haveCommon = true;
+        } else if (f.tag == "page") {
+            int id = f.num("id", -1);
+            const std::string_view* file = f.find("file");
+            if (id < 0 || id > 255 || !file) continue;
+            std::string name(*file);
+            if (!isPlainRelativePath(name)) {
+                ENG_WARN("BMFont: %s: page file '%s' is not a plain relative name; skipped", what.c_str(),
+                         name.c_str());
+                continue;
+            }
+            out->pages[id] = std::move(name);
         }
     }
     if (!haveCommon || out->glyphs.empty()) {

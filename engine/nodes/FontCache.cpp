@@ -144,6 +144,7 @@ std::shared_ptr<TTFont> FontCache::open(const std::string& fullPath, int size) {
     }
     auto font = std::make_shared<TTFont>();
     font->size = size;
+    font->lineSkip = TTF_FontLineSkip(static_cast<TTF_Font*>(face->handle));
     font->face = std::move(face);
     fonts.emplace(std::move(key), font);
     return font;

@@ -56,6 +56,9 @@ struct TTFont {
     void* use() const;
 
     int size = 0;
+    // The distance between lines at this size, taken when the font is opened: asking the
+    // face for it would switch the shared face to this size.
+    int lineSkip = 0;
     std::shared_ptr<FontFace> face;
     // Widths of texts already measured with this font (UTF-8 text -> pixels, no outline):
     // the same labels are laid out again on every screen and battle. Main thread only, like

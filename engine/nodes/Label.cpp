@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <unordered_set>
 
 #include "engine/base/Log.h"
 #include "engine/base/MissingLookup.h"
@@ -142,6 +143,36 @@ std::string Label::findSystemFontFile() {
     return path;
 }
 
+namespace {
+
+// The font file a label's font name leads to, "" when none. Labels of units and the HUD ask
+// with a few names that are no file of ours ("Arial"), and each such name would be looked for
+// on every search path (twice for a system font) on every label: a name found to lead nowhere
+// is remembered while the file lookups stand, as in findSystemFontFile. A name that leads to a
+// file is FileUtils' to keep.
+std::string fontFileFor(const std::string& fontFile, bool system) {
+    static std::unordered_set<std::string> nowhere[2];  // [system]
+    static uint64_t generation = 0;
+    const uint64_t now = FileUtils::getInstance()->lookupGeneration();
+    if (now != generation) {
+        nowhere[0].clear();
+        nowhere[1].clear();
+        generation = now;
+    }
+    std::unordered_set<std::string>& missed = nowhere[system ? 1 : 0];
+    if (missed.count(fontFile)) return {};
+    std::string full = FileUtils::getInstance()->fullPathForFilename(fontFile);
+    if (full.empty() && system && !hasFontExtension(fontFile))
+        full = FileUtils::getInstance()->fullPathForFilename(fontFile + ".ttf");
+    if (full.empty()) {
+        if (missed.size() >= 256) missed.clear();
+        missed.insert(fontFile);
+    }
+    return full;
+}
+
+}  // namespace
+
 bool Label::initTTF(const std::string& fontFile, float size, bool system) {
     kind_ = system ? FontKind::System : FontKind::TTF;
     fontName_ = fontFile;
@@ -150,11 +181,7 @@ bool Label::initTTF(const std::string& fontFile, float size, bool system) {
     font_.reset();
     fontPath_.clear();
     std::string full;
-    if (!fontFile.empty()) {
-        full = FileUtils::getInstance()->fullPathForFilename(fontFile);
-        if (full.empty() && system && !hasFontExtension(fontFile))
-            full = FileUtils::getInstance()->fullPathForFilename(fontFile + ".ttf");
-    }
+    if (!fontFile.empty()) full = fontFileFor(fontFile, system);
     if (full.empty()) {
         if (!system) return false;
         full = findSystemFontFile();
@@ -252,7 +279,7 @@ void Label::markDirty() {
 
 float Label::getLineHeight() const {
     if (kind_ == FontKind::BMFont && bmfont_) return float(bmfont_->lineHeight);
-    if (TTF_Font* font = ttf(font_)) return float(TTF_FontLineSkip(font));
+    if (font_) return float(font_->lineSkip);
     return std::ceil(fontSize_ * 1.2f);
 }
 

@@ -66,22 +66,28 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
     return createWithSpriteFrame(f);
 }
 
-bool Sprite::init() {
+bool Sprite::initNode() {
     if (!Node::init()) return false;
     anchorPoint_ = Vec2(0.5f, 0.5f);
+    return true;
+}
+
+bool Sprite::init() {
+    if (!initNode()) return false;
     updateQuad();
     return true;
 }
 
+// Both set the rectangle, which makes the quad.
 bool Sprite::initWithTexture(Texture* texture, const Rect& rect, bool rotated) {
-    if (!init()) return false;
+    if (!initNode()) return false;
     setTextureInternal(texture);
     setTextureRect(rect, rotated, rect.size);
     return true;
 }
 
 bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
-    if (!frame || !init()) return false;
+    if (!frame || !initNode()) return false;
     setSpriteFrame(frame);
     return true;
 }

@@ -72,6 +72,8 @@ public:
     Sprite() = default;
 
 protected:
+    // The node and anchor, without the quad (init makes an empty one).
+    bool initNode();
     void updateQuad();
     void setTextureInternal(Texture* t);
 

@@ -38,9 +38,16 @@ public:
 private:
     friend class Singleton<TextureCache>;
     TextureCache() = default;
+    // Every key (and every alias of it) now names `t`, which replaced `old` (null when none).
+    void keyReplaced(Texture* old, Texture* t);
+    // Forgets the names as asked of a texture that left byKey_.
+    void dropAliasesOf(const Texture* t);
+
     // Hashed: every image of every layout widget is asked for by name.
     std::unordered_map<std::string, RefPtr<Texture>> byKey_;  // full path or in-memory key
-    std::unordered_map<std::string, std::string> alias_;      // name as asked -> key
+    // Name as asked -> the texture byKey_ holds for it, so a name found takes one lookup.
+    // Kept in step with byKey_: a texture that leaves it takes its names along.
+    std::unordered_map<std::string, Texture*> alias_;
 };
 
 }  // namespace eng

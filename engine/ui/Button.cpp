@@ -51,6 +51,17 @@ Text* Button::getTitleRenderer() {
     return title_.get();
 }
 
+void Button::setTitle(const std::string& text, const std::string& font, float fontSize) {
+    if (!title_) {
+        title_ = Text::create(text, font, fontSize);
+    } else {
+        title_->setFontName(font);
+        title_->setFontSize(fontSize);
+        title_->setString(text);
+    }
+    onSizeChanged();
+}
+
 void Button::setTitleText(const std::string& text) {
     getTitleRenderer()->setString(text);
     onSizeChanged();

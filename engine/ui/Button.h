@@ -36,6 +36,9 @@ public:
     const std::string& getTitleFontName() const;
     void setTitleFontSize(float size);
     float getTitleFontSize() const;
+    // The title's text, font and size at once: a title made here is laid out once, with all
+    // three (setting them one by one lays it out after each).
+    void setTitle(const std::string& text, const std::string& font, float fontSize);
     void setTitleColor(const Color3B& c);
     Color3B getTitleColor() const;
     // The title text widget (created on first use; not among the children).

@@ -38,8 +38,15 @@ ParsedFileCache<Document>& layoutDocs() {
     return cache;
 }
 
-bool parseDoc(Document& doc, const std::string& text, const std::string& file) {
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+// A kept layout document and the text it was parsed from in place: its strings point into
+// the text, so parsing copies none of them.
+struct HeldDocument {
+    std::string text;
+    Document doc;
+};
+
+// Logs why a parsed document is no layout; false then.
+bool checkDoc(const Document& doc, const std::string& file) {
     if (doc.HasParseError()) {
         ENG_ERROR("LayoutLoader: '%s': malformed JSON at offset %zu: %s", file.c_str(),
                   static_cast<size_t>(doc.GetErrorOffset()), rapidjson::GetParseError_En(doc.GetParseError()));
@@ -50,6 +57,11 @@ bool parseDoc(Document& doc, const std::string& text, const std::string& file) {
         return false;
     }
     return true;
+}
+
+bool parseDoc(Document& doc, const std::string& text, const std::string& file) {
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    return checkDoc(doc, file);
 }
 
 // The parsed document of a layout file, or null (logged); *missing tells a file that cannot
@@ -63,9 +75,11 @@ std::shared_ptr<const Document> loadDoc(const std::string& file, bool* missing =
             return nullptr;
         }
         read.push_back(file);
-        auto doc = std::make_shared<Document>();
-        if (!parseDoc(*doc, text, file)) return nullptr;
-        return doc;
+        auto held = std::make_shared<HeldDocument>();
+        held->text = std::move(text);
+        held->doc.ParseInsitu<rapidjson::kParseIterativeFlag>(held->text.data());
+        if (!checkDoc(held->doc, file)) return nullptr;
+        return std::shared_ptr<const Document>(held, &held->doc);
     });
 }
 
@@ -87,41 +101,46 @@ struct CommonMembers {
 
 using MemberSlot = const json::Value* CommonMembers::*;
 
-const std::unordered_map<std::string_view, MemberSlot>& commonMemberSlots() {
-    static const std::unordered_map<std::string_view, MemberSlot> slots = {
-        {"type", &CommonMembers::type},
-        {"name", &CommonMembers::name},
-        {"tag", &CommonMembers::tag},
-        {"z", &CommonMembers::z},
-        {"children", &CommonMembers::children},
-        {"size", &CommonMembers::size},
-        {"ignoreSize", &CommonMembers::ignoreSize},
-        {"anchor", &CommonMembers::anchor},
-        {"position", &CommonMembers::position},
-        {"scale", &CommonMembers::scale},
-        {"rotation", &CommonMembers::rotation},
-        {"visible", &CommonMembers::visible},
-        {"opacity", &CommonMembers::opacity},
-        {"color", &CommonMembers::color},
-        {"cascadeOpacity", &CommonMembers::cascadeOpacity},
-        {"cascadeColor", &CommonMembers::cascadeColor},
-        {"touchEnabled", &CommonMembers::touchEnabled},
-        {"swallowTouches", &CommonMembers::swallowTouches},
-        {"propagateTouches", &CommonMembers::propagateTouches},
-        {"enabled", &CommonMembers::enabled},
-        {"bright", &CommonMembers::bright},
-        {"callback", &CommonMembers::callback},
-        {"innerSize", &CommonMembers::innerSize},
-    };
-    return slots;
+// The slot of a member name, null for a type's own member. Every member of every node is
+// asked, so the names are told apart by length and first letter before one comparison.
+MemberSlot commonMemberSlot(std::string_view n) {
+    using M = CommonMembers;
+    auto is = [&](std::string_view name, MemberSlot slot) { return n == name ? slot : nullptr; };
+    switch (n.size()) {
+    case 1: return is("z", &M::z);
+    case 3: return is("tag", &M::tag);
+    case 4:
+        if (n[0] == 't') return is("type", &M::type);
+        if (n[0] == 'n') return is("name", &M::name);
+        return is("size", &M::size);
+    case 5: return n[0] == 's' ? is("scale", &M::scale) : is("color", &M::color);
+    case 6: return n[0] == 'a' ? is("anchor", &M::anchor) : is("bright", &M::bright);
+    case 7:
+        if (n[0] == 'o') return is("opacity", &M::opacity);
+        if (n[0] == 'v') return is("visible", &M::visible);
+        return is("enabled", &M::enabled);
+    case 8:
+        if (n[0] == 'p') return is("position", &M::position);
+        if (n[0] == 'r') return is("rotation", &M::rotation);
+        return n[1] == 'h' ? is("children", &M::children) : is("callback", &M::callback);
+    case 9: return is("innerSize", &M::innerSize);
+    case 10: return is("ignoreSize", &M::ignoreSize);
+    case 12:
+        if (n[0] == 'c') return is("cascadeColor", &M::cascadeColor);
+        return is("touchEnabled", &M::touchEnabled);
+    case 14:
+        if (n[0] == 'c') return is("cascadeOpacity", &M::cascadeOpacity);
+        return is("swallowTouches", &M::swallowTouches);
+    case 16: return is("propagateTouches", &M::propagateTouches);
+    default: return nullptr;
+    }
 }
 
 CommonMembers::CommonMembers(const json::Value& v) {
     if (!v.IsObject()) return;
-    const auto& slots = commonMemberSlots();
     for (const auto& m : v.GetObject()) {
-        auto it = slots.find(std::string_view(m.name.GetString(), m.name.GetStringLength()));
-        if (it != slots.end() && !(this->*(it->second))) this->*(it->second) = &m.value;
+        MemberSlot slot = commonMemberSlot(std::string_view(m.name.GetString(), m.name.GetStringLength()));
+        if (slot && !(this->*slot)) this->*slot = &m.value;
     }
 }
 
@@ -134,9 +153,10 @@ struct Builder {
     // The node of object `v`; *z (when given) gets its "z" order among its siblings.
     Node* build(const json::Value& v, int depth, int* z = nullptr);
     Node* make(const json::Value& v, std::string_view type);
-    void common(Node* n, const CommonMembers& m);
+    // w: n as a widget, null when it is none.
+    void common(Node* n, Widget* w, const CommonMembers& m);
     void widgetProps(Widget* w, const CommonMembers& m);
-    void children(Node* n, const CommonMembers& m, int depth);
+    void children(Node* n, Widget* w, const CommonMembers& m, int depth);
 
     // Where a reference of node `v` is reported: the layout file and the node's name.
     std::string where(const json::Value& v) const {
@@ -217,10 +237,7 @@ Node* makeButton(Builder& b, const json::Value& v) {
     Button* btn = Button::create();
     btn->loadTextures(b.image(v, "normal"), b.image(v, "pressed"), b.image(v, "disabled"));
     if (json::has(v, "title") || json::has(v, "font") || json::has(v, "fontSize")) {
-        Text* t = btn->getTitleRenderer();
-        t->setFontName(getString(v, "font"));
-        t->setFontSize(json::getFloat(v, "fontSize", 20));
-        btn->setTitleText(getString(v, "title"));
+        btn->setTitle(getString(v, "title"), getString(v, "font"), json::getFloat(v, "fontSize", 20));
         btn->setTitleColor(json::getColor3(v, "titleColor", Color3B::white()));
     }
     if (json::has(v, "zoomOnPress")) {
@@ -437,10 +454,10 @@ void Builder::widgetProps(Widget* w, const CommonMembers& m) {
         if (auto* s = dynamic_cast<ScrollView*>(w)) s->setInnerContainerSize(json::toSize(*m.innerSize, Size()));
 }
 
-void Builder::common(Node* n, const CommonMembers& m) {
+void Builder::common(Node* n, Widget* w, const CommonMembers& m) {
     if (m.name) n->setName(json::toString(*m.name));
     if (m.tag) n->setTag(json::toInt(*m.tag, Node::kInvalidTag));
-    if (auto* w = dynamic_cast<Widget*>(n)) {
+    if (w) {
         widgetProps(w, m);
     } else if (m.size && !dynamic_cast<Sprite*>(n)) {
         n->setContentSize(json::toSize(*m.size, Size()));
@@ -459,7 +476,7 @@ void Builder::common(Node* n, const CommonMembers& m) {
     if (m.color) n->setColor(json::toColor3(*m.color, Color3B::white()));
 }
 
-void Builder::children(Node* n, const CommonMembers& m, int depth) {
+void Builder::children(Node* n, Widget* w, const CommonMembers& m, int depth) {
     const json::Value* kids = m.children;
     if (!kids) return;
     if (!kids->IsArray()) {
@@ -470,7 +487,7 @@ void Builder::children(Node* n, const CommonMembers& m, int depth) {
         ENG_WARN("LayoutLoader: '%s': tree deeper than %d; the rest is ignored", file.c_str(), kMaxTreeDepth);
         return;
     }
-    auto* list = dynamic_cast<ListView*>(n);
+    auto* list = w && w->isScrollContainer() ? dynamic_cast<ListView*>(w) : nullptr;
     for (const auto& c : kids->GetArray()) {
         if (!c.IsObject()) continue;
         int z = 0;
@@ -492,8 +509,9 @@ Node* Builder::build(const json::Value& v, int depth, int* z) {
                  type.data());
         n = Node::create();
     }
-    common(n, m);
-    children(n, m, depth);
+    auto* w = dynamic_cast<Widget*>(n);
+    common(n, w, m);
+    children(n, w, m, depth);
     if (z) *z = m.z ? json::toInt(*m.z, 0) : 0;
     return n;
 }

@@ -1,6 +1,8 @@
 #include "engine/ui/UiHelpers.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "engine/base/MissingLookup.h"
 #include "engine/core/Scene.h"
@@ -11,20 +13,49 @@
 
 namespace eng::ui {
 
-Node* seekByName(Node* root, const std::string& name) {
+namespace {
+
+// The first node of the subtree under `root` (root included), depth first, that `hit` accepts.
+// Screens look up many widgets by name in their trees when they are built, so the walk keeps
+// its own stack instead of recursing.
+template <class Hit>
+Node* firstInTree(Node* root, const Hit& hit) {
     if (!root) return nullptr;
-    if (root->getName() == name) return root;
-    for (Node* c : root->getChildren())
-        if (Node* hit = seekByName(c, name)) return hit;
+    if (hit(root)) return root;
+    struct Level {
+        const std::vector<Node*>* nodes;
+        size_t next;
+    };
+    // Nothing the walk calls can walk again, so one stack serves every call of the thread.
+    static thread_local std::vector<Level> stack;
+    stack.clear();
+    if (!root->getChildren().empty()) stack.push_back({&root->getChildren(), 0});
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        if (top.next == top.nodes->size()) {
+            stack.pop_back();
+            continue;
+        }
+        Node* n = (*top.nodes)[top.next++];
+        if (hit(n)) return n;
+        if (!n->getChildren().empty()) stack.push_back({&n->getChildren(), 0});
+    }
     return nullptr;
 }
 
+}  // namespace
+
+Node* seekByName(Node* root, const std::string& name) {
+    const size_t size = name.size();
+    const char* chars = name.data();
+    return firstInTree(root, [&](const Node* n) {
+        const std::string& own = n->getName();
+        return own.size() == size && (size == 0 || (own[0] == chars[0] && std::memcmp(own.data(), chars, size) == 0));
+    });
+}
+
 Node* seekByTag(Node* root, int tag) {
-    if (!root) return nullptr;
-    if (root->getTag() == tag) return root;
-    for (Node* c : root->getChildren())
-        if (Node* hit = seekByTag(c, tag)) return hit;
-    return nullptr;
+    return firstInTree(root, [tag](const Node* n) { return n->getTag() == tag; });
 }
 
 Node* findByPath(Node* root, const std::string& path) { return root ? root->getChildByPath(path) : nullptr; }

@@ -200,6 +200,44 @@ TEST_F(NodesTest, TheSystemFontLookupFollowsTheOverrideAndThePurge) {
     if (prev) ::setenv("GAME_SYSTEM_FONT", saved.c_str(), 1);
 }
 
+// A font name that leads to no file is not looked for again while the file lookups stand; a
+// file the engine writes, or a purge of the lookups, makes the name lead to it.
+TEST_F(NodesTest, AFontNameThatLeadsNowhereIsFoundOnceTheLookupsChange) {
+    const std::string font = testFontFile();
+    if (font.empty()) GTEST_SKIP() << "no TrueType font on this machine";
+    const std::string bytes = test::readFile(font);
+    struct Case {
+        const char* name;  // as a label names its font
+        const char* file;  // the file that appears later
+        bool system;
+        bool byOwnWrite;  // written through FileUtils, else behind its back and then purged
+    };
+    const Case cases[] = {
+        {"fonts/late.ttf", "fonts/late.ttf", false, true},
+        {"fonts/later.ttf", "fonts/later.ttf", false, false},
+        {"LateFace", "LateFace.ttf", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto make = [&] {
+            return c.system ? Label::createWithSystemFont("x", c.name, 20) : Label::createWithTTF("x", c.name, 20);
+        };
+        const std::string before = make()->getFontPath();
+        EXPECT_EQ(make()->getFontPath(), before);  // the system font both times
+        std::string full;
+        if (c.byOwnWrite) {
+            full = dir / c.file;
+            std::filesystem::create_directories(std::filesystem::path(full).parent_path());
+            ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile(bytes, full));
+        } else {
+            full = dir.write(c.file, bytes);
+            EXPECT_EQ(make()->getFontPath(), before);  // kept: nothing told the engine
+            FileUtils::getInstance()->purgeCachedEntries();
+        }
+        EXPECT_EQ(std::filesystem::canonical(make()->getFontPath()), std::filesystem::canonical(full));
+    }
+}
+
 TEST_F(NodesTest, FontSizesShareOneCopyOfTheFileAndPurgeFreesIt) {
     const std::string font = testFontFile();
     if (font.empty()) GTEST_SKIP() << "no TrueType font on this machine";

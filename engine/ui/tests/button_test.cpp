@@ -60,3 +60,44 @@ TEST_F(UiFixture, ButtonActsOnTouchEndedInsideOnly) {
     EXPECT_TRUE(driver_->tapPath("1000000/base/panel/btn"));
     EXPECT_EQ(log.clicks, 2);
 }
+
+// A title given at once (as a layout gives it) reads back as one set piece by piece: text,
+// font, size, the label's lines and every size that follows from them, for a first title and
+// for a button that had one already. Sizes out of range fall back the same way.
+TEST_F(UiFixture, ATitleSetAtOnceMatchesOneSetPieceByPiece) {
+    struct Case {
+        const char* text;
+        float size;
+    };
+    const Case cases[] = {{"OK", 20}, {"Two\nlines", 28}, {"", 22}, {"Start", 0}, {"Big", -5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (bool hadTitle : {false, true}) {
+            Button* atOnce = Button::create();
+            Button* byPiece = Button::create();
+            ASSERT_TRUE(atOnce && byPiece);
+            if (hadTitle) {
+                atOnce->setTitleText("before, longer");
+                byPiece->setTitleText("before, longer");
+            }
+            atOnce->setTitle(c.text, "", c.size);
+            byPiece->setTitleFontName("");
+            byPiece->setTitleFontSize(c.size);
+            byPiece->setTitleText(c.text);
+
+            EXPECT_EQ(atOnce->getTitleText(), byPiece->getTitleText());
+            EXPECT_EQ(atOnce->getTitleFontSize(), byPiece->getTitleFontSize());
+            Label* a = atOnce->getTitleRenderer()->getVirtualRenderer();
+            Label* b = byPiece->getTitleRenderer()->getVirtualRenderer();
+            ASSERT_TRUE(a && b);
+            EXPECT_EQ(a->getString(), b->getString());
+            EXPECT_EQ(a->getLines(), b->getLines());
+            EXPECT_EQ(a->getSystemFontSize(), b->getSystemFontSize());
+            EXPECT_EQ(a->getLineHeight(), b->getLineHeight());
+            EXPECT_EQ(a->getContentSize(), b->getContentSize());
+            EXPECT_EQ(atOnce->getTitleRenderer()->getContentSize(), byPiece->getTitleRenderer()->getContentSize());
+            EXPECT_EQ(atOnce->getTitleRenderer()->getPosition(), byPiece->getTitleRenderer()->getPosition());
+            EXPECT_EQ(atOnce->getContentSize(), byPiece->getContentSize());
+        }
+    }
+}

@@ -79,6 +79,43 @@ TEST_F(UiFixture, BadLayoutFilesLoadAsNullWithoutCrashing) {
     EXPECT_EQ(n->getChildrenCount(), 0u);
 }
 
+TEST_F(UiFixture, EveryMemberANodeTakesIsReadWhateverItsOrderAndTheFirstOfARepeatWins) {
+    // Each member set away from its default, some after a type's own members, and a few
+    // repeated (the first counts) or near-misses of a member name (ignored).
+    Node* root = LayoutLoader::createNodeFromText(R"({"root": {"type": "Node", "name": "top", "children": [
+        {"zz": 1, "Name": "wrong", "type": "ScrollView", "name": "sv", "name": "second", "tag": 12, "z": 3,
+         "size": [40, 30], "ignoreSize": false, "anchor": [0.25, 0.75], "position": [5, 6],
+         "scale": [2, 3], "rotation": 45, "visible": false, "opacity": 100, "color": [10, 20, 30],
+         "cascadeOpacity": true, "cascadeColor": true, "touchEnabled": true, "swallowTouches": false,
+         "propagateTouches": false, "enabled": false, "bright": false, "callback": "onTap",
+         "innerSize": [400, 300], "direction": "horizontal",
+         "children": [{"type": "Node", "name": "inner"}]}]}})");
+    ASSERT_NE(root, nullptr);
+    auto* sv = dynamic_cast<ScrollView*>(root->getChildByName("sv"));
+    ASSERT_NE(sv, nullptr);
+    EXPECT_EQ(sv->getTag(), 12);
+    EXPECT_EQ(sv->getLocalZOrder(), 3);
+    EXPECT_EQ(sv->getContentSize(), Size(40, 30));
+    EXPECT_EQ(sv->getAnchorPoint(), Vec2(0.25f, 0.75f));
+    EXPECT_EQ(sv->getPosition(), Vec2(5, 6));
+    EXPECT_FLOAT_EQ(sv->getScaleX(), 2);
+    EXPECT_FLOAT_EQ(sv->getScaleY(), 3);
+    EXPECT_FLOAT_EQ(sv->getRotation(), 45);
+    EXPECT_FALSE(sv->isVisible());
+    EXPECT_EQ(sv->getOpacity(), 100);
+    EXPECT_EQ(sv->getColor(), Color3B(10, 20, 30));
+    EXPECT_TRUE(sv->isCascadeOpacityEnabled());
+    EXPECT_TRUE(sv->isCascadeColorEnabled());
+    EXPECT_TRUE(sv->isTouchEnabled());
+    EXPECT_FALSE(sv->isSwallowTouches());
+    EXPECT_FALSE(sv->isPropagateTouchEvents());
+    EXPECT_FALSE(sv->isEnabled());
+    EXPECT_FALSE(sv->isBright());
+    EXPECT_EQ(sv->getCallbackName(), "onTap");
+    EXPECT_EQ(sv->getInnerContainerSize(), Size(400, 300));
+    EXPECT_NE(findByPath(sv, "inner"), nullptr);
+}
+
 TEST_F(UiFixture, DecoderHookReadsEncipheredLayouts) {
     std::string plain = R"({"root": {"type": "Panel", "name": "base"}})";
     std::string coded = plain;

@@ -73,3 +73,39 @@ TEST_F(UiFixture, RequiredLookupsReportWhatTheyMissQuietOnesDoNot) {
     EXPECT_FALSE(driver_->tapPath("1000000/base/panel/nope"));
     EXPECT_TRUE(seen.has(LookupKind::Widget, "1000000/base/panel/nope"));
 }
+
+// Lookups walk depth first in child order: a name deep in an earlier branch wins over the
+// same name near the top of a later one, and names that only share a length or a first
+// letter do not match.
+TEST_F(UiFixture, LookupsByNameAndTagTakeTheFirstNodeDepthFirst) {
+    Node* root = LayoutLoader::createNodeFromText(R"({"root": {"type": "Node", "name": "root", "children": [
+        {"type": "Node", "name": "a", "children": [
+            {"type": "Node", "name": "a1", "tag": 5, "children": [{"type": "Node", "name": "twin", "tag": 9}]},
+            {"type": "Node", "name": "a2"}]},
+        {"type": "Node", "name": "twin", "tag": 9},
+        {"type": "Node", "name": "", "children": [{"type": "Node", "name": "tw1n"}, {"type": "Node", "name": "last"}]}]}})");
+    ASSERT_NE(root, nullptr);
+    Node* deepTwin = root->getChildByPath("a/a1/twin");
+    struct Case {
+        const char* name;
+        Node* expected;
+    };
+    const Case cases[] = {
+        {"root", root},
+        {"twin", deepTwin},
+        {"a2", root->getChildByPath("a/a2")},
+        {"tw1n", root->getChildren()[2]->getChildren()[0]},
+        {"last", root->getChildren()[2]->getChildren()[1]},
+        {"", root->getChildren()[2]},
+        {"twins", nullptr},
+        {"t", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(seekByName(root, c.name), c.expected);
+    }
+    EXPECT_EQ(seekByTag(root, 9), deepTwin);
+    EXPECT_EQ(seekByTag(root, 5), root->getChildByPath("a/a1"));
+    EXPECT_EQ(seekByTag(root, 77), nullptr);
+    EXPECT_EQ(seekByName(root->getChildren()[1], "twin"), root->getChildren()[1]);
+}
