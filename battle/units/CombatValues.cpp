@@ -74,10 +74,12 @@ void readCharData(_ST_COMBAT_INFO* info, const std::string& unitId, CombatUnitFi
     info->aiTypeStatic = toInt(tableField("char_ai_type_data", aiText, 2));
 }
 
-// The drop of "char_data" column 30: one of its lines picked at random, so picked anew for
-// every unit, never kept.
-void pickDrop(_ST_COMBAT_INFO* info, const std::string& unitId) {
-    const std::string dropKey = tableField("char_data", unitId, 30);
+// The drop key of a unit: "char_data" column 30 ("-1" for none).
+std::string dropKeyOf(const std::string& unitId) { return tableField("char_data", unitId, 30); }
+
+// The drop of a drop key: one of its lines picked at random, so picked anew for every unit,
+// never kept.
+void pickDrop(_ST_COMBAT_INFO* info, const std::string& dropKey) {
     if (isNone(dropKey)) return;
     _ST_DROP_ITEM_INFO drop;
     getDropItemInfo(dropKey, &drop);
@@ -217,6 +219,7 @@ struct KeptSkillRows {
 // they are worked out once per id and level and copied into every unit of that kind.
 struct KeptMonsterValues {
     _ST_COMBAT_INFO info;  // without the drop
+    std::string dropKey;
     int slowWander = 0;
     bool boss = false;
     bool immuneRead = false;  // false: the immune values were left as the caller had them
@@ -295,6 +298,7 @@ struct HeroValuesKey {
 struct KeptHeroValues {
     HeroValuesKey key;
     _ST_COMBAT_INFO info;  // without the drop
+    std::string dropKey;
     int slowWander = 0;
     bool immuneRead = false;
     int knockbackAllowed = 1, pullAllowed = 1;
@@ -458,7 +462,7 @@ void getHeroCombatValue(_ST_COMBAT_INFO* info, _ST_J_HERO_INFO* hero, CombatUnit
     if (hero->opslotcount < 1) hero->opslotcount = 1;
     if (!fields) {  // without unit fields the skills are read as no party hero's: not kept
         computeHeroCombatValue(info, hero, nullptr);
-        pickDrop(info, hero->heroId);
+        pickDrop(info, dropKeyOf(hero->heroId));
         return;
     }
     auto& heroes = kept().heroes;
@@ -469,6 +473,7 @@ void getHeroCombatValue(_ST_COMBAT_INFO* info, _ST_J_HERO_INFO* hero, CombatUnit
         CombatUnitFields f;
         computeHeroCombatValue(&v.info, hero, &f);
         v.key = HeroValuesKey::of(*hero, dashMedal, novaMedal);
+        v.dropKey = dropKeyOf(hero->heroId);
         v.slowWander = f.slowWander;
         v.immuneRead = v.info.aiType == 0 || tableRow("monster_immune_data", v.info.statTypeKey) != nullptr;
         v.knockbackAllowed = f.knockbackAllowed;
@@ -478,7 +483,7 @@ void getHeroCombatValue(_ST_COMBAT_INFO* info, _ST_J_HERO_INFO* hero, CombatUnit
     }
     const KeptHeroValues& v = it->second;
     *info = v.info;
-    pickDrop(info, hero->heroId);
+    pickDrop(info, v.dropKey);
     fields->partyHero = true;
     fields->slowWander = v.slowWander;
     if (v.immuneRead) {
@@ -495,17 +500,18 @@ void getMonsterCombatValue(_ST_COMBAT_INFO* info, const std::string& monsterId, 
         KeptMonsterValues v;
         CombatUnitFields f;
         computeMonsterCombatValue(&v.info, monsterId, level, &f);
+        v.dropKey = dropKeyOf(monsterId);
         v.slowWander = f.slowWander;
         v.boss = f.boss;
         v.immuneRead = v.info.aiType == 0 || tableRow("monster_immune_data", v.info.statTypeKey) != nullptr;
         v.knockbackAllowed = f.knockbackAllowed;
         v.pullAllowed = f.pullAllowed;
-        if (monsters.size() >= kMaxKeptMonsters) monsters.clear();  // a long sitting without a purge
+        if (monsters.size() >= kMaxKeptMonsters) monsters.clear();  // a long sitting
         it = monsters.emplace(std::make_pair(monsterId, level), std::move(v)).first;
     }
     const KeptMonsterValues& v = it->second;
     *info = v.info;
-    pickDrop(info, monsterId);
+    pickDrop(info, v.dropKey);
     if (!fields) return;
     fields->slowWander = v.slowWander;
     fields->boss = v.boss;
