@@ -9,6 +9,7 @@
 
 #include "battle/units/SkillKeywords.h"
 #include "data/progress/GamePlayCommonInfo.h"
+#include "data/progress/Medals.h"
 #include "data/records/HeroStats.h"
 #include "data/records/RecordTables.h"
 #include "data/util/KeptValues.h"
@@ -73,10 +74,12 @@ void readCharData(_ST_COMBAT_INFO* info, const std::string& unitId, CombatUnitFi
     info->aiTypeStatic = toInt(tableField("char_ai_type_data", aiText, 2));
 }
 
-// The drop of "char_data" column 30: one of its lines picked at random, so picked anew for
-// every unit, never kept.
-void pickDrop(_ST_COMBAT_INFO* info, const std::string& unitId) {
-    const std::string dropKey = tableField("char_data", unitId, 30);
+// The drop key of a unit: "char_data" column 30 ("-1" for none).
+std::string dropKeyOf(const std::string& unitId) { return tableField("char_data", unitId, 30); }
+
+// The drop of a drop key: one of its lines picked at random, so picked anew for every unit,
+// never kept.
+void pickDrop(_ST_COMBAT_INFO* info, const std::string& dropKey) {
     if (isNone(dropKey)) return;
     _ST_DROP_ITEM_INFO drop;
     getDropItemInfo(dropKey, &drop);
@@ -117,18 +120,18 @@ bool isMonBossId(const std::string& unitId) {
     return false;
 }
 
-void getHeroCombatValue(_ST_COMBAT_INFO* info, _ST_J_HERO_INFO* hero, CombatUnitFields* fields) {
-    if (!info || !hero) return;
+namespace {
+
+// The values of a hero as its record gives them, without the drop (opslotcount at least 1).
+void computeHeroCombatValue(_ST_COMBAT_INFO* info, const _ST_J_HERO_INFO* hero, CombatUnitFields* fields) {
     *info = _ST_COMBAT_INFO();
     if (fields) fields->partyHero = true;
     // 1..3: level, EXP, HP and MP full, attributes and stats.
     info->exp = hero->exp;
     info->maxExp = hero->maxExp;
-    if (hero->opslotcount < 1) hero->opslotcount = 1;
     copyRecordValues(info, hero);
-    // 4: "char_data", its two skills, drop, AI type.
+    // 4: "char_data", its two skills, AI type (the drop is the caller's).
     readCharData(info, hero->heroId, fields);
-    pickDrop(info, hero->heroId);
     std::string col22 = tableField("char_data", hero->heroId, 22);
     if (!isNone(col22)) info->skills.push_back(newSkill(col22, 1, false));
     std::string col27 = tableField("char_data", hero->heroId, 27);
@@ -200,6 +203,8 @@ void getHeroCombatValue(_ST_COMBAT_INFO* info, _ST_J_HERO_INFO* hero, CombatUnit
     getCombatUpgradeInfo(info, hero);
 }
 
+}  // namespace
+
 namespace {
 
 // What the six skill tables give one skill id, read once: the values over a blank skill and
@@ -214,6 +219,7 @@ struct KeptSkillRows {
 // they are worked out once per id and level and copied into every unit of that kind.
 struct KeptMonsterValues {
     _ST_COMBAT_INFO info;  // without the drop
+    std::string dropKey;
     int slowWander = 0;
     bool boss = false;
     bool immuneRead = false;  // false: the immune values were left as the caller had them
@@ -222,16 +228,97 @@ struct KeptMonsterValues {
 
 constexpr size_t kMaxKeptMonsters = 1024;
 
+// Everything of a hero record (and of the game) that its values are read from.
+struct HeroValuesKey {
+    struct Skill {
+        std::string id;
+        int level = 0, bonusLevel = 0;
+        float value = 0.f;
+    };
+    int level = 0;
+    float exp = 0.f, maxExp = 0.f;
+    int opslotcount = 0;
+    std::array<float, kAttrCount> finalAttr{};
+    std::array<float, kStatCount> stat{};
+    std::multimap<std::string, float> attrTable;
+    std::vector<Skill> batSkills, skills, vasharnSkills, dashSkills;
+    std::array<int, kQuickSlotCount> quickSlot{};
+    std::vector<std::pair<std::string, int>> upgrades;
+    bool dashMedal = false, novaMedal = false;
+
+    // The record is compared where it stands: a battle asks for every hero it spawns, and
+    // building a key to compare would cost about as much as the values themselves.
+    static bool sameSkills(const std::vector<Skill>& kept, const std::vector<_ST_HERO_SKILL>& list) {
+        return std::equal(kept.begin(), kept.end(), list.begin(), list.end(),
+                          [](const Skill& k, const _ST_HERO_SKILL& s) {
+                              return k.id == s.id && k.level == s.level && k.bonusLevel == s.bonusLevel &&
+                                     k.value == s.value;
+                          });
+    }
+    bool matches(const _ST_J_HERO_INFO& hero, bool dash, bool nova) const {
+        return level == hero.level && exp == hero.exp && maxExp == hero.maxExp && opslotcount == hero.opslotcount &&
+               dashMedal == dash && novaMedal == nova && finalAttr == hero.finalAttr && stat == hero.stat &&
+               quickSlot == hero.quickSlot && attrTable == hero.attrTable && sameSkills(batSkills, hero.batSkills) &&
+               sameSkills(skills, hero.skills) && sameSkills(vasharnSkills, hero.vasharnSkills) &&
+               sameSkills(dashSkills, hero.dashSkills) &&
+               std::equal(upgrades.begin(), upgrades.end(), hero.upgrades.begin(), hero.upgrades.end(),
+                          [](const std::pair<std::string, int>& k, const _ST_HERO_UPGRADE& u) {
+                              return k.first == u.id && k.second == u.value;
+                          });
+    }
+
+    static std::vector<Skill> skillsOf(const std::vector<_ST_HERO_SKILL>& list) {
+        std::vector<Skill> out;
+        out.reserve(list.size());
+        for (const auto& s : list) out.push_back({s.id, s.level, s.bonusLevel, s.value});
+        return out;
+    }
+    static HeroValuesKey of(const _ST_J_HERO_INFO& hero, bool dash, bool nova) {
+        HeroValuesKey k;
+        k.level = hero.level;
+        k.exp = hero.exp;
+        k.maxExp = hero.maxExp;
+        k.opslotcount = hero.opslotcount;
+        k.finalAttr = hero.finalAttr;
+        k.stat = hero.stat;
+        k.attrTable = hero.attrTable;
+        k.batSkills = skillsOf(hero.batSkills);
+        k.skills = skillsOf(hero.skills);
+        k.vasharnSkills = skillsOf(hero.vasharnSkills);
+        k.dashSkills = skillsOf(hero.dashSkills);
+        k.quickSlot = hero.quickSlot;
+        for (const auto& u : hero.upgrades) k.upgrades.emplace_back(u.id, u.value);
+        k.dashMedal = dash;
+        k.novaMedal = nova;
+        return k;
+    }
+};
+
+// A hero's values as its record (the key) gave them, with the unit fields beside them.
+struct KeptHeroValues {
+    HeroValuesKey key;
+    _ST_COMBAT_INFO info;  // without the drop
+    std::string dropKey;
+    int slowWander = 0;
+    bool immuneRead = false;
+    int knockbackAllowed = 1, pullAllowed = 1;
+};
+
 struct KeptCombatValues {
     uint64_t version = 0;
     std::map<std::pair<std::string, int>, KeptMonsterValues> monsters;
+    std::unordered_map<std::string, KeptHeroValues> heroes;  // the last record seen of each id
     std::unordered_map<std::string, KeptSkillRows> skills;
+    void clear() {
+        monsters.clear();
+        heroes.clear();
+        skills.clear();
+    }
     // Everything goes once the tables have (or may have) changed.
     void checkVersion() {
-        if (version == keptValuesVersion()) return;
-        monsters.clear();
-        skills.clear();
-        version = keptValuesVersion();
+        if (version == tableValuesVersion()) return;
+        clear();
+        version = tableValuesVersion();
     }
 };
 
@@ -368,10 +455,41 @@ void computeMonsterCombatValue(_ST_COMBAT_INFO* info, const std::string& monster
 
 }  // namespace
 
-void clearCombatValueCache() {
-    KeptCombatValues& values = kept();
-    values.monsters.clear();
-    values.skills.clear();
+void clearCombatValueCache() { kept().clear(); }
+
+void getHeroCombatValue(_ST_COMBAT_INFO* info, _ST_J_HERO_INFO* hero, CombatUnitFields* fields) {
+    if (!info || !hero) return;
+    if (hero->opslotcount < 1) hero->opslotcount = 1;
+    if (!fields) {  // without unit fields the skills are read as no party hero's: not kept
+        computeHeroCombatValue(info, hero, nullptr);
+        pickDrop(info, dropKeyOf(hero->heroId));
+        return;
+    }
+    auto& heroes = kept().heroes;
+    const bool dashMedal = isMedalOwned("emblem_id_6"), novaMedal = isMedalOwned("emblem_id_7");
+    auto it = heroes.find(hero->heroId);
+    if (it == heroes.end() || !it->second.key.matches(*hero, dashMedal, novaMedal)) {
+        KeptHeroValues v;
+        CombatUnitFields f;
+        computeHeroCombatValue(&v.info, hero, &f);
+        v.key = HeroValuesKey::of(*hero, dashMedal, novaMedal);
+        v.dropKey = dropKeyOf(hero->heroId);
+        v.slowWander = f.slowWander;
+        v.immuneRead = v.info.aiType == 0 || tableRow("monster_immune_data", v.info.statTypeKey) != nullptr;
+        v.knockbackAllowed = f.knockbackAllowed;
+        v.pullAllowed = f.pullAllowed;
+        if (it == heroes.end() && heroes.size() >= kMaxKeptMonsters) heroes.clear();
+        it = heroes.insert_or_assign(hero->heroId, std::move(v)).first;
+    }
+    const KeptHeroValues& v = it->second;
+    *info = v.info;
+    pickDrop(info, v.dropKey);
+    fields->partyHero = true;
+    fields->slowWander = v.slowWander;
+    if (v.immuneRead) {
+        fields->knockbackAllowed = v.knockbackAllowed;
+        fields->pullAllowed = v.pullAllowed;
+    }
 }
 
 void getMonsterCombatValue(_ST_COMBAT_INFO* info, const std::string& monsterId, int level, CombatUnitFields* fields) {
@@ -382,17 +500,18 @@ void getMonsterCombatValue(_ST_COMBAT_INFO* info, const std::string& monsterId, 
         KeptMonsterValues v;
         CombatUnitFields f;
         computeMonsterCombatValue(&v.info, monsterId, level, &f);
+        v.dropKey = dropKeyOf(monsterId);
         v.slowWander = f.slowWander;
         v.boss = f.boss;
         v.immuneRead = v.info.aiType == 0 || tableRow("monster_immune_data", v.info.statTypeKey) != nullptr;
         v.knockbackAllowed = f.knockbackAllowed;
         v.pullAllowed = f.pullAllowed;
-        if (monsters.size() >= kMaxKeptMonsters) monsters.clear();  // a long sitting without a purge
+        if (monsters.size() >= kMaxKeptMonsters) monsters.clear();  // a long sitting
         it = monsters.emplace(std::make_pair(monsterId, level), std::move(v)).first;
     }
     const KeptMonsterValues& v = it->second;
     *info = v.info;
-    pickDrop(info, monsterId);
+    pickDrop(info, v.dropKey);
     if (!fields) return;
     fields->slowWander = v.slowWander;
     fields->boss = v.boss;

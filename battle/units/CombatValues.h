@@ -133,11 +133,15 @@ struct CombatUnitFields {
 // Ids of the scripted bosses.
 bool isMonBossId(const std::string& unitId);
 
+// A hero's values are worked out once per hero record (every field they are read from: level,
+// EXP, attributes, stats, skills, quick slots, upgrades) and the two medals they depend on,
+// and kept; a changed record or medal works them out again (the drop is picked anew).
 void getHeroCombatValue(_ST_COMBAT_INFO* info, _ST_J_HERO_INFO* hero, CombatUnitFields* fields);
 // A monster's values are worked out once per id and level and kept (the drop is picked anew
 // for every unit); so are the six skill tables' values of every skill id. What is kept goes
-// when a table is loaded or replaced, at the loading scene's purge (data/util/KeptValues.h),
-// or at clearCombatValueCache. Main thread only.
+// when a table is loaded or replaced (data/util/KeptValues.h, the table version: they depend
+// on nothing else, so the loading scene's purge keeps them), or at clearCombatValueCache.
+// Main thread only.
 void getMonsterCombatValue(_ST_COMBAT_INFO* info, const std::string& monsterId, int level, CombatUnitFields* fields);
 void clearCombatValueCache();
 

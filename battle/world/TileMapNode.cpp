@@ -4,12 +4,14 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "battle/world/RayCastAnyCallback.h"
 #include "battle/world/TileMapCombineNode.h"
 #include "battle/world/TiledObjectBodyCreator.h"
 #include "data/store/GameFileDataInfo.h"
+#include "data/store/TableText.h"
 #include "data/util/GameUtils.h"
 #include "data/util/KeptValues.h"
 #include "engine/base/Log.h"
@@ -495,12 +497,13 @@ void TileMapNode::addAllDummyPoint(TileMapCombineNode* world, float top) {
 void TileMapNode::addDecoObject(TileMapCombineNode* world, float top, const std::string& objDataId,
                                 const Vec2& objectPoint, const std::string& name, const std::string& eventId,
                                 const std::string& tag) {
-    GameFileDataInfo* tables = GameFileDataInfo::getInstance();
-    if (!tables->getValueDataFromKeyValMap("object_data", objDataId)) {
+    const std::string* row = GameFileDataInfo::getInstance()->getValueDataFromKeyValMap("object_data", objDataId);
+    if (!row) {
         eng::reportMissingLookup(eng::LookupKind::TableRow, objDataId, "object_data");
         return;
     }
-    auto column = [&](int n) { return tables->getOneValueDataFromKeyValMap("object_data", objDataId, n); };
+    const std::vector<std::string_view> cells = table_text::fieldViews(*row);
+    auto column = [&](int n) { return table_text::fieldAt(cells, n); };
     const Vec2 point = getScreenPointIsometricTileMapObject(objectPoint);
     const float dx = number(column(2)), dy = number(column(3)), scale = number(column(4));
     eng::Node* node = nullptr;

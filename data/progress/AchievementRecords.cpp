@@ -146,6 +146,12 @@ void initBasicCostumeInfo(std::vector<BASIC_COSTUME_INFO>& list) {
         "greatsword1", "sword1", "knuckle1", "dagger1", "gun1",     "staff1", "knuckle2", "dagger2",  "bow2",
         "shield2",     "helmet", "flag",     "greataxe1", "waraxe1", "lflag", "hskirt",   "greataxe2",
     };
-    list.clear();
-    for (const char* s : kSlots) list.push_back({s, ""});
+    // Every unit is given the list: it is built once and copied.
+    static const std::vector<BASIC_COSTUME_INFO> basic = [] {
+        std::vector<BASIC_COSTUME_INFO> out;
+        out.reserve(kBasicCostumeCount);
+        for (const char* s : kSlots) out.push_back({s, ""});
+        return out;
+    }();
+    list = basic;
 }

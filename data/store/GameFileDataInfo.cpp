@@ -26,7 +26,7 @@ GameFileDataInfo* GameFileDataInfo::getInstance() { return eng::Singleton<GameFi
 
 void GameFileDataInfo::destroyInstance() { eng::Singleton<GameFileDataInfo>::destroy(); }
 
-GameFileDataInfo::~GameFileDataInfo() { forgetKeptValues(); }
+GameFileDataInfo::~GameFileDataInfo() { forgetTableValues(); }
 
 const std::vector<std::string>& GameFileDataInfo::tableNames() {
     static const std::vector<std::string> names = {
@@ -64,7 +64,7 @@ bool GameFileDataInfo::loadTable(const std::string& name) {
     bool isTable = std::find(tn.begin(), tn.end(), name) != tn.end();
     bool isList = !isTable && std::find(ln.begin(), ln.end(), name) != ln.end();
     if (!isTable && !isList) return false;
-    forgetKeptValues();
+    forgetTableValues();
     std::string text;
     if (!getFileDataString(dataFile(name), text)) {
         ENG_WARN("data: %s is missing or damaged; the table stays empty", dataFile(name).c_str());

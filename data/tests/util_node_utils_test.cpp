@@ -229,10 +229,12 @@ TEST(MemoryUtilsTest, CleanupDropsFramesAndTexturesButNotWhatIsShown) {
     EXPECT_GE(eng::TmxMapInfo::cachedMapCount(), 1u);
 
     const uint64_t kept = keptValuesVersion();
+    const uint64_t tables = tableValuesVersion();
 
     allCleanupMemory();
     files->setSearchPaths(paths);
-    EXPECT_NE(keptValuesVersion(), kept);  // what battles keep for later ones goes too
+    EXPECT_NE(keptValuesVersion(), kept);  // the memory battles keep for later ones goes too
+    EXPECT_EQ(tableValuesVersion(), tables);  // what depends on the tables alone stays
     EXPECT_EQ(eng::ui::LayoutLoader::cachedDocumentCount(), 0u);
     EXPECT_EQ(eng::TmxMapInfo::cachedMapCount(), 0u);
     EXPECT_EQ(frames->frameCount(), 0u);

@@ -92,8 +92,9 @@ constexpr int kScaleZoomInActionTag = 0x5EA2;
 
 // ---- memory
 // Drops the sprite frames, the director's cached data and every texture of the shared
-// cache (what nothing else holds is freed), and lets what battles keep for later ones go
-// (data/util/KeptValues.h). Some scene changes call it.
+// cache (what nothing else holds is freed), and lets the memory battles keep for later ones
+// go (data/util/KeptValues.h: values that depend only on the tables stay). Some scene
+// changes call it.
 void allCleanupMemory();
 
 // ---- tile maps

@@ -2,10 +2,14 @@
 // table readers and their edge cases, skill cost.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "battle/units/CombatValues.h"
 #include "battle/units/SkillKeywords.h"
 #include "battle/units/testing/UnitTestContent.h"
 #include "data/progress/GamePlayCommonInfo.h"
+#include "data/records/HeroInfo.h"
 #include "data/records/HeroStats.h"
 #include "data/store/GameFileDataInfo.h"
 #include "data/store/TableText.h"
@@ -218,6 +222,79 @@ TEST_F(CombatValuesTest, KeptValuesAreTheFreshOnesForEverySampleUnitAndSkill) {
             getCombatSkillInfo(&info, &f);
             EXPECT_TRUE(info.skills[0] == readSkillTables(id, &fire, party)) << id << (party ? " (party)" : "");
         }
+    }
+}
+
+TEST_F(CombatValuesTest, KeptHeroValuesAreTheFreshOnesForEverySampleHeroAndFollowItsRecord) {
+    putTable("upgrade_data", "id,a,b,c,d,e,f,g,ratio\nupatt_crirate,a,b,c,-1,1,1,1,20\n");
+    GamePlayCommonInfo::getInstance();  // made (drawing from the random source) before the draws are compared
+    // Values worked out afresh (nothing kept) and then taken from what was kept: the same
+    // values, fields and draws from the random source.
+    auto expectKeptIsFresh = [&](_ST_J_HERO_INFO h, const std::string& what) {
+        clearCombatValueCache();
+        game_seams::seedRandom(77u);
+        CombatUnitFields freshFields, keptFields;
+        const _ST_COMBAT_INFO fresh = hero(h, &freshFields);
+        const int nextAfterFresh = uniformRand(0, 100000);
+        game_seams::seedRandom(77u);
+        const _ST_COMBAT_INFO kept = hero(h, &keptFields);
+        EXPECT_EQ(uniformRand(0, 100000), nextAfterFresh) << what;
+        EXPECT_TRUE(kept == fresh) << what;
+        EXPECT_TRUE(keptFields == freshFields) << what;
+        return fresh;
+    };
+    // Every sample hero from its hero file, every skill learned, the first four on the slots.
+    auto sampleHero = [](const std::string& id) {
+        const _ST_J_HERO_INFO base = makeHero(id);
+        _ST_J_HERO_INFO h;
+        if (setHeroBasicData(&h, id) != 1) return std::optional<_ST_J_HERO_INFO>();
+        h.level = base.level;
+        h.finalAttr = base.finalAttr;
+        h.attrTable = base.attrTable;
+        h.opslotcount = 4;
+        for (auto& s : h.skills) s.level = 2;
+        for (size_t q = 0; q < h.quickSlot.size(); ++q) h.quickSlot[q] = q < h.skills.size() ? int(q) : -1;
+        h.dashSkills = {{"sk_dash", 0, 1, 0, false, 3.f}};
+        h.upgrades = {{"upatt_crirate", 0}};
+        return std::optional<_ST_J_HERO_INFO>(h);
+    };
+    const auto* heroes = GameFileDataInfo::getInstance()->getTable("unit_data_list");
+    ASSERT_NE(heroes, nullptr);
+    size_t seen = 0;
+    for (const auto& [id, row] : *heroes)
+        if (auto h = sampleHero(id)) {
+            ++seen;
+            expectKeptIsFresh(*h, id);
+        }
+    EXPECT_EQ(seen, heroes->size());
+
+    // A change of anything the values are read from is seen: each change gives the values
+    // worked out afresh for the changed record, not the ones kept for the record before.
+    const std::optional<_ST_J_HERO_INFO> start = sampleHero("chhero_3");
+    ASSERT_TRUE(start && start->skills.size() >= 2);
+    using Change = void (*)(_ST_J_HERO_INFO&);
+    const std::pair<const char*, Change> changes[] = {
+        {"level", [](_ST_J_HERO_INFO& h) { ++h.level; }},
+        {"exp", [](_ST_J_HERO_INFO& h) { h.exp += 1.f; }},
+        {"hitpoint", [](_ST_J_HERO_INFO& h) { h.attrTable.find("hitpoint")->second += 5.f; }},
+        {"fire attack", [](_ST_J_HERO_INFO& h) { h.finalAttr[size_t(getAttrNameKeyDbIndex("attack_fire"))] = 3.f; }},
+        {"skill bonus", [](_ST_J_HERO_INFO& h) { h.skills[0].bonusLevel += 1; }},
+        {"quick slots", [](_ST_J_HERO_INFO& h) { std::swap(h.quickSlot[0], h.quickSlot[1]); }},
+        {"dash value", [](_ST_J_HERO_INFO& h) { h.dashSkills[0].value = 4.f; }},
+        {"upgrade", [](_ST_J_HERO_INFO& h) { h.upgrades[0].value = 1; }},
+        {"dash medal", [](_ST_J_HERO_INFO&) { GamePlayCommonInfo::getInstance()->setMedalOwned("emblem_id_6", true); }},
+        {"nova medal", [](_ST_J_HERO_INFO&) { GamePlayCommonInfo::getInstance()->setMedalOwned("emblem_id_7", true); }},
+    };
+    for (const auto& [what, change] : changes) {
+        _ST_J_HERO_INFO h = *start;
+        CombatUnitFields f;
+        const _ST_COMBAT_INFO before = hero(h, &f);  // kept
+        change(h);
+        const _ST_COMBAT_INFO after = hero(h, &f);
+        EXPECT_FALSE(after == before) << what;
+        EXPECT_TRUE(after == expectKeptIsFresh(h, what)) << what;
+        GamePlayCommonInfo::getInstance()->setMedalOwned("emblem_id_6", false);
+        GamePlayCommonInfo::getInstance()->setMedalOwned("emblem_id_7", false);
     }
 }
 

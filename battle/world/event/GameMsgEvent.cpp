@@ -1,6 +1,8 @@
 #include "battle/world/event/GameMsgEvent.h"
 
 #include <climits>
+#include <memory>
+#include <vector>
 
 #include "battle/world/event/EventActionKeywords.h"
 #include "battle/world/event/EventCodes.h"
@@ -10,10 +12,12 @@
 #include "data/store/Container.h"
 #include "data/store/FileContainer.h"
 #include "data/store/JsonHelpers.h"
+#include "data/util/KeptValues.h"
 #include "engine/base/Log.h"
 #include "engine/base/MissingLookup.h"
 #include "engine/base/PathName.h"
 #include "engine/base/SafeFormat.h"
+#include "engine/platform/ParsedFileCache.h"
 
 namespace {
 GameMsgEvent* g_instance = nullptr;
@@ -49,45 +53,32 @@ void GameMsgEvent::clearEventFileData() {
     killCounts.clear();
 }
 
-int GameMsgEvent::loadEventFileData(const std::string& name, int* heroSpawnChanged) {
-    generatedCount = 0;
-    if (!eng::isPlainRelativePath(name)) {
-        ENG_WARN("event script: '%s' is not a plain relative name; the stage runs without a script", name.c_str());
-        return 0;
-    }
-    const std::string path = "Res/map/" + name;
-    std::string text;
-    if (!getFileDataString(path, text)) {
-        eng::reportMissingLookup(eng::LookupKind::File, path, "stage event script");
-        return 0;
-    }
-    return loadEventScriptText(text, heroSpawnChanged, path);
-}
-
-int GameMsgEvent::loadEventScriptText(std::string_view text, int* heroSpawnChanged, std::string_view where) {
-    generatedCount = 0;
+namespace {
+// The events of a script's plaintext, in file order, appended to out; where names it in
+// messages. False when a message was given (a cap, a member of the wrong type, no script).
+bool parseEventScript(GameMsgEvent& engine, std::string_view text, int* heroSpawnChanged, std::string_view where,
+                      std::vector<_ST_EVENT_DATA>* out) {
     const std::string w(where);
     if (text.size() > event_limits::kMaxScriptBytes) {
         ENG_WARN("event script %s: %zu bytes, more than the %zu a script may have; not read", w.c_str(), text.size(),
                  event_limits::kMaxScriptBytes);
-        return 0;
+        return false;
     }
     CJsonPtr doc(cJSON_ParseWithLength(text.data(), text.size()));
     if (!doc || !cJSON_IsObject(doc.get())) {
         ENG_WARN("event script %s: not a JSON object; no events", w.c_str());
-        return 0;
+        return false;
     }
     const cJSON* root = doc.get();
     const cJSON* list = cJSON_GetObjectItem(root, "events");
     if (!cJSON_IsArray(list)) {
         ENG_WARN("event script %s: no \"events\" array; no events", w.c_str());
-        return 0;
+        return false;
     }
 
     EventLoadBudget budget;
     bool wrongType = false, eventsCapped = false;
     size_t seen = 0;
-    int added = 0;
     for (const cJSON* ev = list->child; ev; ev = ev->next) {
         if (seen++ >= event_limits::kMaxEvents) {
             eventsCapped = true;
@@ -104,35 +95,32 @@ int GameMsgEvent::loadEventScriptText(std::string_view text, int* heroSpawnChang
 
         if (eventString(ev, "condition", &s, &wrongType) && s != kNone) {
             _ST_EVENT_CONDITION c;
-            setEventConditionByFile(cJSON_GetObjectItem(ev, "condition"), c, 1);
+            engine.setEventConditionByFile(cJSON_GetObjectItem(ev, "condition"), c, 1);
             if (c.kind != -1 && budget.takeRecord()) data.conditions.push_back(std::move(c));
         }
         if (eventString(ev, "Mcondition", &s, &wrongType) && s != kNone) {
             forEachListElement(namedRootArray(root, s), budget, [&](const cJSON* e) {
                 _ST_EVENT_CONDITION c;
-                setEventConditionByFile(e, c, 2);
+                engine.setEventConditionByFile(e, c, 2);
                 if (c.kind != -1 && budget.takeRecord()) data.conditions.push_back(std::move(c));
                 return true;
             });
         }
         if (eventString(ev, "result", &s, &wrongType) && s != kNone) {
             _ST_EVENT_ACTION a;
-            setEventActionByFile(cJSON_GetObjectItem(ev, "result"), a, 1, heroSpawnChanged, root, &budget);
+            engine.setEventActionByFile(cJSON_GetObjectItem(ev, "result"), a, 1, heroSpawnChanged, root, &budget);
             if (a.type != -1 && budget.takeRecord()) data.actions.push_back(std::move(a));
         }
         if (eventString(ev, "Mresult", &s, &wrongType) && s != kNone) {
             forEachListElement(namedRootArray(root, s), budget, [&](const cJSON* e) {
                 _ST_EVENT_ACTION a;
-                setEventActionByFile(e, a, 2, heroSpawnChanged, root, &budget);
+                engine.setEventActionByFile(e, a, 2, heroSpawnChanged, root, &budget);
                 if (a.type != -1 && budget.takeRecord()) data.actions.push_back(std::move(a));
                 return true;
             });
         }
         // An event without actions can never do anything: it is not kept.
-        if (!data.actions.empty()) {
-            events.push_back(std::move(data));
-            ++added;
-        }
+        if (!data.actions.empty()) out->push_back(std::move(data));
     }
 
     if (wrongType) ENG_WARN("event script %s: members of the wrong type were skipped", w.c_str());
@@ -148,7 +136,75 @@ int GameMsgEvent::loadEventScriptText(std::string_view text, int* heroSpawnChang
     if (budget.waveTextCapped)
         ENG_WARN("event script %s: the wave texts passed %zu bytes; the rest were dropped", w.c_str(),
                  event_limits::kMaxWaveTextBytes);
-    return added;
+    return !wrongType && !eventsCapped && !budget.listCapped && !budget.wavesCapped && !budget.recordsCapped &&
+           !budget.waveTextCapped;
+}
+
+// A script as its file and the tables gave it.
+struct KeptEventScript {
+    std::vector<_ST_EVENT_DATA> events;
+    bool spawnsParty = false;
+};
+
+// Scripts kept parsed. The parse reads the object table as well as the file: a table change
+// lets them all go.
+eng::ParsedFileCache<KeptEventScript>& keptScripts() {
+    static eng::ParsedFileCache<KeptEventScript> cache;
+    static uint64_t tables = tableValuesVersion();
+    if (tables != tableValuesVersion()) {
+        cache.clear();
+        tables = tableValuesVersion();
+    }
+    return cache;
+}
+}  // namespace
+
+void GameMsgEvent::clearKeptEventScripts() { keptScripts().clear(); }
+
+int GameMsgEvent::loadEventFileData(const std::string& name, int* heroSpawnChanged) {
+    generatedCount = 0;
+    if (!eng::isPlainRelativePath(name)) {
+        ENG_WARN("event script: '%s' is not a plain relative name; the stage runs without a script", name.c_str());
+        return 0;
+    }
+    const std::string path = "Res/map/" + name;
+    // A script whose reading gave a message (a cap, a missing table row) is not kept, so the
+    // message is given at every load; its events are still used.
+    bool missing = false;
+    std::shared_ptr<const KeptEventScript> unkept;
+    std::shared_ptr<const KeptEventScript> script =
+        keptScripts().get(path, [&](std::vector<std::string>& read) -> std::shared_ptr<const KeptEventScript> {
+            std::string text;
+            if (!getFileDataString(path, text)) {
+                missing = true;
+                return nullptr;
+            }
+            read.push_back(path);
+            auto parsed = std::make_shared<KeptEventScript>();
+            const size_t lookups = eng::missingLookupCount();
+            int spawns = 0;
+            const bool clean = parseEventScript(*this, text, &spawns, path, &parsed->events);
+            parsed->spawnsParty = spawns != 0;
+            if (clean && eng::missingLookupCount() == lookups) return parsed;
+            unkept = std::move(parsed);
+            return nullptr;
+        });
+    if (!script) script = unkept;
+    if (!script) {
+        if (missing) eng::reportMissingLookup(eng::LookupKind::File, path, "stage event script");
+        return 0;
+    }
+    for (const _ST_EVENT_DATA& e : script->events) events.push_back(e);
+    if (script->spawnsParty && heroSpawnChanged) *heroSpawnChanged = 1;
+    return int(script->events.size());
+}
+
+int GameMsgEvent::loadEventScriptText(std::string_view text, int* heroSpawnChanged, std::string_view where) {
+    generatedCount = 0;
+    std::vector<_ST_EVENT_DATA> parsed;
+    parseEventScript(*this, text, heroSpawnChanged, where, &parsed);
+    for (_ST_EVENT_DATA& e : parsed) events.push_back(std::move(e));
+    return int(parsed.size());
 }
 
 _ST_EVENT_DATA* GameMsgEvent::getOneStageEventData(const std::string& id) {

@@ -40,8 +40,11 @@ public:
     // through the enciphered container. heroSpawnChanged (may be null; the caller sets it
     // to 0) becomes 1 when the script holds EVENT_CHANGE_HERO_SPAWN. A missing, damaged or
     // hostile script adds nothing or what could be read, with a message. Returns the number
-    // of events added.
+    // of events added. A script read without a message is kept parsed (a parsed-file cache,
+    // engine/platform/ParsedFileCache.h) and copied from there while its file and the tables
+    // are unchanged, until the purge or clearKeptEventScripts.
     int loadEventFileData(const std::string& name, int* heroSpawnChanged);
+    static void clearKeptEventScripts();
     // The same from a script's plaintext in memory; where names it in messages.
     int loadEventScriptText(std::string_view text, int* heroSpawnChanged, std::string_view where = "(memory)");
 

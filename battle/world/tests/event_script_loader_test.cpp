@@ -1,13 +1,16 @@
 // The stage event script loader: format, drop rules, order, lookups, caps and damaged input.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "battle/world/event/EventCodes.h"
 #include "battle/world/event/EventTriggers.h"
 #include "battle/world/event/GameMsgEvent.h"
 #include "data/store/Container.h"
 #include "data/store/FileContainer.h"
+#include "data/store/GameFileDataInfo.h"
 #include "data/store/JsonHelpers.h"
 #include "data/tests/DataTestSupport.h"
 #include "engine/base/MissingLookup.h"
@@ -209,6 +212,62 @@ TEST_F(EventScriptLoaderTest, FileLoadReadsTheContainerAndRefusesNamesOutsideThe
     EXPECT_EQ(ev->loadEventFileData("missing_event.json", nullptr), 0);
     EXPECT_EQ(eng::missingLookupCount(), 1u);
     EXPECT_EQ(ev->events.size(), 1u);
+}
+
+TEST_F(EventScriptLoaderTest, AKeptScriptFollowsItsFileAndTheTables) {
+    std::filesystem::create_directories(path("Res/map"));
+    std::filesystem::create_directories(path("Res/data"));
+    auto saveScript = [&](const std::string& result) {
+        const std::string script = "{\"events\":[" + event("e", "MAP_START", "N", "N", result, "N") + "]}";
+        ASSERT_TRUE(localDataFileSave(path("Res/map/stg_k_event.json"), script));
+    };
+    auto saveObjects = [&](const std::string& rows) {
+        ASSERT_TRUE(localDataFileSave(path("Res/data/object_data.csv"), "id,image,x,y,scale,z,skeleton,animation\n" + rows));
+        eng::FileUtils::getInstance()->purgeCachedEntries();
+        ASSERT_TRUE(GameFileDataInfo::getInstance()->loadTable("object_data"));
+    };
+    // The actions of the one event the script gives, loaded afresh into the engine.
+    auto loaded = [&](int* spawns = nullptr) {
+        ev->clearEventFileData();
+        const int n = ev->loadEventFileData("stg_k_event.json", spawns);
+        EXPECT_EQ(size_t(n), ev->events.size());
+        return n == 1 ? ev->events.front().actions : std::vector<_ST_EVENT_ACTION>();
+    };
+    saveObjects("obj_a,a.png,12,-8,1.5,1,-1,-1\n");
+    const std::string spawn = "EVENT_SPAWN_OBJECT,obj_a,map_a,3,4,sign_1,evt_sign";
+    saveScript(spawn);
+    for (int load = 0; load < 2; ++load) {  // read, then kept
+        const auto actions = loaded();
+        ASSERT_EQ(actions.size(), 1u);
+        EXPECT_EQ(actions[0].strArgs.at(2), "a.png");
+    }
+    // A table change is seen by the kept script.
+    saveObjects("obj_a,b.png,12,-8,1.5,1,-1,-1\n");
+    ASSERT_EQ(loaded().size(), 1u);
+    EXPECT_EQ(loaded()[0].strArgs.at(2), "b.png");
+    // So is a new version of the file, and the party spawn it asks for.
+    saveScript("EVENT_CHANGE_HERO_SPAWN,map_a,3,4");
+    for (int load = 0; load < 2; ++load) {
+        int spawns = 0;
+        const auto actions = loaded(&spawns);
+        ASSERT_EQ(actions.size(), 1u);
+        EXPECT_EQ(actions[0].type, EVENT_CHANGE_HERO_SPAWN);
+        EXPECT_EQ(spawns, 1);
+    }
+    // A script that gives a message is read (and the message given) at every load.
+    saveScript(spawn);
+    saveObjects("obj_b,b.png,12,-8,1.5,1,-1,-1\n");
+    eng::resetMissingLookupCount();
+    EXPECT_TRUE(loaded().empty());
+    EXPECT_TRUE(loaded().empty());
+    EXPECT_EQ(eng::missingLookupCount(), 2u);
+    // A removed file is missed again.
+    std::filesystem::remove(path("Res/map/stg_k_event.json"));
+    eng::FileUtils::getInstance()->purgeCachedEntries();
+    EXPECT_TRUE(loaded().empty());
+    EXPECT_EQ(eng::missingLookupCount(), 3u);
+    GameMsgEvent::clearKeptEventScripts();
+    GameFileDataInfo::destroyInstance();
 }
 
 TEST_F(EventScriptLoaderTest, QueuesCopiesAndCountsKills) {
