@@ -192,10 +192,11 @@ void B2DBodyNode::setDirectionAnimation(_ST_J_HERO_INFO* hero) {
             slot.flip = flip;
             eng::SkeletonNode* sk = getDirectionSkAnimation(json);
             if (!sk && json != "-1") {
-                sk = createWorldSkeleton(world_, kCharEffectFolder, json, atlas);
+                // Made wearing its skin at the setup pose: no pass over the default skin first.
+                sk = createWorldSkeleton(world_, kCharEffectFolder, json, atlas, spineSkin);
                 if (sk) {
-                    if (!sk->setSkin(spineSkin)) eng::reportMissingLookup(eng::LookupKind::Skin, spineSkin, json);
-                    sk->setSlotsToSetupPose();
+                    if (!spineSkin.empty() && !sk->getSkeleton().skin())
+                        eng::reportMissingLookup(eng::LookupKind::Skin, spineSkin, json);
                     playSkeletonAnimation(sk, standAnimation, true);
                     sk->setPosition(c);
                     sk->setVisible(false);

@@ -150,6 +150,7 @@ public:
         readSkins(root);
         readEvents(root);
         readAnimations(root);
+        d_.indexSetupAttachments();
     }
 
     // What the file holds that is read past (named in one warning by fromJson).
