@@ -249,6 +249,10 @@ public:
                                                   std::shared_ptr<const Atlas> atlas = nullptr,
                                                   float scale = 1.0f, std::string* error = nullptr,
                                                   const std::string& sourceFile = "");
+    // The same as fromJson for text it may take over: parsed within the text's own room.
+    static std::shared_ptr<SkeletonData> fromJsonText(std::string json, std::shared_ptr<const Atlas> atlas = nullptr,
+                                                      float scale = 1.0f, std::string* error = nullptr,
+                                                      const std::string& sourceFile = "");
     // Reads the file through FileUtils (SkeletonFiles.cpp).
     static std::shared_ptr<SkeletonData> fromFile(const std::string& path,
                                                   std::shared_ptr<const Atlas> atlas = nullptr,
