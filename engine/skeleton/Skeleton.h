@@ -6,6 +6,7 @@
 // vertices or bounding boxes.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>

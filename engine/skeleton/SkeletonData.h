@@ -297,7 +297,7 @@ public:
     // Every slot's setup attachment as a skeleton wearing `skin` shows it (the skin's own, else
     // the default skin's; null for none), by slot index. Worked out once when the file is read,
     // so a new skeleton and a skin put on at setup look nothing up. Null for a skin of other
-    // data, and for data not read from a file.
+    // data, and for data the reader did not make (an empty SkeletonData).
     const std::vector<const Attachment*>* setupAttachments(const Skin* skin) const;
 
 private:
