@@ -1,5 +1,9 @@
 // Skeletons: the atlas text (before the split line) and the skeleton JSON (after it); what
 // loads is posed and every animation is played a little.
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/Skeleton.h"
@@ -10,8 +14,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quietLog();
     const auto [atlasText, json] = fuzz::splitInput(fuzz::asText(data, size));
     std::shared_ptr<const eng::skel::Atlas> atlas = eng::skel::Atlas::fromText(atlasText, "skeletons/");
-    std::shared_ptr<const eng::skel::SkeletonData> skeletonData = eng::skel::SkeletonData::fromJson(json.empty() ? atlasText : json, atlas);
+    const std::string_view text = json.empty() ? atlasText : json;
+    std::shared_ptr<const eng::skel::SkeletonData> skeletonData = eng::skel::SkeletonData::fromJson(text, atlas);
+    // Parsed within its own copy, the text gives the same: loads or not alike.
+    std::shared_ptr<const eng::skel::SkeletonData> inPlace = eng::skel::SkeletonData::fromJsonText(std::string(text), atlas);
+    if (!skeletonData != !inPlace) std::abort();
     if (!skeletonData) return 0;
+    // Made wearing each skin, then switched to the next.
+    const eng::skel::Skin* previous = nullptr;
+    for (const auto& skin : skeletonData->skins()) {
+        eng::skel::Skeleton worn(skeletonData, skin.get());
+        worn.setSkin(previous);
+        worn.setSlotsToSetupPose();
+        previous = skin.get();
+    }
     eng::skel::Skeleton skeleton(skeletonData);
     skeleton.setToSetupPose();
     skeleton.updateWorldTransform();

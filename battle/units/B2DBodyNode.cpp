@@ -184,18 +184,23 @@ void B2DBodyNode::setDirectionAnimation(_ST_J_HERO_INFO* hero) {
         std::string spineSkin = table_text::fieldAt(dirFields, 1);
         const std::string standAnimation =
             unitAnimationName(world_ ? world_->getStageUtilNode() : nullptr, unitId, "stand");
+        auto field = [&dirFields](int n) {
+            return size_t(n) < dirFields.size() ? dirFields[size_t(n)] : std::string_view(table_text::kNone);
+        };
+        std::string json, atlas;  // reused: most directions share one file
         for (int d = 0; d < 8; ++d) {
-            std::string json = table_text::fieldAt(dirFields, 2 + d * 3);
-            bool flip = table_text::fieldAt(dirFields, 3 + d * 3) == "1";
-            std::string atlas = table_text::fieldAt(dirFields, 4 + d * 3);
+            json.assign(field(2 + d * 3));
+            bool flip = field(3 + d * 3) == "1";
+            atlas.assign(field(4 + d * 3));
             UnitDirectionSlot& slot = directions[size_t(d)];
             slot.flip = flip;
             eng::SkeletonNode* sk = getDirectionSkAnimation(json);
             if (!sk && json != "-1") {
-                sk = createWorldSkeleton(world_, kCharEffectFolder, json, atlas);
+                // Made wearing its skin at the setup pose: no pass over the default skin first.
+                sk = createWorldSkeleton(world_, kCharEffectFolder, json, atlas, spineSkin);
                 if (sk) {
-                    if (!sk->setSkin(spineSkin)) eng::reportMissingLookup(eng::LookupKind::Skin, spineSkin, json);
-                    sk->setSlotsToSetupPose();
+                    if (!spineSkin.empty() && !sk->getSkeleton().skin())
+                        eng::reportMissingLookup(eng::LookupKind::Skin, spineSkin, json);
                     playSkeletonAnimation(sk, standAnimation, true);
                     sk->setPosition(c);
                     sk->setVisible(false);

@@ -7,7 +7,7 @@
 #include "engine/skeleton/SkeletonNode.h"
 
 eng::SkeletonNode* createWorldSkeleton(UnitWorld* world, const std::string& folder, const std::string& json,
-                                       const std::string& atlas) {
+                                       const std::string& atlas, std::string_view skin) {
     if (!world) return nullptr;
     if (!eng::isPlainRelativePath(json) || !eng::isPlainRelativePath(atlas)) {
         eng::reportMissingLookup(eng::LookupKind::File, json, "unit skeleton (not a plain name)");
@@ -20,7 +20,7 @@ eng::SkeletonNode* createWorldSkeleton(UnitWorld* world, const std::string& fold
         eng::reportMissingLookup(eng::LookupKind::File, j, "unit skeleton");
         return nullptr;
     }
-    return eng::SkeletonNode::createWithData(data);
+    return eng::SkeletonNode::createWithData(data, skin);
 }
 
 eng::SkeletonNode* createSkillEffectSkeleton(UnitWorld* world, const std::string& name) {

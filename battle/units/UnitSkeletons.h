@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/base/Math.h"
 
@@ -16,9 +17,10 @@ constexpr const char* kCharEffectFolder = "Res/effects/char_effect/";
 constexpr const char* kSkillEffectFolder = "Res/effects/skill_effect/";
 
 // A skeleton of folder + json with folder + atlas, or null (missing files, names that are not
-// plain relative names, no world). The missing lookup is reported.
+// plain relative names, no world). The missing lookup is reported. It starts at the setup pose
+// wearing `skin` (see SkeletonNode::createWithData).
 eng::SkeletonNode* createWorldSkeleton(UnitWorld* world, const std::string& folder, const std::string& json,
-                                       const std::string& atlas);
+                                       const std::string& atlas, std::string_view skin = {});
 // A skill effect skeleton by name (any file extension is cut): name.json and name.atlas.
 eng::SkeletonNode* createSkillEffectSkeleton(UnitWorld* world, const std::string& name);
 // Plays the animation when the skeleton has it (a missing name is reported, nothing plays).

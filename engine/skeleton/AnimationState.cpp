@@ -131,14 +131,14 @@ void applyColorTimeline(const ColorTimeline& tl, Slot& slot, float t, const Blen
 
 void setDrawOrder(Skeleton& sk, const std::vector<int>* order) {
     auto& drawOrder = sk.drawOrder();
-    auto& slots = sk.slots();
+    const std::span<Slot> slots = sk.slots();
     if (!order || order->empty() || order->size() != slots.size()) {
         drawOrder.clear();
-        for (auto& s : slots) drawOrder.push_back(s.get());
+        for (Slot& s : slots) drawOrder.push_back(&s);
         return;
     }
     drawOrder.clear();
-    for (int index : *order) drawOrder.push_back(slots[index].get());
+    for (int index : *order) drawOrder.push_back(&slots[size_t(index)]);
 }
 
 void applyTimelines(const Animation& anim, Skeleton& sk, float t, float w, Mode mode, bool discrete,
@@ -147,15 +147,15 @@ void applyTimelines(const Animation& anim, Skeleton& sk, float t, float w, Mode 
     const size_t boneCount = sk.bones().size(), slotCount = sk.slots().size();
     for (const BoneTimeline& tl : anim.boneTimelines) {
         if (tl.bone < 0 || static_cast<size_t>(tl.bone) >= boneCount) continue;
-        applyBoneTimeline(tl, *sk.bones()[tl.bone], t, b, static_cast<size_t>(tl.bone) * 4 + static_cast<size_t>(tl.kind));
+        applyBoneTimeline(tl, sk.bones()[size_t(tl.bone)], t, b, static_cast<size_t>(tl.bone) * 4 + static_cast<size_t>(tl.kind));
     }
     for (const ColorTimeline& tl : anim.colorTimelines) {
         if (tl.slot < 0 || static_cast<size_t>(tl.slot) >= slotCount) continue;
-        applyColorTimeline(tl, *sk.slots()[tl.slot], t, b, boneCount * 4 + static_cast<size_t>(tl.slot) * 2);
+        applyColorTimeline(tl, sk.slots()[size_t(tl.slot)], t, b, boneCount * 4 + static_cast<size_t>(tl.slot) * 2);
     }
     for (const AttachmentTimeline& tl : anim.attachmentTimelines) {
         if (tl.slot < 0 || static_cast<size_t>(tl.slot) >= slotCount) continue;
-        Slot& slot = *sk.slots()[tl.slot];
+        Slot& slot = sk.slots()[size_t(tl.slot)];
         size_t prop = boneCount * 4 + static_cast<size_t>(tl.slot) * 2 + 1;
         if (!discrete) {
             // An entry being mixed out hands keyed slots back to their setup attachment.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/base/Log.h"
 
@@ -18,8 +19,11 @@ inline float atan2Deg(float y, float x) { return radToDeg(std::atan2(y, x)); }
 
 Bone::Bone(const BoneData& data, Skeleton& skeleton, Bone* parent)
     : data_(data), skeleton_(skeleton), parent_(parent) {
-    if (parent_) parent_->children_.push_back(this);
     setToSetupPose();
+}
+
+std::span<Bone* const> Bone::children() const {
+    return std::span<Bone* const>(skeleton_.boneChildren_).subspan(firstChild_, childCount_);
 }
 
 void Bone::setToSetupPose() {
@@ -186,7 +190,7 @@ void VertexAttachment::computeWorldVertices(const Slot& slot, std::vector<float>
         return;
     }
     // Weighted: indices were checked against the bone list when loading.
-    const auto& skelBones = slot.bone().skeleton().bones();
+    const std::span<const Bone> skelBones = std::as_const(slot.bone().skeleton()).bones();
     size_t b = 0, f = 0;
     for (int i = 0; i < vertexCount && b < bones.size(); ++i) {
         int n = bones[b++];
@@ -194,7 +198,7 @@ void VertexAttachment::computeWorldVertices(const Slot& slot, std::vector<float>
         for (int k = 0; k < n && b < bones.size() && f + 2 < vertices.size(); ++k, ++b, f += 3) {
             int index = bones[b];
             if (index < 0 || static_cast<size_t>(index) >= skelBones.size()) continue;
-            const Bone& bone = *skelBones[index];
+            const Bone& bone = skelBones[size_t(index)];
             float vx = vertices[f], vy = vertices[f + 1], w = vertices[f + 2];
             wx += (vx * bone.a() + vy * bone.b() + bone.worldX()) * w;
             wy += (vx * bone.c() + vy * bone.d() + bone.worldY()) * w;
@@ -207,46 +211,62 @@ void VertexAttachment::computeWorldVertices(const Slot& slot, std::vector<float>
 // ---------------------------------------------------------------------------------------------
 // Skeleton
 
-Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
+Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data, const Skin* skin) : data_(std::move(data)), skin_(skin) {
     if (!data_) {
         static const std::shared_ptr<const SkeletonData> empty = std::make_shared<SkeletonData>();
         data_ = empty;
     }
-    bones_.reserve(data_->bones().size());
-    for (const BoneData& bd : data_->bones()) {
+    const std::vector<BoneData>& boneData = data_->bones();
+    bones_.reserve(boneData.size());
+    for (const BoneData& bd : boneData) {
         // The loader guarantees a parent comes before its children.
-        Bone* parent = bd.parent >= 0 && static_cast<size_t>(bd.parent) < bones_.size() ? bones_[bd.parent].get() : nullptr;
-        bones_.push_back(std::make_unique<Bone>(bd, *this, parent));
+        Bone* parent = bd.parent >= 0 && static_cast<size_t>(bd.parent) < bones_.size() ? &bones_[size_t(bd.parent)] : nullptr;
+        bones_.emplace_back(bd, *this, parent);
+        if (parent) ++parent->childCount_;
     }
-    slots_.reserve(data_->slots().size());
-    for (const SlotData& sd : data_->slots()) {
+    // Children in one list, each bone's together in bone order.
+    uint32_t next = 0;
+    for (Bone& b : bones_) {
+        b.firstChild_ = next;
+        next += b.childCount_;
+        b.childCount_ = 0;
+    }
+    boneChildren_.resize(next);
+    for (Bone& b : bones_)
+        if (b.parent_) boneChildren_[b.parent_->firstChild_ + b.parent_->childCount_++] = &b;
+
+    const std::vector<SlotData>& slotData = data_->slots();
+    slots_.reserve(slotData.size());
+    drawOrder_.reserve(slotData.size());
+    for (const SlotData& sd : slotData) {
         if (sd.bone < 0 || static_cast<size_t>(sd.bone) >= bones_.size()) continue;  // not produced by the loader
-        slots_.push_back(std::make_unique<Slot>(sd, *bones_[sd.bone]));
-        drawOrder_.push_back(slots_.back().get());
+        slots_.emplace_back(sd, bones_[size_t(sd.bone)]);
     }
     setSlotsToSetupPose();
     updateWorldTransform();
 }
 
-Bone* Skeleton::findBone(std::string_view name) const {
-    for (const auto& b : bones_)
-        if (b->name() == name) return b.get();
+namespace {
+template <class T>
+T* findNamed(std::vector<T>& items, std::string_view name) {
+    for (T& item : items)
+        if (item.name() == name) return &item;
     return nullptr;
 }
+}  // namespace
 
-Slot* Skeleton::findSlot(std::string_view name) const {
-    for (const auto& s : slots_)
-        if (s->name() == name) return s.get();
-    return nullptr;
-}
+Bone* Skeleton::findBone(std::string_view name) { return findNamed(bones_, name); }
+const Bone* Skeleton::findBone(std::string_view name) const { return const_cast<Skeleton*>(this)->findBone(name); }
+Slot* Skeleton::findSlot(std::string_view name) { return findNamed(slots_, name); }
+const Slot* Skeleton::findSlot(std::string_view name) const { return const_cast<Skeleton*>(this)->findSlot(name); }
 
-Bone* Skeleton::requireBone(std::string_view name) const {
+Bone* Skeleton::requireBone(std::string_view name) {
     Bone* b = findBone(name);
     if (!b) data_->reportMissing(LookupKind::Bone, name);
     return b;
 }
 
-Slot* Skeleton::requireSlot(std::string_view name) const {
+Slot* Skeleton::requireSlot(std::string_view name) {
     Slot* s = findSlot(name);
     if (!s) data_->reportMissing(LookupKind::Slot, name);
     return s;
@@ -254,7 +274,7 @@ Slot* Skeleton::requireSlot(std::string_view name) const {
 
 int Skeleton::findSlotIndex(std::string_view name) const {
     for (size_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i]->name() == name) return static_cast<int>(i);
+        if (slots_[i].name() == name) return static_cast<int>(i);
     return -1;
 }
 
@@ -279,8 +299,12 @@ void Skeleton::setSkin(const Skin* newSkin) {
     // first skin: they are still at setup, and setSlotsToSetupPose need not look them up again.
     const bool stillAtSetup = first && attachmentsAtSetup_;
     skin_ = newSkin;
+    if (stillAtSetup) {
+        showSetupAttachments();
+        return;
+    }
     for (size_t i = 0; i < slots_.size(); ++i) {
-        Slot& slot = *slots_[i];
+        Slot& slot = slots_[i];
         int index = static_cast<int>(i);
         auto found = runtimeRegions_.find(index);
         if (found != runtimeRegions_.end() && slot.attachment_ == found->second.get()) continue;  // keep images put in by hand
@@ -316,7 +340,7 @@ bool Skeleton::setAttachment(std::string_view slotName, std::string_view attachm
         data_->reportMissing(LookupKind::Slot, slotName);
         return false;
     }
-    Slot& slot = *slots_[index];
+    Slot& slot = slots_[size_t(index)];
     if (attachmentName.empty()) {
         setSlotAttachment(slot, nullptr, {});
         return true;
@@ -340,7 +364,7 @@ void Skeleton::setSlotAttachment(Slot& slot, const Attachment* attachment, std::
 bool Skeleton::setSlotTexture(std::string_view slotName, const std::string& texturePath, Size size) {
     int index = findSlotIndex(slotName);
     if (index < 0) return false;
-    Slot& slot = *slots_[index];
+    Slot& slot = slots_[size_t(index)];
     auto region = std::make_unique<RegionAttachment>(slot.attachmentName_.empty() ? std::string(slotName) : slot.attachmentName_);
     if (slot.attachment_ && slot.attachment_->type() == AttachmentType::Region) {
         const auto* cur = static_cast<const RegionAttachment*>(slot.attachment_);
@@ -374,15 +398,28 @@ void Skeleton::setToSetupPose() {
 }
 
 void Skeleton::setBonesToSetupPose() {
-    for (auto& b : bones_) b->setToSetupPose();
+    for (Bone& b : bones_) b.setToSetupPose();
 }
 
 void Skeleton::setSlotsToSetupPose() {
     drawOrder_.clear();
-    for (auto& s : slots_) {
-        drawOrder_.push_back(s.get());
-        s->color = s->data().color;
-        if (!attachmentsAtSetup_) setSlotToSetupAttachment(*s);
+    for (Slot& s : slots_) {
+        drawOrder_.push_back(&s);
+        s.color = s.data().color;
+    }
+    if (!attachmentsAtSetup_) showSetupAttachments();
+}
+
+void Skeleton::showSetupAttachments() {
+    if (const std::vector<const Attachment*>* shown = data_->setupAttachments(skin_)) {
+        for (Slot& slot : slots_) {
+            const size_t index = size_t(slot.data().index);
+            slot.attachment_ = index < shown->size() ? (*shown)[index] : nullptr;
+            if (slot.attachment_) slot.attachmentName_ = slot.data().attachmentName;
+            else slot.attachmentName_.clear();
+        }
+    } else {
+        for (Slot& slot : slots_) setSlotToSetupAttachment(slot);
     }
     attachmentsAtSetup_ = true;
 }
@@ -393,12 +430,14 @@ void Skeleton::setSlotToSetupAttachment(Slot& slot) {
         setSlotAttachment(slot, nullptr, {});
         return;
     }
-    const Attachment* att = getAttachment(slot.data().index, name);
+    const std::vector<const Attachment*>* shown = data_->setupAttachments(skin_);
+    const size_t index = size_t(slot.data().index);
+    const Attachment* att = shown && index < shown->size() ? (*shown)[index] : getAttachment(slot.data().index, name);
     setSlotAttachment(slot, att, name);
 }
 
 void Skeleton::updateWorldTransform() {
-    for (auto& b : bones_) b->updateWorldTransform();
+    for (Bone& b : bones_) b.updateWorldTransform();
 }
 
 bool Skeleton::getBoundingBox(std::string_view slotName, std::vector<Vec2>* out) const {

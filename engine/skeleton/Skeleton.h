@@ -6,7 +6,9 @@
 // vertices or bounding boxes.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,7 +27,7 @@ public:
     const BoneData& data() const { return data_; }
     const std::string& name() const { return data_.name; }
     Bone* parent() const { return parent_; }
-    const std::vector<Bone*>& children() const { return children_; }
+    std::span<Bone* const> children() const;
     Skeleton& skeleton() const { return skeleton_; }
 
     // Local transform, relative to the parent (degrees for angles).
@@ -52,8 +54,9 @@ public:
 private:
     const BoneData& data_;
     Skeleton& skeleton_;
+    friend class Skeleton;
     Bone* parent_;
-    std::vector<Bone*> children_;
+    uint32_t firstChild_ = 0, childCount_ = 0;  // in the skeleton's list of children
     float a_ = 1, b_ = 0, c_ = 0, d_ = 1, worldX_ = 0, worldY_ = 0;
 };
 
@@ -86,29 +89,35 @@ struct BoundingBoxPolygon {
 
 class Skeleton {
 public:
-    explicit Skeleton(std::shared_ptr<const SkeletonData> data);
+    // At the setup pose wearing `skin` (one of the data's skins, or null for the default skin
+    // only): the same as setSkin(skin) and setSlotsToSetupPose() after making it without one.
+    explicit Skeleton(std::shared_ptr<const SkeletonData> data, const Skin* skin = nullptr);
     Skeleton(const Skeleton&) = delete;
     Skeleton& operator=(const Skeleton&) = delete;
 
     const SkeletonData& data() const { return *data_; }
     const std::shared_ptr<const SkeletonData>& sharedData() const { return data_; }
 
-    std::vector<std::unique_ptr<Bone>>& bones() { return bones_; }
-    const std::vector<std::unique_ptr<Bone>>& bones() const { return bones_; }
-    std::vector<std::unique_ptr<Slot>>& slots() { return slots_; }
-    const std::vector<std::unique_ptr<Slot>>& slots() const { return slots_; }
+    // In the data's order (a parent before its children).
+    std::span<Bone> bones() { return bones_; }
+    std::span<const Bone> bones() const { return bones_; }
+    std::span<Slot> slots() { return slots_; }
+    std::span<const Slot> slots() const { return slots_; }
     // Slots in drawing order (back to front).
     std::vector<Slot*>& drawOrder() { return drawOrder_; }
     const std::vector<Slot*>& drawOrder() const { return drawOrder_; }
-    Bone* rootBone() const { return bones_.empty() ? nullptr : bones_.front().get(); }
+    Bone* rootBone() { return bones_.empty() ? nullptr : &bones_.front(); }
+    const Bone* rootBone() const { return bones_.empty() ? nullptr : &bones_.front(); }
 
     // Quiet lookups (null / -1 where the skeleton has no such bone or slot: absence is normal).
-    Bone* findBone(std::string_view name) const;
-    Slot* findSlot(std::string_view name) const;
+    Bone* findBone(std::string_view name);
+    const Bone* findBone(std::string_view name) const;
+    Slot* findSlot(std::string_view name);
+    const Slot* findSlot(std::string_view name) const;
     int findSlotIndex(std::string_view name) const;
     // The same for names the caller needs: a miss is reported (once per name, with the file).
-    Bone* requireBone(std::string_view name) const;
-    Slot* requireSlot(std::string_view name) const;
+    Bone* requireBone(std::string_view name);
+    Slot* requireSlot(std::string_view name);
 
     // Skins. setSkin(name) returns false (reported; nothing changes) for an unknown name; an empty
     // name or null clears the skin (only the default skin remains). Slots showing an
@@ -157,14 +166,19 @@ public:
     Rect getBounds() const;
 
 private:
+    friend class Bone;
     std::shared_ptr<const SkeletonData> data_;
-    std::vector<std::unique_ptr<Bone>> bones_;
-    std::vector<std::unique_ptr<Slot>> slots_;
+    // One block each, sized once: bones, slots and the lists below point into them.
+    std::vector<Bone> bones_;
+    std::vector<Slot> slots_;
+    std::vector<Bone*> boneChildren_;  // every bone's children, bone by bone
     std::vector<Slot*> drawOrder_;
     const Skin* skin_ = nullptr;
     // Every slot shows its setup attachment for the current skin (nothing changed them since
     // the last setSlotsToSetupPose): a new skeleton given its skin is not looked up twice.
     bool attachmentsAtSetup_ = false;
+    // Puts every slot at its setup attachment for the current skin.
+    void showSetupAttachments();
     // Regions made at run time from texture files, one per slot index.
     std::unordered_map<int, std::unique_ptr<RegionAttachment>> runtimeRegions_;
 };

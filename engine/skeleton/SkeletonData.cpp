@@ -127,6 +127,31 @@ void SkeletonData::reportMissing(LookupKind kind, std::string_view name) const {
     reportMissingLookup(kind, name, label());
 }
 
+void SkeletonData::indexSetupAttachments() {
+    setupAttachments_.assign(skins_.size() + 1, {});
+    for (size_t k = 0; k < setupAttachments_.size(); ++k) {
+        const Skin* skin = k == 0 ? nullptr : skins_[k - 1].get();
+        std::vector<const Attachment*>& shown = setupAttachments_[k];
+        shown.reserve(slots_.size());
+        for (const SlotData& sd : slots_) {
+            const Attachment* a = nullptr;
+            if (!sd.attachmentName.empty()) {
+                if (skin) a = skin->getAttachment(sd.index, sd.attachmentName);
+                if (!a && defaultSkin_) a = defaultSkin_->getAttachment(sd.index, sd.attachmentName);
+            }
+            shown.push_back(a);
+        }
+    }
+}
+
+const std::vector<const Attachment*>* SkeletonData::setupAttachments(const Skin* skin) const {
+    if (setupAttachments_.empty()) return nullptr;
+    if (!skin) return &setupAttachments_[0];
+    for (size_t i = 0; i < skins_.size(); ++i)
+        if (skins_[i].get() == skin) return &setupAttachments_[i + 1];
+    return nullptr;
+}
+
 std::string SkeletonData::label() const { return sourceFile.empty() ? std::string("skeleton text") : sourceFile; }
 
 }  // namespace eng::skel

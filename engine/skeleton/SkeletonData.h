@@ -249,6 +249,10 @@ public:
                                                   std::shared_ptr<const Atlas> atlas = nullptr,
                                                   float scale = 1.0f, std::string* error = nullptr,
                                                   const std::string& sourceFile = "");
+    // The same as fromJson for text it may take over: parsed within the text's own room.
+    static std::shared_ptr<SkeletonData> fromJsonText(std::string json, std::shared_ptr<const Atlas> atlas = nullptr,
+                                                      float scale = 1.0f, std::string* error = nullptr,
+                                                      const std::string& sourceFile = "");
     // Reads the file through FileUtils (SkeletonFiles.cpp).
     static std::shared_ptr<SkeletonData> fromFile(const std::string& path,
                                                   std::shared_ptr<const Atlas> atlas = nullptr,
@@ -290,6 +294,12 @@ public:
     // What messages call this skeleton: its file, or "skeleton text" when it has none.
     std::string label() const;
 
+    // Every slot's setup attachment as a skeleton wearing `skin` shows it (the skin's own, else
+    // the default skin's; null for none), by slot index. Worked out once when the file is read,
+    // so a new skeleton and a skin put on at setup look nothing up. Null for a skin of other
+    // data, and for data the reader did not make (an empty SkeletonData).
+    const std::vector<const Attachment*>* setupAttachments(const Skin* skin) const;
+
 private:
     friend class SkeletonJsonReader;
     std::vector<BoneData> bones_;
@@ -299,6 +309,9 @@ private:
     std::vector<std::unique_ptr<EventData>> events_;
     std::vector<std::unique_ptr<Animation>> animations_;
     std::shared_ptr<const Atlas> atlas_;
+    // [0] for no skin, [1 + i] for skins_[i]; filled by indexSetupAttachments once all is read.
+    std::vector<std::vector<const Attachment*>> setupAttachments_;
+    void indexSetupAttachments();
     // Misses reported so far (the one part that changes after loading; guarded).
     mutable std::mutex missingMutex_;
     mutable std::set<std::pair<LookupKind, std::string>, std::less<>> missing_;

@@ -38,7 +38,7 @@ std::shared_ptr<SkeletonData> SkeletonData::fromFile(const std::string& path, st
                                                      float scale, std::string* error) {
     std::string text;
     if (!readText(path, &text, error)) return nullptr;
-    return fromJson(text, std::move(atlas), scale, error, path);
+    return fromJsonText(std::move(text), std::move(atlas), scale, error, path);
 }
 
 std::shared_ptr<SkeletonData> SkeletonData::fromFiles(const std::string& jsonPath, const std::string& atlasPath,

@@ -9,8 +9,9 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <tuple>
 #include <stdexcept>
+#include <string_view>
+#include <tuple>
 
 #include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
@@ -29,19 +30,40 @@ struct ReadError : std::runtime_error {
 
 [[noreturn]] void fail(const std::string& msg) { throw ReadError(msg); }
 
+// Where in the file a value is, put into words only for a message: the pieces are views of
+// names that outlive it, joined after those of the place around it.
+class Where {
+public:
+    Where(std::string_view a, std::string_view b = {}, std::string_view c = {}, std::string_view d = {}) : parts_{a, b, c, d} {}
+    Where(const Where& outer, std::string_view a, std::string_view b = {}, std::string_view c = {}, std::string_view d = {})
+        : outer_(&outer), parts_{a, b, c, d} {}
+    std::string str() const {
+        std::string s = outer_ ? outer_->str() : std::string();
+        for (std::string_view p : parts_) s.append(p);
+        return s;
+    }
+
+private:
+    const Where* outer_ = nullptr;
+    std::string_view parts_[4];
+};
+
+std::string operator+(const Where& w, std::string_view s) { return w.str().append(s); }
+std::string operator+(const std::string& s, const Where& w) { return s + w.str(); }
+
 // A number read from an array of floats (a bone index or count) as an int, held within range.
 int clampToInt(double d) {
     if (!std::isfinite(d)) return 0;
     return static_cast<int>(std::clamp(d, -2147483648.0, 2147483647.0));
 }
 
-std::string requireString(const Value& obj, const char* key, const std::string& what) {
+std::string requireString(const Value& obj, const char* key, const Where& what) {
     const Value* v = member(obj, key);
     if (!v || !v->IsString()) fail(what + ": missing or non-text \"" + key + "\"");
     return std::string(v->GetString(), v->GetStringLength());
 }
 
-std::vector<float> getFloatArray(const Value& obj, const char* key, const std::string& what, bool required, float scale = 1.0f) {
+std::vector<float> getFloatArray(const Value& obj, const char* key, const Where& what, bool required, float scale = 1.0f) {
     std::vector<float> out;
     const Value* v = member(obj, key);
     if (!v) {
@@ -57,7 +79,7 @@ std::vector<float> getFloatArray(const Value& obj, const char* key, const std::s
     return out;
 }
 
-Color4F parseColor(const std::string& hex, const std::string& what) {
+Color4F parseColor(const std::string& hex, const Where& what) {
     auto nib = [](char c) -> int {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -65,14 +87,14 @@ Color4F parseColor(const std::string& hex, const std::string& what) {
         return -1;
     };
     if (hex.size() != 8 && hex.size() != 6) {
-        ENG_WARN("skeleton json: %s: bad colour '%s'", what.c_str(), hex.c_str());
+        ENG_WARN("skeleton json: %s: bad colour '%s'", what.str().c_str(), hex.c_str());
         return {};
     }
     float ch[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < hex.size() / 2; ++i) {
         int hi = nib(hex[i * 2]), lo = nib(hex[i * 2 + 1]);
         if (hi < 0 || lo < 0) {
-            ENG_WARN("skeleton json: %s: bad colour '%s'", what.c_str(), hex.c_str());
+            ENG_WARN("skeleton json: %s: bad colour '%s'", what.str().c_str(), hex.c_str());
             return {};
         }
         ch[i] = (hi * 16 + lo) / 255.0f;
@@ -108,13 +130,13 @@ Curve readCurve(const Value& key) {
     return c;
 }
 
-TransformMode parseTransformMode(const std::string& s, const std::string& what) {
+TransformMode parseTransformMode(const std::string& s, const Where& what) {
     if (s == "normal") return TransformMode::Normal;
     if (s == "onlyTranslation") return TransformMode::OnlyTranslation;
     if (s == "noRotationOrReflection") return TransformMode::NoRotationOrReflection;
     if (s == "noScale") return TransformMode::NoScale;
     if (s == "noScaleOrReflection") return TransformMode::NoScaleOrReflection;
-    ENG_WARN("skeleton json: %s: unknown transform '%s'", what.c_str(), s.c_str());
+    ENG_WARN("skeleton json: %s: unknown transform '%s'", what.str().c_str(), s.c_str());
     return TransformMode::Normal;
 }
 
@@ -129,7 +151,10 @@ SlotBlend parseBlend(const std::string& s) {
 
 class SkeletonJsonReader {
 public:
-    SkeletonJsonReader(SkeletonData& data, const Atlas* atlas, float scale) : d_(data), atlas_(atlas), scale_(scale) {}
+    SkeletonJsonReader(SkeletonData& data, std::shared_ptr<const Atlas> atlas, float scale)
+        : d_(data), atlas_(atlas.get()), scale_(scale) {
+        d_.atlas_ = std::move(atlas);
+    }
 
     void read(const Value& root) {
         if (!root.IsObject()) fail("the document is not a JSON object");
@@ -150,6 +175,7 @@ public:
         readSkins(root);
         readEvents(root);
         readAnimations(root);
+        d_.indexSetupAttachments();
     }
 
     // What the file holds that is read past (named in one warning by fromJson).
@@ -169,8 +195,8 @@ private:
             if (!b.IsObject()) fail("a bone is not an object");
             BoneData bd;
             bd.index = static_cast<int>(d_.bones_.size());
-            bd.name = requireString(b, "name", "bone " + std::to_string(bd.index));
-            std::string what = "bone '" + bd.name + "'";
+            bd.name = requireString(b, "name", Where("bone " + std::to_string(bd.index)));
+            const Where what("bone '", bd.name, "'");
             if (const Value* p = member(b, "parent"); p && !p->IsNull()) {
                 if (!p->IsString()) fail(what + ": \"parent\" is not text");
                 bd.parent = d_.findBoneIndex(p->GetString());
@@ -205,8 +231,8 @@ private:
             if (!s.IsObject()) fail("a slot is not an object");
             SlotData sd;
             sd.index = static_cast<int>(d_.slots_.size());
-            sd.name = requireString(s, "name", "slot " + std::to_string(sd.index));
-            std::string what = "slot '" + sd.name + "'";
+            sd.name = requireString(s, "name", Where("slot " + std::to_string(sd.index)));
+            const Where what("slot '", sd.name, "'");
             std::string boneName = requireString(s, "bone", what);
             sd.bone = d_.findBoneIndex(boneName);
             if (sd.bone < 0) fail(what + ": bone '" + boneName + "' not found");
@@ -225,7 +251,7 @@ private:
         } else if (skins->IsArray()) {
             for (const Value& s : skins->GetArray()) {
                 if (!s.IsObject()) fail("a skin is not an object");
-                std::string name = requireString(s, "name", "skin");
+                std::string name = requireString(s, "name", Where("skin"));
                 const Value* atts = member(s, "attachments");
                 static const Value empty(rapidjson::kObjectType);
                 readSkin(name, atts ? *atts : empty);
@@ -237,7 +263,7 @@ private:
     }
 
     void readSkin(const std::string& name, const Value& slotsMap) {
-        std::string what = "skin '" + name + "'";
+        const Where what("skin '", name, "'");
         if (!slotsMap.IsObject()) fail(what + " is not an object");
         Skin* skin = nullptr;
         for (auto& s : d_.skins_)
@@ -254,7 +280,7 @@ private:
             if (!slotEntry.value.IsObject()) fail(what + ": slot '" + slotName + "' is not an object");
             for (auto& attEntry : slotEntry.value.GetObject()) {
                 std::string key(attEntry.name.GetString(), attEntry.name.GetStringLength());
-                auto att = readAttachment(attEntry.value, name, slotIndex, key, what + "/" + slotName + "/" + key);
+                auto att = readAttachment(attEntry.value, name, slotIndex, key, Where(what, "/", slotName, "/", key));
                 if (!att) continue;
                 // A repeated key replaces (and frees) the attachment read before: a linked mesh
                 // waiting for its parent must not be reached through it afterwards.
@@ -268,7 +294,7 @@ private:
         }
     }
 
-    void fillRegion(TextureRegion& r, const std::string& path, const std::string& what) {
+    void fillRegion(TextureRegion& r, const std::string& path, const Where& what) {
         if (!atlas_) return;
         const AtlasRegion* ar = atlas_->findRegion(path);
         if (!ar) {
@@ -288,7 +314,7 @@ private:
     }
 
     // Reads "vertices" for `count` vertices, unweighted (x, y) or weighted.
-    void readVertices(const Value& map, VertexAttachment& att, int count, const std::string& what) {
+    void readVertices(const Value& map, VertexAttachment& att, int count, const Where& what) {
         std::vector<float> v = getFloatArray(map, "vertices", what, true);
         att.vertexCount = count;
         if (v.size() == static_cast<size_t>(count) * 2) {
@@ -323,7 +349,7 @@ private:
     }
 
     std::unique_ptr<Attachment> readAttachment(const Value& map, const std::string& skinName, int slotIndex,
-                                               const std::string& key, const std::string& what) {
+                                               const std::string& key, const Where& what) {
         if (!map.IsObject()) fail(what + " is not an object");
         std::string name = getString(map, "name", key);
         std::string type = getString(map, "type", "region");
@@ -385,7 +411,7 @@ private:
             m->height = getFloat(map, "height", 0) * scale_;
             fillRegion(m->region, m->path, what);
             linked_.push_back({m.get(), getString(map, "skin", "default"), slotIndex,
-                               requireString(map, "parent", what), what});
+                               requireString(map, "parent", what), what.str()});
             (void)skinName;
             return m;
         }
@@ -449,18 +475,18 @@ private:
     }
 
     // Reads the "time" of each key, keeping times non-decreasing.
-    static float keyTime(const Value& key, std::vector<float>& times, const std::string& what) {
+    static float keyTime(const Value& key, std::vector<float>& times, const Where& what) {
         if (!key.IsObject()) fail(what + ": a key is not an object");
         float t = std::max(0.0f, getFloat(key, "time", 0));
         if (!times.empty() && t < times.back()) {
-            ENG_WARN("skeleton json: %s: keys out of time order", what.c_str());
+            ENG_WARN("skeleton json: %s: keys out of time order", what.str().c_str());
             t = times.back();
         }
         times.push_back(t);
         return t;
     }
 
-    static const Value& keyArray(const Value& v, const std::string& what) {
+    static const Value& keyArray(const Value& v, const Where& what) {
         if (!v.IsArray()) fail(what + " is not an array of keys");
         return v;
     }
@@ -472,7 +498,7 @@ private:
         for (auto& a : anims->GetObject()) {
             auto anim = std::make_unique<Animation>();
             anim->name.assign(a.name.GetString(), a.name.GetStringLength());
-            std::string what = "animation '" + anim->name + "'";
+            const Where what("animation '", anim->name, "'");
             if (!a.value.IsObject()) fail(what + " is not an object");
             float duration = 0;
             readBoneTimelines(a.value, *anim, what, duration);
@@ -489,14 +515,14 @@ private:
         }
     }
 
-    void readBoneTimelines(const Value& anim, Animation& out, const std::string& what, float& duration) {
+    void readBoneTimelines(const Value& anim, Animation& out, const Where& what, float& duration) {
         const Value* bones = member(anim, "bones");
         if (!bones) return;
         if (!bones->IsObject()) fail(what + ": \"bones\" is not an object");
         for (auto& b : bones->GetObject()) {
             std::string boneName(b.name.GetString(), b.name.GetStringLength());
             int bone = d_.findBoneIndex(boneName);
-            std::string bw = what + " bone '" + boneName + "'";
+            const Where bw(what, " bone '", boneName, "'");
             if (bone < 0) fail(bw + ": bone not found");
             if (!b.value.IsObject()) fail(bw + " is not an object");
             for (auto& tl : b.value.GetObject()) {
@@ -510,7 +536,7 @@ private:
                 else if (kind == "scale") { t.kind = BoneTimeline::Kind::Scale; defX = 1; }
                 else if (kind == "shear") t.kind = BoneTimeline::Kind::Shear;
                 else fail(bw + ": unknown timeline '" + kind + "'");
-                std::string tw = bw + " " + kind;
+                const Where tw(bw, " ", kind);
                 for (const Value& key : keyArray(tl.value, tw).GetArray()) {
                     keyTime(key, t.times, tw);
                     if (t.kind == BoneTimeline::Kind::Rotate) {
@@ -528,19 +554,19 @@ private:
         }
     }
 
-    void readSlotTimelines(const Value& anim, Animation& out, const std::string& what, float& duration) {
+    void readSlotTimelines(const Value& anim, Animation& out, const Where& what, float& duration) {
         const Value* slots = member(anim, "slots");
         if (!slots) return;
         if (!slots->IsObject()) fail(what + ": \"slots\" is not an object");
         for (auto& s : slots->GetObject()) {
             std::string slotName(s.name.GetString(), s.name.GetStringLength());
             int slot = d_.findSlotIndex(slotName);
-            std::string sw = what + " slot '" + slotName + "'";
+            const Where sw(what, " slot '", slotName, "'");
             if (slot < 0) fail(sw + ": slot not found");
             if (!s.value.IsObject()) fail(sw + " is not an object");
             for (auto& tl : s.value.GetObject()) {
                 std::string kind(tl.name.GetString(), tl.name.GetStringLength());
-                std::string tw = sw + " " + kind;
+                const Where tw(sw, " ", kind);
                 if (kind == "attachment") {
                     AttachmentTimeline t;
                     t.slot = slot;
@@ -569,10 +595,10 @@ private:
         }
     }
 
-    void readEventKeys(const Value& anim, Animation& out, const std::string& what, float& duration) {
+    void readEventKeys(const Value& anim, Animation& out, const Where& what, float& duration) {
         const Value* events = member(anim, "events");
         if (!events) return;
-        std::string ew = what + " events";
+        const Where ew(what, " events");
         std::vector<float> times;
         for (const Value& key : keyArray(*events, ew).GetArray()) {
             float t = keyTime(key, times, ew);
@@ -590,11 +616,11 @@ private:
         }
     }
 
-    void readDrawOrder(const Value& anim, Animation& out, const std::string& what, float& duration) {
+    void readDrawOrder(const Value& anim, Animation& out, const Where& what, float& duration) {
         const Value* keys = member(anim, "drawOrder");
         if (!keys) keys = member(anim, "draworder");
         if (!keys) return;
-        std::string dw = what + " drawOrder";
+        const Where dw(what, " drawOrder");
         const int slotCount = static_cast<int>(d_.slots_.size());
         for (const Value& key : keyArray(*keys, dw).GetArray()) {
             float t = keyTime(key, out.drawOrder.times, dw);
@@ -662,8 +688,12 @@ void warnUnplayed(const std::string& file, const std::set<std::string>& unplayed
 
 }  // namespace
 
-std::shared_ptr<SkeletonData> SkeletonData::fromJson(std::string_view json, std::shared_ptr<const Atlas> atlas,
-                                                     float scale, std::string* error, const std::string& sourceFile) {
+namespace {
+
+// Parses with `parse` (into a document given to it) and reads what it gives.
+template <class Parse>
+std::shared_ptr<SkeletonData> parseAndRead(Parse parse, std::shared_ptr<const Atlas> atlas, float scale, std::string* error,
+                                           const std::string& sourceFile) {
     auto report = [&](const std::string& msg) -> std::shared_ptr<SkeletonData> {
         if (sourceFile.empty()) ENG_ERROR("skeleton json: %s", msg.c_str());
         else ENG_ERROR("skeleton json %s: %s", sourceFile.c_str(), msg.c_str());
@@ -671,17 +701,16 @@ std::shared_ptr<SkeletonData> SkeletonData::fromJson(std::string_view json, std:
         return nullptr;
     };
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
+    parse(doc);
     if (doc.HasParseError()) {
         return report(std::string("malformed JSON at offset ") + std::to_string(doc.GetErrorOffset()) + ": " +
                       rapidjson::GetParseError_En(doc.GetParseError()));
     }
     auto data = std::make_shared<SkeletonData>();
-    data->atlas_ = atlas;
     data->sourceFile = sourceFile;
     std::set<std::string> unplayed;
     try {
-        SkeletonJsonReader reader(*data, atlas.get(), scale);
+        SkeletonJsonReader reader(*data, std::move(atlas), scale);
         reader.read(doc);
         unplayed = reader.unplayed();
     } catch (const ReadError& e) {
@@ -689,6 +718,25 @@ std::shared_ptr<SkeletonData> SkeletonData::fromJson(std::string_view json, std:
     }
     warnUnplayed(sourceFile, unplayed);
     return data;
+}
+
+}  // namespace
+
+std::shared_ptr<SkeletonData> SkeletonData::fromJson(std::string_view json, std::shared_ptr<const Atlas> atlas,
+                                                     float scale, std::string* error, const std::string& sourceFile) {
+    return parseAndRead([json](rapidjson::Document& doc) { doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size()); },
+                        std::move(atlas), scale, error, sourceFile);
+}
+
+std::shared_ptr<SkeletonData> SkeletonData::fromJsonText(std::string json, std::shared_ptr<const Atlas> atlas, float scale,
+                                                         std::string* error, const std::string& sourceFile) {
+    // The document's strings stay in the text's room (it outlives the document) instead of
+    // being copied out of it.
+    return parseAndRead(
+        [&json](rapidjson::Document& doc) {
+            doc.ParseInsitu<rapidjson::kParseIterativeFlag>(json.data());
+        },
+        std::move(atlas), scale, error, sourceFile);
 }
 
 }  // namespace eng::skel

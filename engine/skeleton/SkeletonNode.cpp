@@ -11,9 +11,9 @@ namespace eng {
 
 using namespace skel;
 
-SkeletonNode* SkeletonNode::createWithData(std::shared_ptr<const SkeletonData> data) {
+SkeletonNode* SkeletonNode::createWithData(std::shared_ptr<const SkeletonData> data, std::string_view skin) {
     auto* node = new SkeletonNode();
-    if (!node->initWithData(std::move(data))) {
+    if (!node->initWithData(std::move(data), skin)) {
         delete node;
         return nullptr;
     }
@@ -27,13 +27,18 @@ SkeletonNode* SkeletonNode::createWithFiles(const std::string& jsonPath, const s
     return createWithData(std::move(data));
 }
 
-bool SkeletonNode::initWithData(std::shared_ptr<const SkeletonData> data) {
+bool SkeletonNode::initWithData(std::shared_ptr<const SkeletonData> data, std::string_view skin) {
     if (!data) {
         ENG_ERROR("skeleton node: no skeleton data");
         return false;
     }
     if (!Node::init()) return false;
-    skeleton_ = std::make_unique<Skeleton>(data);
+    const Skin* worn = nullptr;
+    if (!skin.empty()) {
+        worn = data->findSkin(skin);
+        if (!worn) data->reportMissing(LookupKind::Skin, skin);
+    }
+    skeleton_ = std::make_unique<Skeleton>(data, worn);
     state_ = std::make_unique<AnimationState>(data);
     scheduleUpdate();
     return true;

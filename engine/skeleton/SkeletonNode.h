@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/base/Ref.h"
@@ -23,12 +24,14 @@ class Texture;
 
 class SkeletonNode : public Node {
 public:
-    // Null (logged) when `data` is null.
-    static SkeletonNode* createWithData(std::shared_ptr<const skel::SkeletonData> data);
+    // Null (logged) when `data` is null. The skeleton starts at the setup pose wearing the skin
+    // of that name (empty: the default skin only), as setSkin(skin) and setSlotsToSetupPose()
+    // would leave it; an unknown skin is reported and the default skin stays.
+    static SkeletonNode* createWithData(std::shared_ptr<const skel::SkeletonData> data, std::string_view skin = {});
     // Loads both files through FileUtils, parsed once while they are unchanged
     // (SkeletonData::loadShared).
     static SkeletonNode* createWithFiles(const std::string& jsonPath, const std::string& atlasPath, float scale = 1.0f);
-    bool initWithData(std::shared_ptr<const skel::SkeletonData> data);
+    bool initWithData(std::shared_ptr<const skel::SkeletonData> data, std::string_view skin = {});
 
     skel::Skeleton& getSkeleton() { return *skeleton_; }
     const skel::Skeleton& getSkeleton() const { return *skeleton_; }

@@ -65,7 +65,20 @@ TEST(SkeletonFiles, DamagedTextNeverCrashes) {
     for (size_t cut = 0; cut < json.size(); cut += 3) {
         std::string damaged = json.substr(0, cut);
         if (cut % 2 == 0 && cut > 10) damaged = json.substr(0, cut) + json.substr(cut + 1);  // a byte dropped
-        if (auto d = SkeletonData::fromJson(damaged)) {
+        auto d = SkeletonData::fromJson(damaged);
+        // Parsed within its own copy (as files are), the text gives the same, and the same message.
+        std::string err, errInPlace;
+        SkeletonData::fromJson(damaged, nullptr, 1.0f, &err);
+        auto inPlace = SkeletonData::fromJsonText(damaged, nullptr, 1.0f, &errInPlace);
+        EXPECT_EQ(!d, !inPlace) << "cut " << cut;
+        EXPECT_EQ(err, errInPlace) << "cut " << cut;
+        if (d && inPlace) {
+            EXPECT_EQ(d->bones().size(), inPlace->bones().size()) << "cut " << cut;
+            EXPECT_EQ(d->slots().size(), inPlace->slots().size()) << "cut " << cut;
+            EXPECT_EQ(d->skins().size(), inPlace->skins().size()) << "cut " << cut;
+            EXPECT_EQ(d->animations().size(), inPlace->animations().size()) << "cut " << cut;
+        }
+        if (d) {
             ++loaded;
             Skeleton sk(d);
             AnimationState st(d);
