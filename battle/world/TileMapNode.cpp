@@ -158,9 +158,12 @@ constexpr size_t kKeptWalkGrids = 16;
 std::map<std::string, std::vector<uint8_t>>& keptWalkGrids() {
     static std::map<std::string, std::vector<uint8_t>> grids;
     static uint64_t version = 0;
-    if (version != keptValuesVersion()) {  // the purge lets them go
+    // The key holds every input of the grid, so a kept grid cannot be stale: they outlive the
+    // loading scene's purge (a few KB each, at most kKeptWalkGrids of them) and go, to be safe,
+    // when a table may have changed.
+    if (version != tableValuesVersion()) {
         grids.clear();
-        version = keptValuesVersion();
+        version = tableValuesVersion();
     }
     return grids;
 }
@@ -353,6 +356,15 @@ void TileMapNode::setAstarPathFinderInfo() {
 }
 
 void TileMapNode::clearKeptWalkGrids() { keptWalkGrids().clear(); }
+
+TileMapNode::KeptWalkGrids TileMapNode::keptWalkGridStats() {
+    KeptWalkGrids s;
+    for (const auto& [key, blocked] : keptWalkGrids()) {
+        ++s.grids;
+        s.bytes += key.size() + blocked.size();
+    }
+    return s;
+}
 
 void TileMapNode::fillWalkGrid(int width, int height) {
     const float half = AStarPathNode::kCellSize / 2;

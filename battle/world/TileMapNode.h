@@ -13,6 +13,7 @@
 // and bodies belong to the battle world.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -79,11 +80,16 @@ public:
     // ---- paths
     // Builds the walk grid over the path area: a cell is blocked off the tiles, inside a map
     // body or where a side of it crosses a fixture. A grid built before from the same inputs
-    // (tile geometry, places, every fixture of the physics world) is taken as it was, until
-    // the loading scene's purge (data/util/KeptValues.h).
+    // (tile geometry, places, every fixture of the physics world) is taken as it was, also
+    // after the loading scene's purge, until a table may have changed (data/util/KeptValues.h).
     void setAstarPathFinderInfo();
     // Forgets the grids kept for later battles.
     static void clearKeptWalkGrids();
+    struct KeptWalkGrids {
+        size_t grids = 0;
+        size_t bytes = 0;  // their keys and cells
+    };
+    static KeptWalkGrids keptWalkGridStats();
     // Appends the cell centres of a path from start to end (battle-world pixels); 1 when
     // routed (also when both lie in one cell, with nothing appended), else 0. Banks 1 and 2.
     int tapWithPoint(std::vector<eng::Vec2>& points, int bank, const eng::Vec2& start, const eng::Vec2& end);

@@ -4,9 +4,9 @@
 // runs. Values worked out once and kept for later battles are stored with the number they
 // were worked out under and worked out again once it differs, so no path that changes a
 // table can leave a stale value behind. Values that hold memory the purge is meant to free
-// (the maps' walk grids) follow the kept version; small values that depend on nothing but
-// the tables and their own keys (the units' combat values) follow the table version and
-// outlive the purge. A parsed file that read a table (an event script) follows the table
+// follow the kept version; small values that depend on nothing but the tables and their own
+// keys (the units' combat values, the maps' walk grids) follow the table version and outlive
+// the purge. A parsed file that read a table (an event script) follows the table
 // version too, and goes at the purge with the other parsed files.
 #pragma once
 

@@ -1,6 +1,7 @@
 // The battle world's build of the sample two-map stage in a recording battle host: maps,
 // edges and depth, walk grids against map bodies, decorations and their bodies, lookups,
-// the skeleton cache, failures, a headless frame and the teardown.
+// the walk grids kept across the purge, the skeleton cache, failures, a headless frame and the
+// teardown.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include "battle/world/tests/BattleHostTestSupport.h"
 #include "data/util/GameSeams.h"
 #include "data/util/GameUtils.h"
+#include "data/util/KeptValues.h"
+#include "data/util/NodeUtils.h"
 #include "data/store/SaveFiles.h"
 #include "data/records/IdLists.h"
 #include "engine/nodes/Label.h"
@@ -486,4 +489,31 @@ TEST_F(BattleWorldTest, WalkGridMatchesThePlainCellByCellTest) {
             EXPECT_GT(blocked, 0) << stage;
         }
     }
+}
+
+TEST_F(BattleWorldTest, WalkGridsOutliveThePurgeButNotATableChange) {
+    // The loading scene's purge frees what the next battle parses again, yet the grids it
+    // would build again from the same inputs stay; a table that may have changed lets them go.
+    setCurrentAct("act_id_0");
+    ASSERT_TRUE(buildStage("stga0_0", PLAY_STAGE));
+    TileMapNode::clearKeptWalkGrids();
+    EXPECT_EQ(TileMapNode::keptWalkGridStats().grids, 0u);
+    for (const auto& held : host_->world->maps()) held->setAstarPathFinderInfo();
+    const TileMapNode::KeptWalkGrids built = TileMapNode::keptWalkGridStats();
+    EXPECT_EQ(built.grids, host_->world->maps().size());
+    EXPECT_GT(built.bytes, 0u);
+
+    allCleanupMemory();
+    EXPECT_EQ(TileMapNode::keptWalkGridStats().grids, built.grids);
+    for (const auto& held : host_->world->maps()) {
+        TileMapNode* map = held.get();
+        const std::vector<bool> expected = plainWalkGrid(map);
+        map->setAstarPathFinderInfo();  // taken as kept: nothing is added
+        EXPECT_EQ(walkGrid(map), expected) << map->getMapName();
+    }
+    EXPECT_EQ(TileMapNode::keptWalkGridStats().grids, built.grids);
+    EXPECT_EQ(TileMapNode::keptWalkGridStats().bytes, built.bytes);
+
+    forgetTableValues();
+    EXPECT_EQ(TileMapNode::keptWalkGridStats().grids, 0u);
 }
