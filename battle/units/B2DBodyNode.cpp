@@ -575,9 +575,10 @@ void setBasicCostumeSlotImageName(const std::string& slot, const std::string& im
 void setEquipItemCostumeSlotInfo(const std::string& optionKey, std::vector<BASIC_COSTUME_INFO>& slots) {
     const std::string* row = tableRow("item_equip_option_data", optionKey);
     if (!row) return;
+    const std::vector<std::string_view> fields = table_text::fieldViews(*row);  // split once for both pairs
     for (int c : {11, 13}) {
-        std::string slot = table_text::field(*row, c);
-        std::string image = table_text::field(*row, c + 1);
+        std::string slot = table_text::fieldAt(fields, c);
+        std::string image = table_text::fieldAt(fields, c + 1);
         if (slot != "-1" && image != "-1") setBasicCostumeSlotImageName(slot, image, slots, false);
     }
 }

@@ -33,7 +33,7 @@ void AStarPathNode::deleteAll() {
     deletePathBank();
 }
 
-void AStarPathNode::deleteWalkAbility() { std::vector<std::vector<AStarNode>>().swap(walkAbility_); }
+void AStarPathNode::deleteWalkAbility() { std::vector<AStarNode>().swap(walkAbility_); }
 void AStarPathNode::deleteOpenXY() {
     std::vector<int32_t>().swap(openX_);
     std::vector<int32_t>().swap(openY_);
@@ -72,10 +72,10 @@ void AStarPathNode::initWalkAbility2dArray(int width, int height, const Vec2& or
     width_ = width;
     height_ = height;
     cellSize_ = Vec2(kCellSize, kCellSize);
-    walkAbility_.assign(size_t(width), std::vector<AStarNode>(size_t(height)));
+    walkAbility_.assign(size_t(width) * size_t(height), AStarNode());
     for (int i = 0; i < width; ++i) {
         for (int j = 0; j < height; ++j) {
-            AStarNode& n = walkAbility_[size_t(i)][size_t(j)];
+            AStarNode& n = walkAbility_[size_t(i) * size_t(height) + size_t(j)];
             n.column = i;
             n.row = j;
             n.centre = Vec2(origin.x + kCellSize * float(i) + kCellSize / 2, origin.y + kCellSize * float(j) + kCellSize / 2);
@@ -96,10 +96,10 @@ void AStarPathNode::initWalkAbility2dArray(int width, int height, const Vec2& or
 }
 
 AStarNode* AStarPathNode::cell(int column, int row) {
-    return inGrid(column, row) ? &walkAbility_[size_t(column)][size_t(row)] : nullptr;
+    return inGrid(column, row) ? &walkAbility_[size_t(column) * size_t(height_) + size_t(row)] : nullptr;
 }
 const AStarNode* AStarPathNode::cell(int column, int row) const {
-    return inGrid(column, row) ? &walkAbility_[size_t(column)][size_t(row)] : nullptr;
+    return inGrid(column, row) ? &walkAbility_[size_t(column) * size_t(height_) + size_t(row)] : nullptr;
 }
 bool AStarPathNode::isBlocked(int column, int row) const {
     const AStarNode* c = cell(column, row);
@@ -107,6 +107,16 @@ bool AStarPathNode::isBlocked(int column, int row) const {
 }
 void AStarPathNode::setBlocked(int column, int row, bool blocked) {
     if (AStarNode* c = cell(column, row)) c->blocked = blocked ? 1 : 0;
+}
+
+std::vector<uint8_t> AStarPathNode::blockedCells() const {
+    std::vector<uint8_t> blocked(walkAbility_.size());
+    for (size_t i = 0; i < walkAbility_.size(); ++i) blocked[i] = walkAbility_[i].blocked != 0;
+    return blocked;
+}
+void AStarPathNode::setBlockedCells(const std::vector<uint8_t>& blocked) {
+    const size_t n = std::min(blocked.size(), walkAbility_.size());
+    for (size_t i = 0; i < n; ++i) walkAbility_[i].blocked = blocked[i] != 0 ? 1 : 0;
 }
 
 int AStarPathNode::AStarFindPath(int bank, const Vec2& start, const Vec2& end) {

@@ -63,6 +63,10 @@ public:
     const AStarNode* cell(int column, int row) const;
     bool isBlocked(int column, int row) const;
     void setBlocked(int column, int row, bool blocked);
+    // Every cell's blocked flag (1 or 0), column by column: cell (i, j) at i * height + j.
+    std::vector<uint8_t> blockedCells() const;
+    // Sets the flags from such a list; cells beyond its end are left as they are.
+    void setBlockedCells(const std::vector<uint8_t>& blocked);
 
     // ---- search state
     int pathStatus(int bank) const { return validBank(bank) ? pathStatus_[bank] : 0; }
@@ -95,7 +99,7 @@ private:
     bool inGrid(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
     void resetBanks();
 
-    std::vector<std::vector<AStarNode>> walkAbility_;  // [column][row]
+    std::vector<AStarNode> walkAbility_;  // column by column: cell (i, j) at i * height + j
     int32_t numberPeople_ = 2;
     int32_t width_ = 0;
     int32_t height_ = 0;

@@ -109,6 +109,7 @@ public:
         put(n);
         for (int i = 0; i < n; ++i) put(v[i]);
     }
+    void reserve(size_t n) { bytes_.reserve(n); }
     std::string take() { return std::move(bytes_); }
 
 private:
@@ -325,6 +326,8 @@ void TileMapNode::setAstarPathFinderInfo() {
     }
     gridSize_ = Size(float(width), float(height));
     WalkGridKey key;
+    // Room for a body with a few fixtures each, so the key is not grown piece by piece.
+    key.reserve(64 + (physicsWorld_ ? size_t(physicsWorld_->GetBodyCount()) * 128 : 0));
     key.put(width);
     key.put(height);
     key.put(pathAreaOrigin_);
@@ -343,14 +346,11 @@ void TileMapNode::setAstarPathFinderInfo() {
     std::string grid = key.take();
     auto& kept = keptWalkGrids();
     if (auto it = kept.find(grid); it != kept.end()) {
-        for (int i = 0; i < width; ++i)
-            for (int j = 0; j < height; ++j) pathFinder_.setBlocked(i, j, it->second[size_t(i) * size_t(height) + size_t(j)] != 0);
+        pathFinder_.setBlockedCells(it->second);
         return;
     }
     fillWalkGrid(width, height);
-    std::vector<uint8_t> blocked(size_t(width) * size_t(height));
-    for (int i = 0; i < width; ++i)
-        for (int j = 0; j < height; ++j) blocked[size_t(i) * size_t(height) + size_t(j)] = pathFinder_.isBlocked(i, j);
+    std::vector<uint8_t> blocked = pathFinder_.blockedCells();
     if (kept.size() >= kKeptWalkGrids) kept.clear();
     kept.emplace(std::move(grid), std::move(blocked));
 }

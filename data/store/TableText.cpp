@@ -1,5 +1,7 @@
 #include "data/store/TableText.h"
 
+#include <algorithm>
+
 namespace table_text {
 
 int toInt(std::string_view s) {
@@ -71,6 +73,9 @@ std::optional<std::string_view> fieldView(std::string_view row, int n) {
 
 std::vector<std::string_view> fieldViews(std::string_view row) {
     std::vector<std::string_view> fields;
+    // A field and its comma take two characters at least: room for that many fields, up to
+    // what the longest tables have, so a row is split with one allocation.
+    fields.reserve(std::min(std::min(row.size(), kReaderLineMax) / 2 + 1, size_t(64)));
     eachField(row, [&](std::string_view f) {
         fields.push_back(f);
         return true;

@@ -2,6 +2,8 @@
 // which of several equal paths wins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -134,4 +136,33 @@ TEST(AStarPathNode, EmptyOrOversizedGridFindsNothing) {
     AStarPathNode grid;
     grid.initWalkAbility2dArray(2, 1, Vec2());
     EXPECT_EQ(grid.AStarFindPath(3, at(0, 0), at(1, 0)), AStarPathNode::kInvalid);
+}
+
+TEST(AStarPathNode, BlockedCellsRoundTripColumnByColumn) {
+    // A grid wider than tall: a swapped column and row would land on other cells or none.
+    AStarPathNode grid;
+    grid.initWalkAbility2dArray(5, 3, Vec2(100, 200));
+    EXPECT_EQ(grid.cell(4, 2)->centre, Vec2(100 + 4 * 30 + 15, 200 + 2 * 30 + 15));
+    EXPECT_EQ(grid.cell(4, 2)->column, 4);
+    EXPECT_EQ(grid.cell(4, 2)->row, 2);
+    EXPECT_EQ(grid.cell(2, 3), nullptr);
+    grid.setBlocked(4, 0, true);
+    grid.setBlocked(1, 2, true);
+    std::vector<uint8_t> blocked = grid.blockedCells();
+    ASSERT_EQ(blocked.size(), 15u);
+    EXPECT_EQ(blocked[4 * 3 + 0], 1);
+    EXPECT_EQ(blocked[1 * 3 + 2], 1);
+    EXPECT_EQ(std::count(blocked.begin(), blocked.end(), 1), 2);
+
+    AStarPathNode copy;
+    copy.initWalkAbility2dArray(5, 3, Vec2(100, 200));
+    copy.setBlocked(0, 0, true);  // cleared by the list
+    copy.setBlocked(4, 2, true);  // past the end of a shorter list: left alone
+    blocked.resize(14);
+    copy.setBlockedCells(blocked);
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(copy.isBlocked(i, j), (i == 4 && j != 1) || (i == 1 && j == 2)) << i << "," << j;
+    copy.setBlockedCells(std::vector<uint8_t>(20, 1));  // a longer one stops at the grid's end
+    EXPECT_TRUE(copy.isBlocked(0, 1));
 }
