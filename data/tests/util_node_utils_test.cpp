@@ -20,8 +20,6 @@
 #include "engine/base/Ref.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
-#include "engine/nodes/FontCache.h"
-#include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture.h"
@@ -230,26 +228,10 @@ TEST(MemoryUtilsTest, CleanupDropsFramesAndTexturesButNotWhatIsShown) {
     EXPECT_GE(eng::ui::LayoutLoader::cachedDocumentCount(), 1u);
     EXPECT_GE(eng::TmxMapInfo::cachedMapCount(), 1u);
 
-    // Fonts: a label on screen keeps its font; of the fonts no label holds, only the system
-    // font's face stays open for the next screen, without its sizes.
-    eng::FontCache::clear();
-    eng::RefPtr<eng::Label> shownText(eng::Label::createWithSystemFont("Aa", "", 14));
-    eng::Label::createWithSystemFont("Aa", "", 22);  // let go below
-    eng::AutoreleasePool::instance().drain();
-    const size_t systemFont = eng::Label::findSystemFontFile().empty() ? 0u : 1u;
-    ASSERT_EQ(eng::FontCache::stats().openFonts, 2 * systemFont);
-
     const uint64_t kept = keptValuesVersion();
     const uint64_t tables = tableValuesVersion();
 
     allCleanupMemory();
-    EXPECT_EQ(eng::FontCache::stats().openFonts, systemFont);
-    shownText.reset();
-    allCleanupMemory();
-    const eng::FontCache::Stats fonts = eng::FontCache::stats();
-    EXPECT_EQ(fonts.openFonts, 0u);
-    EXPECT_EQ(fonts.fontFiles, systemFont);
-    EXPECT_EQ(fonts.keptFaces, systemFont);
     files->setSearchPaths(paths);
     EXPECT_NE(keptValuesVersion(), kept);  // the memory battles keep for later ones goes too
     EXPECT_EQ(tableValuesVersion(), tables);  // what depends on the tables alone stays

@@ -14,7 +14,6 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/BMFont.h"
-#include "engine/nodes/Label.h"
 #include "engine/platform/FileUtils.h"
 
 namespace eng {
@@ -24,11 +23,6 @@ namespace {
 struct Cache {
     std::map<std::string, std::weak_ptr<FontFace>> faces;                  // by full path
     std::map<std::pair<std::string, int>, std::shared_ptr<TTFont>> fonts;  // by (path, size)
-    // The system font's face, held open across purges (see purgeUnused), with the file it was
-    // found as and the search paths and resource root (last) it was found under.
-    std::shared_ptr<FontFace> systemFace;
-    std::string systemPath;
-    std::vector<std::string> systemSearchPaths;
 };
 
 Cache& cache() {
@@ -156,57 +150,18 @@ std::shared_ptr<TTFont> FontCache::open(const std::string& fullPath, int size) {
     return font;
 }
 
-namespace {
-
-void purge(bool keepSystemFace) {
-    Cache& c = cache();
-    // The system font is what every label without a font file of its own draws with, and it
-    // is a large CJK face that takes a millisecond or more to open: the next screen opens it
-    // again at once. So its face outlives the purge while no label holds it. The file itself
-    // (about 19 MB) is mapped, not copied: its pages are the system's to drop under memory
-    // pressure and read back on demand, so keeping it costs no heap. What the purge leaves is
-    // the face's own tables, the one heap cost (about 2.4 MB for the CJK face once opened,
-    // 2.8 MB once it has drawn, against the file's size); its rendered glyphs are freed below,
-    // as are the sizes no label holds. It is let go, as the other faces are, once the search
-    // paths or the resource root change (the system font may then be another file), and by
-    // clear().
-    const std::string systemFont = Label::findSystemFontFile();
-    std::vector<std::string> searchPaths = FileUtils::getInstance()->getSearchPaths();
-    searchPaths.push_back(FileUtils::getInstance()->getDefaultResourceRootPath());
-    if (c.systemFace && (!keepSystemFace || c.systemPath != systemFont || c.systemSearchPaths != searchPaths)) {
-        c.systemFace.reset();
-        c.systemPath.clear();
-        c.systemSearchPaths.clear();
-    }
-    if (keepSystemFace && !c.systemFace && !systemFont.empty()) {
-        if (auto it = c.faces.find(systemFont); it != c.faces.end()) {
-            if ((c.systemFace = it->second.lock())) {
-                c.systemPath = systemFont;
-                c.systemSearchPaths = searchPaths;
-            }
-        }
-    }
-    auto& fonts = c.fonts;
+void FontCache::purgeUnused() {
+    auto& fonts = cache().fonts;
     for (auto it = fonts.begin(); it != fonts.end();) {
         if (it->second.use_count() == 1) it = fonts.erase(it);
         else ++it;
     }
-    auto& faces = c.faces;
+    auto& faces = cache().faces;
     for (auto it = faces.begin(); it != faces.end();) {
         if (it->second.expired()) it = faces.erase(it);
         else ++it;
     }
-    // Setting the face to its size again empties SDL_ttf's cache of rendered glyphs.
-    if (c.systemFace && c.systemFace->handle && c.systemFace->size != FontFace::kNoSize &&
-        TTF_SetFontSize(static_cast<TTF_Font*>(c.systemFace->handle), c.systemFace->size) != 0)
-        c.systemFace->size = FontFace::kNoSize;  // set again on the next use
 }
-
-}  // namespace
-
-void FontCache::purgeUnused() { purge(true); }
-
-void FontCache::clear() { purge(false); }
 
 FontCache::Stats FontCache::stats() {
     Stats s;
@@ -215,7 +170,6 @@ FontCache::Stats FontCache::stats() {
         if (auto held = weak.lock()) {
             ++s.fontFiles;
             s.fileBytes += held->bytes->size;
-            if (held == cache().systemFace) s.keptFaces = 1;
         }
     }
     return s;

@@ -7,9 +7,7 @@
 // bytes are mapped into memory (read, where it cannot be mapped) and SDL_ttf reads from them
 // for as long as the face is open; mapping costs no copy of the file. Labels hold their font
 // through a shared pointer, so purging (Director::purgeCachedData, or FontCache::purgeUnused)
-// closes only the fonts no label holds, and a file's face and bytes go with its last font; the
-// system font's face alone stays open, its rendered glyphs freed, until the search paths or the
-// resource root change or clear() runs.
+// closes only the fonts no label holds, and a file's face and bytes go with its last font.
 #pragma once
 
 #include <climits>
@@ -74,18 +72,13 @@ public:
     // The font file (a full path) at `size` pixels, opened on first use; null (logged) when
     // the file cannot be read or is not a font.
     static std::shared_ptr<TTFont> open(const std::string& fullPath, int size);
-    // Closes the fonts no label holds, all but the system font's face (Label::findSystemFontFile)
-    // when it is open: that stays open, with its rendered glyphs freed, while the search paths
-    // and the resource root stand.
+    // Closes the fonts no label holds.
     static void purgeUnused();
-    // Closes the fonts no label holds, the system font's face with them.
-    static void clear();
 
     struct Stats {
         size_t openFonts = 0;  // (file, size) pairs open
         size_t fontFiles = 0;  // files open, one face and one copy of the bytes each
         size_t fileBytes = 0;  // bytes held for them, each file once
-        size_t keptFaces = 0;  // of those files, the system font's face kept across purges (0 or 1)
     };
     static Stats stats();
 };

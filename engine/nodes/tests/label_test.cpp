@@ -241,7 +241,7 @@ TEST_F(NodesTest, AFontNameThatLeadsNowhereIsFoundOnceTheLookupsChange) {
 TEST_F(NodesTest, FontSizesShareOneCopyOfTheFileAndPurgeFreesIt) {
     const std::string font = testFontFile();
     if (font.empty()) GTEST_SKIP() << "no TrueType font on this machine";
-    FontCache::clear();
+    Label::purgeFontCache();
     ASSERT_EQ(FontCache::stats().openFonts, 0u);
     Node* holder = Node::create();
     scene->addChild(holder);
@@ -258,82 +258,17 @@ TEST_F(NodesTest, FontSizesShareOneCopyOfTheFileAndPurgeFreesIt) {
     frame();
     EXPECT_EQ(renderer.lastFrame().size(), size_t(kSizes));
 
-    // Once the labels are gone the purge frees every font and the file's bytes (all but the
-    // system font's face, should the machine have no other font).
+    // Once the labels are gone the purge frees every font and the file's bytes.
     holder->removeFromParent();
     frame();
     director->purgeCachedData();
     FontCache::Stats after = FontCache::stats();
-    const size_t kept = font == Label::findSystemFontFile() ? 1u : 0u;
     EXPECT_EQ(after.openFonts, 0u);
-    EXPECT_EQ(after.fontFiles, kept);
-    EXPECT_EQ(after.fileBytes, kept * held.fileBytes);
+    EXPECT_EQ(after.fontFiles, 0u);
+    EXPECT_EQ(after.fileBytes, 0u);
     // Opened again on demand.
     Label* again = Label::createWithTTF("Aa", font, 12);
     EXPECT_TRUE(again->hasFont());
-}
-
-// The system font's face outlives the purge while no label holds it: the purge closes every
-// other file and every size no label holds, and labels drawn after it come out as before; a
-// search path change lets the face go at the next purge, as clear() does.
-TEST_F(NodesTest, PurgeKeepsOnlyTheSystemFontsFace) {
-    const std::string system = Label::findSystemFontFile();
-    const std::string other = testFontFile();
-    if (system.empty() || other == system) GTEST_SKIP() << "needs the system font and another TrueType font";
-    auto draw = [&](Label* l) {
-        scene->addChild(l);
-        frame();
-        std::vector<uint8_t> px;
-        if (renderer.lastFrame().size() == 1u && renderer.lastFrame()[0].texture)
-            px = renderer.lastFrame()[0].texture->getRGBA();
-        l->removeFromParent();
-        return px;
-    };
-    frame();
-    FontCache::clear();
-    ASSERT_EQ(FontCache::stats().fontFiles, 0u);
-    std::vector<uint8_t> before;
-    {
-        RefPtr<Label> small(Label::createWithSystemFont("Ag", "", 12));
-        RefPtr<Label> large(Label::createWithSystemFont("Ag", "", 30));
-        RefPtr<Label> elsewhere(Label::createWithTTF("Ag", other, 12));
-        before = draw(small.get());
-        ASSERT_FALSE(before.empty());
-        draw(large.get());
-        draw(elsewhere.get());
-        ASSERT_EQ(FontCache::stats().fontFiles, 2u);
-    }
-    frame();
-    director->purgeCachedData();
-    FontCache::Stats s = FontCache::stats();
-    EXPECT_EQ(s.openFonts, 0u);
-    EXPECT_EQ(s.fontFiles, 1u);
-    EXPECT_EQ(s.keptFaces, 1u);
-    EXPECT_EQ(s.fileBytes, size_t(std::filesystem::file_size(system)));
-    {
-        RefPtr<Label> again(Label::createWithSystemFont("Ag", "", 12));
-        EXPECT_EQ(draw(again.get()), before);
-        EXPECT_EQ(FontCache::stats().fontFiles, 1u);
-    }
-    frame();
-    director->purgeCachedData();
-    EXPECT_EQ(FontCache::stats().keptFaces, 1u);  // twice in a row
-
-    FileUtils* files = FileUtils::getInstance();
-    const std::vector<std::string> paths = files->getSearchPaths();
-    files->addSearchPath("fonts_elsewhere/");
-    director->purgeCachedData();
-    files->setSearchPaths(paths);
-    EXPECT_EQ(FontCache::stats().fontFiles, 0u);
-    {
-        RefPtr<Label> reopened(Label::createWithSystemFont("Ag", "", 12));
-        EXPECT_EQ(draw(reopened.get()), before);
-    }
-    frame();
-    director->purgeCachedData();
-    EXPECT_EQ(FontCache::stats().keptFaces, 1u);
-    FontCache::clear();
-    EXPECT_EQ(FontCache::stats().fontFiles, 0u);
 }
 
 // The sizes of one file share one open face, switched to each label's size where it is
@@ -361,7 +296,7 @@ TEST_F(NodesTest, SizesOfOneFileDrawAsIfEachWereOpenedAlone) {
     Drawn alone[2];
     for (int i = 0; i < 2; ++i) {
         frame();  // lets go of labels waiting in the autorelease pool
-        FontCache::clear();
+        Label::purgeFontCache();
         ASSERT_EQ(FontCache::stats().fontFiles, 0u);
         RefPtr<Label> l(Label::createWithTTF(kText, font, sizes[i]));
         alone[i] = draw(l.get());
@@ -369,7 +304,7 @@ TEST_F(NodesTest, SizesOfOneFileDrawAsIfEachWereOpenedAlone) {
     }
     ASSERT_NE(alone[0].size, alone[1].size);
 
-    FontCache::clear();
+    Label::purgeFontCache();
     RefPtr<Label> small(Label::createWithTTF(kText, font, sizes[0]));
     RefPtr<Label> large(Label::createWithTTF(kText, font, sizes[1]));
     EXPECT_EQ(FontCache::stats().openFonts, 2u);
