@@ -532,4 +532,37 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
     for (; i < children_.size(); ++i) children_[i]->visit(renderer, world);
 }
 
+// ---------------------------------------------------------------- copies
+
+Node* Node::cloneNode() const {
+    Node* n = newCopyOf(*this);
+    if (n) copyNodePropertiesTo(*n);
+    return n;
+}
+
+void Node::copyNodePropertiesTo(Node& to) const {
+    to.tag_ = tag_;
+    to.name_ = name_;
+    to.userData_ = userData_;
+    to.setUserObject(userObject_);
+    to.localZOrder_ = localZOrder_;
+    to.position_ = position_;
+    to.anchorPoint_ = anchorPoint_;
+    to.ignoreAnchor_ = ignoreAnchor_;
+    to.contentSize_ = contentSize_;
+    to.scaleX_ = scaleX_;
+    to.scaleY_ = scaleY_;
+    to.rotation_ = rotation_;
+    to.skewX_ = skewX_;
+    to.skewY_ = skewY_;
+    to.visible_ = visible_;
+    to.realOpacity_ = realOpacity_;
+    to.displayedOpacity_ = displayedOpacity_;
+    to.realColor_ = realColor_;
+    to.displayedColor_ = displayedColor_;
+    to.cascadeOpacity_ = cascadeOpacity_;
+    to.cascadeColor_ = cascadeColor_;
+}
+// ---------------------------------------------------------------- end of copies
+
 }  // namespace eng

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -204,6 +205,29 @@ public:
     Scheduler* getScheduler() const;
     ActionManager* getActionManager() const;
     EventDispatcher* getEventDispatcher() const;
+
+    // ---- copies (layouts built once and copied, see LayoutLoader)
+    // A new node (autoreleased) of this node's exact type with its own properties, without
+    // its children, or null when the type cannot copy itself: every type that can overrides
+    // this, and a type that does not (a subclass made elsewhere) answers null, so the caller
+    // builds instead. Nothing running is copied (actions, schedules, listeners, callbacks).
+    virtual Node* cloneNode() const;
+
+protected:
+    // Copies what a Node holds of its own into `to`: name, tag, user data and object, z-order,
+    // geometry, visibility, colour, opacity and cascade flags. Not the tree (parent, children,
+    // order of arrival: adding the copy to a parent gives it one), not the running state.
+    void copyNodePropertiesTo(Node& to) const;
+    // A new, autoreleased T for the copy of `self`, or null when `self` is of a type derived
+    // from T (which must copy itself, or cannot).
+    template <class T>
+    static T* newCopyOf(const T& self) {
+        if (typeid(self) != typeid(T)) return nullptr;
+        T* copy = new T();
+        copy->autorelease();  // a copy that fails goes with the pool
+        return copy;
+    }
+    // ---- end of copies
 
 protected:
     friend class ActionManager;

@@ -23,6 +23,7 @@ namespace {
 struct Cache {
     std::map<std::string, std::weak_ptr<FontFace>> faces;                  // by full path
     std::map<std::pair<std::string, int>, std::shared_ptr<TTFont>> fonts;  // by (path, size)
+    std::vector<std::pair<std::string, std::function<void()>>> holderReleases;  // in order set
 };
 
 Cache& cache() {
@@ -150,7 +151,16 @@ std::shared_ptr<TTFont> FontCache::open(const std::string& fullPath, int size) {
     return font;
 }
 
+void FontCache::setHolderRelease(const std::string& name, std::function<void()> release) {
+    auto& list = cache().holderReleases;
+    std::erase_if(list, [&](const auto& h) { return h.first == name; });
+    if (release) list.emplace_back(name, std::move(release));
+}
+
 void FontCache::purgeUnused() {
+    // Copied: a release may set another.
+    const auto releases = cache().holderReleases;
+    for (const auto& [name, release] : releases) release();
     auto& fonts = cache().fonts;
     for (auto it = fonts.begin(); it != fonts.end();) {
         if (it->second.use_count() == 1) it = fonts.erase(it);

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <string>
@@ -72,8 +73,12 @@ public:
     // The font file (a full path) at `size` pixels, opened on first use; null (logged) when
     // the file cannot be read or is not a font.
     static std::shared_ptr<TTFont> open(const std::string& fullPath, int size);
-    // Closes the fonts no label holds.
+    // Closes the fonts no label holds. Caches that keep labels of their own (copies of
+    // layouts) let them go first, so a font only they held closes too.
     static void purgeUnused();
+    // Such a cache registers what lets its labels go; a later one of the same name replaces it,
+    // an empty function removes it.
+    static void setHolderRelease(const std::string& name, std::function<void()> release);
 
     struct Stats {
         size_t openFonts = 0;  // (file, size) pairs open

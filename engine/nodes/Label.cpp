@@ -521,4 +521,39 @@ void Label::draw(Renderer& renderer, const AffineTransform& m) {
     renderer.drawTriangles(texture_.get(), v, 4, idx, 6, blend_);
 }
 
+Node* Label::cloneNode() const {
+    auto* l = newCopyOf(*this);
+    if (!l) return nullptr;
+    copyNodePropertiesTo(*l);
+    l->kind_ = kind_;
+    l->text_ = text_;
+    l->fontName_ = fontName_;
+    l->fontPath_ = fontPath_;
+    l->fontSize_ = fontSize_;
+    l->font_ = font_;
+    l->bmfont_ = bmfont_;
+    l->textColor_ = textColor_;
+    l->dimensions_ = dimensions_;
+    l->maxLineWidth_ = maxLineWidth_;
+    l->hAlign_ = hAlign_;
+    l->vAlign_ = vAlign_;
+    l->lineSpacing_ = lineSpacing_;
+    l->outline_ = outline_;
+    l->outlineColor_ = outlineColor_;
+    l->shadow_ = shadow_;
+    l->shadowColor_ = shadowColor_;
+    l->shadowOffset_ = shadowOffset_;
+    l->blend_ = blend_;
+    l->lines_ = lines_;
+    l->lineWidths_ = lineWidths_;
+    l->textSize_ = textSize_;
+    l->glyphQuads_ = glyphQuads_;
+    // The drawn text is an image no one changes: a new text makes a new one.
+    l->textureDirty_ = textureDirty_;
+    l->texture_ = texture_;
+    l->verts_ = verts_;
+    l->indices_ = indices_;
+    return l;
+}
+
 }  // namespace eng

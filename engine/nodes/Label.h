@@ -79,6 +79,9 @@ public:
     void setBlendFunc(BlendFunc b) { blend_ = b; }
     BlendFunc getBlendFunc() const { return blend_; }
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
+    // The same text, font (held by reference), box, alignment, effects and laid-out lines
+    // and glyphs: the copy is not laid out again.
+    Node* cloneNode() const override;
 
     // The system font file that would be used (the first found), "" when there is none.
     static std::string findSystemFontFile();

@@ -243,4 +243,26 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     renderer.drawTriangles(texture_.get(), v, 4, kQuadIndices, 6, blend_);
 }
 
+Node* Sprite::cloneNode() const {
+    auto* s = newCopyOf(*this);
+    if (!s) return nullptr;
+    copySpriteTo(*s);
+    return s;
+}
+
+void Sprite::copySpriteTo(Sprite& to) const {
+    copyNodePropertiesTo(to);
+    to.texture_ = texture_;
+    to.frame_ = frame_;
+    to.rect_ = rect_;
+    to.rectRotated_ = rectRotated_;
+    to.frameOffset_ = frameOffset_;
+    to.untrimmed_ = untrimmed_;
+    to.flipX_ = flipX_;
+    to.flipY_ = flipY_;
+    to.blend_ = blend_;
+    to.blendSet_ = blendSet_;
+    to.quad_ = quad_;
+}
+
 }  // namespace eng

@@ -68,10 +68,14 @@ public:
     Color4B vertexColor() const;
 
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
+    // The same image (texture and frame held by reference), rectangle, flips and blend.
+    Node* cloneNode() const override;
 
     Sprite() = default;
 
 protected:
+    // What a sprite holds of its own (with the Node's), copied into `to`.
+    void copySpriteTo(Sprite& to) const;
     // The node and anchor, without the quad (init makes an empty one).
     bool initNode();
     void updateQuad();

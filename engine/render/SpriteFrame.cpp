@@ -1,5 +1,6 @@
 #include "engine/render/SpriteFrame.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "engine/base/Log.h"
@@ -41,11 +42,21 @@ std::string withPngExtension(const std::string& plist) {
 }
 }  // namespace
 
+namespace {
+std::atomic<uint64_t> g_frameVersion{0};
+void bumpFrameVersion() { ++g_frameVersion; }
+}  // namespace
+
+uint64_t SpriteFrameCache::version() { return g_frameVersion.load(); }
+
 SpriteFrameCache* SpriteFrameCache::getInstance() { return Singleton<SpriteFrameCache>::get(); }
 
 SpriteFrameCache* SpriteFrameCache::peekInstance() { return Singleton<SpriteFrameCache>::peek(); }
 
-void SpriteFrameCache::destroyInstance() { Singleton<SpriteFrameCache>::destroy(); }
+void SpriteFrameCache::destroyInstance() {
+    bumpFrameVersion();
+    Singleton<SpriteFrameCache>::destroy();
+}
 
 size_t SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     return addSpriteFramesWithFile(plist, static_cast<Texture*>(nullptr));
@@ -143,6 +154,7 @@ size_t SpriteFrameCache::addSpriteFramesWithText(const std::string& xml, const s
             continue;
         }
         SpriteFrame* f = SpriteFrame::create(texture, rect, rotated, offset, original);
+        bumpFrameVersion();
         frames_[name] = f;
         names.push_back(name);
         for (const auto& a : aliases) {
@@ -160,7 +172,9 @@ bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) co
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
-    if (frame) frames_[name] = frame;
+    if (!frame) return;
+    bumpFrameVersion();
+    frames_[name] = frame;
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
@@ -168,13 +182,16 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
     return it == frames_.end() ? nullptr : it->second.get();
 }
 
-void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { frames_.erase(name); }
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
+    if (frames_.erase(name)) bumpFrameVersion();
+}
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     std::string key = plist;
     if (!framesOfFile_.count(key)) key = FileUtils::getInstance()->fullPathForFilename(plist);
     auto it = framesOfFile_.find(key);
     if (it == framesOfFile_.end()) return;
+    bumpFrameVersion();
     for (const auto& n : it->second) frames_.erase(n);
     // Forget the file under every name it was loaded as.
     for (auto f = framesOfFile_.begin(); f != framesOfFile_.end();) {
@@ -195,10 +212,13 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
             ++it;
         }
     }
-    if (removed) framesOfFile_.clear();  // a file partly gone is loaded again on request
+    if (!removed) return;
+    bumpFrameVersion();
+    framesOfFile_.clear();  // a file partly gone is loaded again on request
 }
 
 void SpriteFrameCache::removeSpriteFrames() {
+    bumpFrameVersion();
     frames_.clear();
     framesOfFile_.clear();
 }

@@ -3,6 +3,7 @@
 // untrimmed image (offset of the trimmed centre from the original centre, y up).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,6 +61,10 @@ public:
     void removeUnusedSpriteFrames();
     void removeSpriteFrames();
     size_t frameCount() const { return frames_.size(); }
+    // Counts every frame added, replaced or removed (in any instance, so a new cache never
+    // repeats a number): what a name resolves to may have changed when it moved on. Copies of
+    // layouts keep the number they were built under.
+    static uint64_t version();
 
 private:
     friend class Singleton<SpriteFrameCache>;

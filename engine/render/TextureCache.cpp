@@ -1,5 +1,7 @@
 #include "engine/render/TextureCache.h"
 
+#include <atomic>
+
 #include <unordered_set>
 
 #include "engine/base/MissingLookup.h"
@@ -7,13 +9,23 @@
 
 namespace eng {
 
+namespace {
+std::atomic<uint64_t> g_textureVersion{0};
+void bumpVersion() { ++g_textureVersion; }
+}  // namespace
+
+uint64_t TextureCache::version() { return g_textureVersion.load(); }
+
 TextureCache* TextureCache::getInstance() {
     return Singleton<TextureCache>::get();
 }
 
 TextureCache* TextureCache::peekInstance() { return Singleton<TextureCache>::peek(); }
 
-void TextureCache::destroyInstance() { Singleton<TextureCache>::destroy(); }
+void TextureCache::destroyInstance() {
+    bumpVersion();
+    Singleton<TextureCache>::destroy();
+}
 
 Texture* TextureCache::addImage(const std::string& path) {
     if (path.empty()) return nullptr;
@@ -28,6 +40,7 @@ Texture* TextureCache::addImage(const std::string& path) {
         Texture* t = Texture::createWithFile(full);
         if (!t) return nullptr;
         it = byKey_.emplace(full, RefPtr<Texture>(t)).first;
+        bumpVersion();
     }
     alias_[path] = it->second.get();
     return it->second.get();
@@ -53,6 +66,7 @@ Texture* TextureCache::addImageFromRGBA(const std::string& key, int width, int h
     RefPtr<Texture>& slot = byKey_[key];
     RefPtr<Texture> old = slot;  // held until the names that reach it are moved on
     slot = t;
+    bumpVersion();
     keyReplaced(old.get(), t);
     alias_[key] = t;
     return t;
@@ -64,6 +78,7 @@ Texture* TextureCache::addImageFromEncodedData(const std::string& key, std::vect
     RefPtr<Texture>& slot = byKey_[key];
     RefPtr<Texture> old = slot;
     slot = t;
+    bumpVersion();
     keyReplaced(old.get(), t);
     alias_[key] = t;
     return t;
@@ -81,6 +96,7 @@ void TextureCache::removeTexture(Texture* texture) {
         if (it->second.get() == texture) {
             RefPtr<Texture> gone = std::move(it->second);
             byKey_.erase(it);
+            bumpVersion();
             // Another key may hold the same texture (added twice under different keys).
             bool stillHeld = false;
             for (const auto& [key, held] : byKey_) stillHeld = stillHeld || held.get() == texture;
@@ -109,6 +125,7 @@ void TextureCache::removeUnusedTextures() {
         }
     }
     if (gone.empty()) return;
+    bumpVersion();
     for (auto it = alias_.begin(); it != alias_.end();) {
         if (gone.count(it->second)) it = alias_.erase(it);
         else ++it;
@@ -116,6 +133,7 @@ void TextureCache::removeUnusedTextures() {
 }
 
 void TextureCache::removeAllTextures() {
+    bumpVersion();
     byKey_.clear();
     alias_.clear();
 }

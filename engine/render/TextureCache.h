@@ -1,6 +1,7 @@
 // Textures by file name, shared by everything that draws them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +35,10 @@ public:
     void removeUnusedTextures();
     void removeAllTextures();
     size_t textureCount() const;
+    // Counts every texture added, replaced or removed (in any instance, so a new cache never
+    // repeats a number): what a name resolves to may have changed when it moved on. Copies of
+    // layouts keep the number they were built under.
+    static uint64_t version();
 
 private:
     friend class Singleton<TextureCache>;

@@ -143,4 +143,21 @@ void Button::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     if (title_ && !title_->getString().empty()) drawRenderer(title_.get(), renderer, nodeToWorld);
 }
 
+Node* Button::cloneNode() const {
+    auto* b = newCopyOf(*this);
+    if (!b) return nullptr;
+    copyWidgetTo(*b);
+    b->normalFile_ = normalFile_;
+    b->pressedFile_ = pressedFile_;
+    b->disabledFile_ = disabledFile_;
+    b->pressedAction_ = pressedAction_;
+    b->zoomScale_ = zoomScale_;
+    b->zoomed_ = zoomed_;
+    b->baseScaleX_ = baseScaleX_;
+    b->baseScaleY_ = baseScaleY_;
+    bool ok = cloneRenderer(normal_, b->normal_) && cloneRenderer(pressed_, b->pressed_) &&
+              cloneRenderer(disabled_, b->disabled_) && cloneRenderer(title_, b->title_);
+    return ok ? b : nullptr;
+}
+
 }  // namespace eng::ui

@@ -52,11 +52,18 @@ public:
 
     // Which image shows now: 0 normal, 1 pressed, 2 disabled.
     int getDisplayedState() const;
+    // The image of a state (0 normal, 1 pressed, 2 disabled), null when it has none; and the
+    // title, null before one is set.
+    Sprite* getStateRenderer(int state) const {
+        return state == 0 ? normal_.get() : state == 1 ? pressed_.get() : state == 2 ? disabled_.get() : nullptr;
+    }
+    Text* peekTitleRenderer() const { return title_.get(); }
 
     void setHighlighted(bool h) override;
     void setBright(bool b) override;
     const char* typeName() const override { return "Button"; }
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
+    Node* cloneNode() const override;
 
 protected:
     Size getVirtualRendererSize() const override;

@@ -73,4 +73,15 @@ void CheckBox::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     if (selected_) drawRenderer(!bright_ && crossDisabled_ ? crossDisabled_.get() : cross_.get(), renderer, nodeToWorld);
 }
 
+Node* CheckBox::cloneNode() const {
+    auto* c = newCopyOf(*this);
+    if (!c) return nullptr;
+    copyWidgetTo(*c);
+    c->selected_ = selected_;
+    bool ok = cloneRenderer(bg_, c->bg_) && cloneRenderer(bgSelected_, c->bgSelected_) &&
+              cloneRenderer(cross_, c->cross_) && cloneRenderer(bgDisabled_, c->bgDisabled_) &&
+              cloneRenderer(crossDisabled_, c->crossDisabled_);
+    return ok ? c : nullptr;
+}
+
 }  // namespace eng::ui

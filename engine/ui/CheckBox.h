@@ -36,6 +36,7 @@ public:
 
     const char* typeName() const override { return "CheckBox"; }
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
+    Node* cloneNode() const override;
 
 protected:
     void releaseUpEvent() override;

@@ -32,4 +32,12 @@ void ImageView::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     drawRenderer(sprite_.get(), renderer, nodeToWorld);
 }
 
+Node* ImageView::cloneNode() const {
+    auto* v = newCopyOf(*this);
+    if (!v) return nullptr;
+    copyWidgetTo(*v);
+    v->file_ = file_;
+    return cloneRenderer(sprite_, v->sprite_) ? v : nullptr;
+}
+
 }  // namespace eng::ui

@@ -26,6 +26,7 @@ public:
 
     const char* typeName() const override { return "ImageView"; }
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
+    Node* cloneNode() const override;
 
 protected:
     Size getVirtualRendererSize() const override;

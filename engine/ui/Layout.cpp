@@ -545,4 +545,62 @@ void ListView::doLayout() {
     layingOut_ = false;
 }
 
+// ================================================================ copies
+
+Node* Layout::cloneNode() const {
+    auto* l = newCopyOf(*this);
+    if (!l) return nullptr;
+    return copyLayoutTo(*l) ? l : nullptr;
+}
+
+bool Layout::copyLayoutTo(Layout& to) const {
+    copyWidgetTo(to);
+    to.clipping_ = clipping_;
+    to.bgType_ = bgType_;
+    to.bgColor_ = bgColor_;
+    to.bgEndColor_ = bgEndColor_;
+    to.bgOpacity_ = bgOpacity_;
+    to.bgImageName_ = bgImageName_;
+    to.layoutType_ = layoutType_;
+    return cloneRenderer(bgImage_, to.bgImage_);
+}
+
+Node* ScrollView::cloneNode() const {
+    auto* s = newCopyOf(*this);
+    if (!s) return nullptr;
+    return copyScrollViewTo(*s) ? s : nullptr;
+}
+
+bool ScrollView::copyScrollViewTo(ScrollView& to) const {
+    if (!copyLayoutTo(to) || !inner_ || children_.size() != 1 || children_[0] != inner_.get()) return false;
+    to.inner_ = dynamic_cast<Layout*>(inner_->cloneNode());
+    if (!to.inner_) return false;
+    to.insertChild(to.inner_.get(), inner_->getLocalZOrder());
+    to.direction_ = direction_;
+    to.bounce_ = bounce_;
+    to.inertia_ = inertia_;
+    to.touchId_ = touchId_;
+    to.pressPoint_ = pressPoint_;
+    to.lastPoint_ = lastPoint_;
+    to.dragging_ = dragging_;
+    to.velocity_ = velocity_;
+    to.autoScrolling_ = autoScrolling_;
+    to.autoBounce_ = autoBounce_;
+    to.autoAttenuated_ = autoAttenuated_;
+    to.autoStart_ = autoStart_;
+    to.autoTarget_ = autoTarget_;
+    to.autoTime_ = autoTime_;
+    to.autoDuration_ = autoDuration_;
+    return true;
+}
+
+Node* ListView::cloneNode() const {
+    auto* l = newCopyOf(*this);
+    if (!l) return nullptr;
+    if (!copyScrollViewTo(*l)) return nullptr;
+    l->margin_ = margin_;
+    l->gravity_ = gravity_;
+    return l;
+}
+
 }  // namespace eng::ui

@@ -60,8 +60,11 @@ public:
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
     // World rectangle of the panel (bounding box of its transformed content rect).
     Rect getWorldRect() const;
+    Node* cloneNode() const override;
 
 protected:
+    // What a panel holds of its own (with the widget's), copied into `to`.
+    bool copyLayoutTo(Layout& to) const;
     void onSizeChanged() override;
     bool clipping_ = false;
     BackGroundColorType bgType_ = BackGroundColorType::None;
@@ -157,8 +160,14 @@ public:
     void onEnter() override;
     void onExit() override;
     void update(float dt) override;
+    // The view and a copy of its inner container's own properties, without the content: the
+    // layout loader copies the content into the copy's inner container.
+    Node* cloneNode() const override;
 
 protected:
+    // What a scroll view holds of its own (with the panel's), copied into `to`, which was made
+    // without init: it gets a copy of this view's inner container.
+    bool copyScrollViewTo(ScrollView& to) const;
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchMoved(Touch* touch, Event* event) override;
     void onTouchEnded(Touch* touch, Event* event) override;
@@ -227,6 +236,8 @@ public:
     void removeAllChildrenWithCleanup(bool cleanup) override;
     void removeChild(Node* child, bool cleanup = true) override;
     const char* typeName() const override { return "ListView"; }
+    // As a scroll view's copy: the items are pushed back by the caller.
+    Node* cloneNode() const override;
 
 protected:
     void onSizeChanged() override;

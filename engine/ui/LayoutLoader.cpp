@@ -4,6 +4,7 @@
 #include <rapidjson/error/en.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -11,9 +12,12 @@
 #include "engine/base/MissingLookup.h"
 #include "engine/base/PathName.h"
 #include "engine/core/Node.h"
+#include "engine/nodes/FontCache.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/ParsedFileCache.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/TextureCache.h"
 #include "engine/ui/Armature.h"
 #include "engine/base/JsonRead.h"
 #include "engine/ui/Layout.h"
@@ -31,19 +35,39 @@ LayoutLoader::Decoder& decoder() {
 
 using Document = rapidjson::Document;
 
-// Layout documents by file name: the HUD, popups and their nested layouts are built again for
-// every battle from the documents parsed the first time.
-ParsedFileCache<Document>& layoutDocs() {
-    static ParsedFileCache<Document> cache;
-    return cache;
-}
+struct HeldDocument;
+
+// The tree a layout document built, kept beside the document and never shown: later loads of
+// the file copy it. It holds only while what the build looked up still answers the same: the
+// files (the document's cache entry checks them, and the nested layouts are looked up again),
+// the texture and sprite frame caches (their versions), the fonts (a font purge drops it first).
+struct Prototype {
+    std::mutex mutex;
+    RefPtr<Node> root;
+    uint64_t textures = 0, frames = 0;
+    // The nested layouts the tree was built from, as their documents were then.
+    std::vector<std::pair<std::string, std::weak_ptr<const HeldDocument>>> nested;
+    // Some node of the tree cannot copy itself: the document is built every time.
+    bool noCopy = false;
+};
 
 // A kept layout document and the text it was parsed from in place: its strings point into
 // the text, so parsing copies none of them.
 struct HeldDocument {
     std::string text;
     Document doc;
+    mutable Prototype prototype;
 };
+
+// Layout documents by file name: the HUD, popups and their nested layouts are built again for
+// every battle from the documents parsed the first time.
+ParsedFileCache<HeldDocument>& layoutDocs() {
+    static ParsedFileCache<HeldDocument> cache;
+    return cache;
+}
+
+// Lets every kept tree go (the documents stay).
+void dropKeptTrees();
 
 // Logs why a parsed document is no layout; false then.
 bool checkDoc(const Document& doc, const std::string& file) {
@@ -66,9 +90,9 @@ bool parseDoc(Document& doc, const std::string& text, const std::string& file) {
 
 // The parsed document of a layout file, or null (logged); *missing tells a file that cannot
 // be read from one that does not parse.
-std::shared_ptr<const Document> loadDoc(const std::string& file, bool* missing = nullptr) {
+std::shared_ptr<const HeldDocument> loadHeld(const std::string& file, bool* missing = nullptr) {
     if (missing) *missing = false;
-    return layoutDocs().get(file, [&](std::vector<std::string>& read) -> std::shared_ptr<const Document> {
+    return layoutDocs().get(file, [&](std::vector<std::string>& read) -> std::shared_ptr<const HeldDocument> {
         std::string text;
         if (!LayoutLoader::readText(file, &text)) {
             if (missing) *missing = true;
@@ -79,9 +103,21 @@ std::shared_ptr<const Document> loadDoc(const std::string& file, bool* missing =
         held->text = std::move(text);
         held->doc.ParseInsitu<rapidjson::kParseIterativeFlag>(held->text.data());
         if (!checkDoc(held->doc, file)) return nullptr;
-        return std::shared_ptr<const Document>(held, &held->doc);
+        return held;
     });
 }
+
+std::shared_ptr<const Document> loadDoc(const std::string& file, bool* missing = nullptr) {
+    std::shared_ptr<const HeldDocument> held = loadHeld(file, missing);
+    return held ? std::shared_ptr<const Document>(held, &held->doc) : nullptr;
+}
+
+// What one build of a tree leaves for keeping it: whether it warned, and the nested layouts it
+// read (shared by the builders of the nested layouts).
+struct BuildRecord {
+    bool clean = true;
+    std::vector<std::pair<std::string, std::weak_ptr<const HeldDocument>>> nested;
+};
 
 // Node trees deeper than this are cut (the rest is ignored with a warning).
 constexpr int kMaxTreeDepth = 128;
@@ -149,6 +185,11 @@ bool boolOf(const json::Value* v, bool def) { return v ? json::toBool(*v, def) :
 struct Builder {
     std::string file;
     int nesting = 0;
+    BuildRecord* record = nullptr;  // where the build's warnings and nested layouts go, if kept
+
+    void warned() const {
+        if (record) record->clean = false;
+    }
 
     // The node of object `v`; *z (when given) gets its "z" order among its siblings.
     Node* build(const json::Value& v, int depth, int* z = nullptr);
@@ -354,19 +395,24 @@ Node* makeProjectNode(Builder& b, const json::Value& v) {
     std::string sub = json::getString(v, "file");
     if (b.nesting + 1 > LayoutLoader::kMaxNesting) {
         ENG_ERROR("LayoutLoader: '%s': layouts nested too deep at '%s'", b.file.c_str(), sub.c_str());
+        b.warned();
         return Node::create();
     }
     if (!sub.empty() && !isPlainRelativePath(sub)) {
         ENG_ERROR("LayoutLoader: '%s': nested layout '%s' is not a plain relative name", b.file.c_str(), sub.c_str());
+        b.warned();
         return Node::create();
     }
     b.fileRef(v, "file");
     Node* n = nullptr;
     if (!sub.empty()) {
-        if (std::shared_ptr<const Document> doc = loadDoc(sub)) {
-            Builder inner{sub, b.nesting + 1};
-            const json::Value* root = json::member(*doc, "root");
-            n = inner.build(root && root->IsObject() ? *root : *doc, 0);
+        if (std::shared_ptr<const HeldDocument> held = loadHeld(sub)) {
+            if (b.record) b.record->nested.emplace_back(sub, held);
+            Builder inner{sub, b.nesting + 1, b.record};
+            const json::Value* root = json::member(held->doc, "root");
+            n = inner.build(root && root->IsObject() ? *root : held->doc, 0);
+        } else {
+            b.warned();
         }
     }
     return n ? n : Node::create();
@@ -378,6 +424,7 @@ Node* makeArmature(Builder& b, const json::Value& v) {
     if (!armFile.empty() && !isPlainRelativePath(armFile)) {
         ENG_ERROR("LayoutLoader: '%s': armature file '%s' is not a plain relative name", b.file.c_str(),
                   armFile.c_str());
+        b.warned();
         return Node::create();
     }
     b.fileRef(v, "file");
@@ -434,6 +481,7 @@ Node* Builder::make(const json::Value& v, std::string_view type) {
     if (it != factories().end()) return it->second(*this, v);
     ENG_WARN("LayoutLoader: '%s': unknown node type '%.*s'; a plain node stands in", file.c_str(), int(type.size()),
              type.data());
+    warned();
     return Node::create();
 }
 
@@ -481,10 +529,12 @@ void Builder::children(Node* n, Widget* w, const CommonMembers& m, int depth) {
     if (!kids) return;
     if (!kids->IsArray()) {
         ENG_WARN("LayoutLoader: '%s': \"children\" of '%s' is not a list", file.c_str(), n->getName().c_str());
+        warned();
         return;
     }
     if (depth + 1 >= kMaxTreeDepth) {
         ENG_WARN("LayoutLoader: '%s': tree deeper than %d; the rest is ignored", file.c_str(), kMaxTreeDepth);
+        warned();
         return;
     }
     auto* list = w && w->isScrollContainer() ? dynamic_cast<ListView*>(w) : nullptr;
@@ -507,6 +557,7 @@ Node* Builder::build(const json::Value& v, int depth, int* z) {
     if (!n) {
         ENG_WARN("LayoutLoader: '%s': node of type '%.*s' could not be made", file.c_str(), int(type.size()),
                  type.data());
+        warned();
         n = Node::create();
     }
     auto* w = dynamic_cast<Widget*>(n);
@@ -527,7 +578,10 @@ void LayoutLoader::resetDecoder() {
     decoder() = nullptr;
     layoutDocs().clear();
 }
-void LayoutLoader::clearCache() { layoutDocs().clear(); }
+void LayoutLoader::clearCache() {
+    dropKeptTrees();
+    layoutDocs().clear();
+}
 size_t LayoutLoader::cachedDocumentCount() { return layoutDocs().size(); }
 
 bool LayoutLoader::readText(const std::string& file, std::string* out) {
@@ -545,7 +599,7 @@ bool LayoutLoader::readText(const std::string& file, std::string* out) {
 }
 
 namespace {
-Node* buildFromDoc(const Document& doc, const std::string& file) {
+Node* buildFromDoc(const Document& doc, const std::string& file, BuildRecord* record = nullptr) {
     const json::Value* root = json::member(doc, "root");
     if (root && !root->IsObject()) {
         ENG_ERROR("LayoutLoader: '%s': \"root\" is not an object", file.c_str());
@@ -555,8 +609,93 @@ Node* buildFromDoc(const Document& doc, const std::string& file) {
         ENG_ERROR("LayoutLoader: '%s' holds no node tree", file.c_str());
         return nullptr;
     }
-    Builder b{file, 0};
+    Builder b{file, 0, record};
     return b.build(root ? *root : doc, 0);
+}
+
+// A copy of a built tree, or null when some node of it cannot copy itself. Children are added
+// in their order of arrival with their z-orders, as the builder added them; a scroll view's
+// content goes into the copy's inner container, a list's items are pushed back in order.
+Node* cloneTree(const Node* src) {
+    Node* copy = src->cloneNode();
+    if (!copy) return nullptr;
+    const Node* from = src;
+    if (const auto* w = dynamic_cast<const Widget*>(src); w && w->isScrollContainer()) {
+        const auto* view = static_cast<const ScrollView*>(w);
+        if (const auto* list = dynamic_cast<const ListView*>(view)) {
+            const std::vector<Node*> items = list->getItems();
+            if (items.size() != list->getInnerContainer()->getChildrenCount()) return nullptr;
+            auto* listCopy = static_cast<ListView*>(copy);
+            for (const Node* item : items) {
+                Node* itemCopy = cloneTree(item);
+                if (!itemCopy) return nullptr;
+                listCopy->pushBackCustomItem(itemCopy);
+            }
+            return copy;
+        }
+        from = view->getInnerContainer();
+    }
+    const std::vector<Node*>& kids = from->getChildren();
+    const bool arrivalOrder = std::is_sorted(kids.begin(), kids.end(), [](const Node* a, const Node* b) {
+        return a->getOrderOfArrival() < b->getOrderOfArrival();
+    });
+    std::vector<Node*> sorted;
+    if (!arrivalOrder) {
+        sorted = kids;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Node* a, const Node* b) { return a->getOrderOfArrival() < b->getOrderOfArrival(); });
+    }
+    for (const Node* kid : arrivalOrder ? kids : sorted) {
+        Node* kidCopy = cloneTree(kid);
+        if (!kidCopy) return nullptr;
+        copy->addChild(kidCopy, kid->getLocalZOrder());
+    }
+    return copy;
+}
+
+// The documents that keep a tree, so a font purge can drop the trees first (they hold fonts).
+struct KeptTrees {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<const HeldDocument>> docs;
+};
+KeptTrees& keptTrees() {
+    static auto* k = new KeptTrees();
+    return *k;
+}
+
+void dropKeptTrees() {
+    std::vector<std::shared_ptr<const HeldDocument>> held;
+    {
+        std::lock_guard<std::mutex> lock(keptTrees().mutex);
+        for (const auto& weak : keptTrees().docs)
+            if (auto doc = weak.lock()) held.push_back(std::move(doc));
+        keptTrees().docs.clear();
+    }
+    for (const auto& doc : held) {
+        std::lock_guard<std::mutex> lock(doc->prototype.mutex);
+        doc->prototype.root.reset();
+        doc->prototype.nested.clear();
+    }
+}
+
+void keepTree(const std::shared_ptr<const HeldDocument>& doc) {
+    {
+        std::lock_guard<std::mutex> lock(keptTrees().mutex);
+        auto& docs = keptTrees().docs;
+        std::erase_if(docs, [](const auto& weak) { return weak.expired(); });
+        docs.push_back(doc);
+    }
+    FontCache::setHolderRelease("LayoutLoader", dropKeptTrees);
+}
+
+// The kept tree still shows what a build would: no cache it looked in has moved on.
+bool prototypeCurrent(const Prototype& p) {
+    if (!p.root || p.textures != TextureCache::version() || p.frames != SpriteFrameCache::version()) return false;
+    for (const auto& [file, weak] : p.nested) {
+        std::shared_ptr<const HeldDocument> then = weak.lock();
+        if (!then || loadHeld(file) != then) return false;
+    }
+    return true;
 }
 
 LayoutTimeline* timelineFromDoc(const Document& doc, const std::string& file) {
@@ -577,10 +716,40 @@ Node* LayoutLoader::createNodeFromText(const std::string& text, const std::strin
 
 Node* LayoutLoader::createNode(const std::string& file) {
     bool missing = false;
-    std::shared_ptr<const Document> doc = loadDoc(file, &missing);
+    std::shared_ptr<const HeldDocument> held = loadHeld(file, &missing);
     // A screen's layout the content lacks (a node's sub-layout reports with its node).
     if (missing) reportMissingLookup(LookupKind::File, file, "layout");
-    return doc ? buildFromDoc(*doc, file) : nullptr;
+    if (!held) return nullptr;
+    Prototype& p = held->prototype;
+    std::lock_guard<std::mutex> lock(p.mutex);
+    if (p.noCopy) return buildFromDoc(held->doc, file);
+    if (prototypeCurrent(p))
+        if (Node* copy = cloneTree(p.root.get())) return copy;
+    p.root.reset();
+    p.nested.clear();
+    // A build that warned or reported a lookup is not kept, so the next load reports again.
+    BuildRecord record;
+    const size_t reportsBefore = missingLookupCount();
+    Node* built = buildFromDoc(held->doc, file, &record);
+    if (!built || !record.clean || missingLookupCount() != reportsBefore) return built;
+    Node* copy = cloneTree(built);
+    if (!copy) {
+        p.noCopy = true;
+        return built;
+    }
+    p.root = built;
+    p.textures = TextureCache::version();
+    p.frames = SpriteFrameCache::version();
+    p.nested = std::move(record.nested);
+    keepTree(held);
+    return copy;
+}
+
+bool LayoutLoader::hasKeptTree(const std::string& file) {
+    std::shared_ptr<const HeldDocument> held = loadHeld(file);
+    if (!held) return false;
+    std::lock_guard<std::mutex> lock(held->prototype.mutex);
+    return prototypeCurrent(held->prototype);
 }
 
 LayoutTimeline* LayoutLoader::createTimelineFromText(const std::string& text, const std::string& file) {

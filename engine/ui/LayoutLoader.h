@@ -61,14 +61,22 @@ public:
     static void setDecoder(Decoder decoder);
     static void resetDecoder();
 
-    // Files are parsed once and their documents kept (see ParsedFileCache.h); a node tree or
-    // timeline is built afresh from the document on every call. clearCache forgets them
-    // (clearParsedFileCaches does too).
+    // Files are parsed once and their documents kept (see ParsedFileCache.h); a timeline is
+    // built afresh from the document on every call. The first node tree of a document is kept
+    // beside it, never shown, and later calls return copies of it: no member lookups, image,
+    // frame or file checks, no text layout. It is built again when the document is (a file
+    // changed, a purge, a search path change), when the texture or sprite frame cache has moved
+    // on since (a name may now find another image), and when fonts are purged. A build that
+    // warned or reported a missing lookup is not kept (so it reports on every load), and a tree
+    // with a node that cannot copy itself (an armature, a check box...) is built every time.
+    // clearCache forgets documents and trees (clearParsedFileCaches does too).
     static void clearCache();
     static size_t cachedDocumentCount();
 
     // The node tree of a layout file (autoreleased), or null.
     static Node* createNode(const std::string& file);
+    // True when the next createNode of `file` copies a kept tree (tests).
+    static bool hasKeptTree(const std::string& file);
     static Node* createNodeFromText(const std::string& jsonText, const std::string& fileForLogs = "<text>");
     // The timeline of a layout file (autoreleased; run it on the node createNode gave),
     // or null when the file has none or does not load.

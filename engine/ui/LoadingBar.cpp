@@ -69,4 +69,15 @@ void LoadingBar::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     drawRenderer(sprite_.get(), renderer, nodeToWorld);
 }
 
+Node* LoadingBar::cloneNode() const {
+    auto* b = newCopyOf(*this);
+    if (!b) return nullptr;
+    copyWidgetTo(*b);
+    b->file_ = file_;
+    b->fullRect_ = fullRect_;
+    b->percent_ = percent_;
+    b->direction_ = direction_;
+    return cloneRenderer(sprite_, b->sprite_) ? b : nullptr;
+}
+
 }  // namespace eng::ui

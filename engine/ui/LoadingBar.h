@@ -24,6 +24,7 @@ public:
 
     void loadTexture(const std::string& name);
     const std::string& getImageFile() const { return file_; }
+    Sprite* getVirtualRenderer() const { return sprite_.get(); }
     // Clamped to 0..100; NaN counts as 0.
     void setPercent(float percent);
     float getPercent() const { return percent_; }
@@ -34,6 +35,7 @@ public:
 
     const char* typeName() const override { return "LoadingBar"; }
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
+    Node* cloneNode() const override;
 
 protected:
     Size getVirtualRendererSize() const override;

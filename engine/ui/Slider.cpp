@@ -133,4 +133,17 @@ void Slider::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     drawRenderer(ball, renderer, nodeToWorld);
 }
 
+Node* Slider::cloneNode() const {
+    auto* s = newCopyOf(*this);
+    if (!s) return nullptr;
+    copyWidgetTo(*s);
+    s->progressRect_ = progressRect_;
+    s->percent_ = percent_;
+    s->maxPercent_ = maxPercent_;
+    bool ok = cloneRenderer(bar_, s->bar_) && cloneRenderer(progress_, s->progress_) &&
+              cloneRenderer(ball_, s->ball_) && cloneRenderer(ballPressed_, s->ballPressed_) &&
+              cloneRenderer(ballDisabled_, s->ballDisabled_);
+    return ok ? s : nullptr;
+}
+
 }  // namespace eng::ui

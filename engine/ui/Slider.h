@@ -36,6 +36,7 @@ public:
     bool hitTest(const Vec2& worldPoint) const override;
     const char* typeName() const override { return "Slider"; }
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
+    Node* cloneNode() const override;
 
 protected:
     bool onTouchBegan(Touch* touch, Event* event) override;

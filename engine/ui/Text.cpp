@@ -110,4 +110,18 @@ void Text::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     drawRenderer(label_.get(), renderer, nodeToWorld);
 }
 
+Node* Text::cloneNode() const {
+    auto* t = newCopyOf(*this);
+    if (!t) return nullptr;
+    copyWidgetTo(*t);
+    t->text_ = text_;
+    t->font_ = font_;
+    t->fontSize_ = fontSize_;
+    t->textColor_ = textColor_;
+    t->hAlign_ = hAlign_;
+    t->vAlign_ = vAlign_;
+    t->areaSize_ = areaSize_;
+    return cloneRenderer(label_, t->label_) ? t : nullptr;
+}
+
 }  // namespace eng::ui

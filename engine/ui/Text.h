@@ -39,6 +39,7 @@ public:
 
     const char* typeName() const override { return "Text"; }
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
+    Node* cloneNode() const override;
 
 protected:
     Size getVirtualRendererSize() const override;

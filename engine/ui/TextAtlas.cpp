@@ -74,4 +74,22 @@ void TextAtlas::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     for (auto& g : glyphs_) drawRenderer(g.get(), renderer, m);
 }
 
+Node* TextAtlas::cloneNode() const {
+    auto* t = newCopyOf(*this);
+    if (!t) return nullptr;
+    copyWidgetTo(*t);
+    t->text_ = text_;
+    t->charMap_ = charMap_;
+    t->itemW_ = itemW_;
+    t->itemH_ = itemH_;
+    t->startChar_ = startChar_;
+    t->glyphs_.reserve(glyphs_.size());
+    for (const RefPtr<Sprite>& g : glyphs_) {
+        RefPtr<Sprite> copy;
+        if (!cloneRenderer(g, copy)) return nullptr;
+        t->glyphs_.push_back(std::move(copy));
+    }
+    return t;
+}
+
 }  // namespace eng::ui

@@ -30,6 +30,7 @@ public:
 
     const char* typeName() const override { return "TextAtlas"; }
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
+    Node* cloneNode() const override;
 
 protected:
     Size getVirtualRendererSize() const override;

@@ -46,4 +46,13 @@ void TextBMFont::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     drawRenderer(label_.get(), renderer, nodeToWorld);
 }
 
+Node* TextBMFont::cloneNode() const {
+    auto* t = newCopyOf(*this);
+    if (!t) return nullptr;
+    copyWidgetTo(*t);
+    t->text_ = text_;
+    t->fnt_ = fnt_;
+    return cloneRenderer(label_, t->label_) ? t : nullptr;
+}
+
 }  // namespace eng::ui

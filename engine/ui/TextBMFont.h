@@ -24,6 +24,7 @@ public:
 
     const char* typeName() const override { return "TextBMFont"; }
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
+    Node* cloneNode() const override;
 
 protected:
     Size getVirtualRendererSize() const override;

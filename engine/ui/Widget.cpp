@@ -253,4 +253,27 @@ bool setSpriteImage(Sprite* sprite, const std::string& name) {
     return true;
 }
 
+// ---------------------------------------------------------------- copies
+
+Node* Widget::cloneNode() const {
+    auto* w = newCopyOf(*this);
+    if (!w) return nullptr;
+    copyWidgetTo(*w);
+    return w;
+}
+
+void Widget::copyWidgetTo(Widget& to) const {
+    copyNodePropertiesTo(to);
+    // Not running: the listener is made when the copy enters a running scene.
+    to.touchEnabled_ = touchEnabled_;
+    to.enabled_ = enabled_;
+    to.bright_ = bright_;
+    to.highlighted_ = highlighted_;
+    to.swallow_ = swallow_;
+    to.propagate_ = propagate_;
+    to.ignoreSize_ = ignoreSize_;
+    to.customSize_ = customSize_;
+    to.callbackName_ = callbackName_;
+}
+
 }  // namespace eng::ui

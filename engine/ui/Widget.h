@@ -97,7 +97,23 @@ public:
     void onEnter() override;
     void onExit() override;
 
+    // The widget's own properties and copies of its renderers (see Node::cloneNode); touch
+    // and click callbacks are not copied.
+    Node* cloneNode() const override;
+
 protected:
+    // What a widget holds of its own (with the Node's), copied into `to`.
+    void copyWidgetTo(Widget& to) const;
+    // `to` becomes a copy of renderer `from` (null when `from` is); false when it cannot be copied.
+    template <class T>
+    static bool cloneRenderer(const RefPtr<T>& from, RefPtr<T>& to) {
+        if (!from) {
+            to.reset();
+            return true;
+        }
+        to = dynamic_cast<T*>(from->cloneNode());
+        return bool(to);
+    }
     // Touch handlers of the listener; subclasses extend them.
     virtual bool onTouchBegan(Touch* touch, Event* event);
     virtual void onTouchMoved(Touch* touch, Event* event);
