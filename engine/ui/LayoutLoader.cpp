@@ -49,6 +49,9 @@ struct Prototype {
     std::vector<std::pair<std::string, std::weak_ptr<const HeldDocument>>> nested;
     // Some node of the tree cannot copy itself: the document is built every time.
     bool noCopy = false;
+    // The document was built once: a layout loaded once (after a purge, or a popup seen once)
+    // costs no copy and keeps no tree; from its second load on it is kept.
+    bool builtOnce = false;
 };
 
 // A kept layout document and the text it was parsed from in place: its strings point into
@@ -727,6 +730,10 @@ Node* LayoutLoader::createNode(const std::string& file) {
         if (Node* copy = cloneTree(p.root.get())) return copy;
     p.root.reset();
     p.nested.clear();
+    if (!p.builtOnce) {
+        p.builtOnce = true;
+        return buildFromDoc(held->doc, file);
+    }
     // A build that warned or reported a lookup is not kept, so the next load reports again.
     BuildRecord record;
     const size_t reportsBefore = missingLookupCount();

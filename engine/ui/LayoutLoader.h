@@ -62,9 +62,9 @@ public:
     static void resetDecoder();
 
     // Files are parsed once and their documents kept (see ParsedFileCache.h); a timeline is
-    // built afresh from the document on every call. The first node tree of a document is kept
-    // beside it, never shown, and later calls return copies of it: no member lookups, image,
-    // frame or file checks, no text layout. It is built again when the document is (a file
+    // built afresh from the document on every call. From the second load of a document on, its
+    // node tree is kept beside it, never shown, and the calls return copies of it: no member
+    // lookups, image, frame or file checks, no text layout. It is built again when the document is (a file
     // changed, a purge, a search path change), when the texture or sprite frame cache has moved
     // on since (a name may now find another image), and when fonts are purged. A build that
     // warned or reported a missing lookup is not kept (so it reports on every load), and a tree

@@ -48,6 +48,12 @@ std::string freshDump(const std::string& file) {
     return dumpTree(LayoutLoader::createNodeFromText(text, file));
 }
 
+// The second load of a layout: the first is built, the second keeps the tree and hands out a copy.
+Node* loadTwice(const std::string& file) {
+    LayoutLoader::createNode(file);
+    return LayoutLoader::createNode(file);
+}
+
 template <class T>
 T* firstOf(Node* root) {
     if (auto* t = dynamic_cast<T*>(root)) return t;
@@ -89,9 +95,11 @@ TEST_F(LayoutCopyTest, EverySampleLayoutCopiesAsItBuilds) {
         const std::string file = "Res/" + std::filesystem::relative(entry.path(), res).string();
         SCOPED_TRACE(file);
         ++files;
+        Node* built = LayoutLoader::createNode(file);
+        ASSERT_NE(built, nullptr);
+        EXPECT_FALSE(LayoutLoader::hasKeptTree(file));  // a layout loaded once keeps nothing
         const size_t reports = missingLookupCount();
-        Node* first = LayoutLoader::createNode(file);  // builds the kept tree, hands out a copy
-        ASSERT_NE(first, nullptr);
+        Node* first = LayoutLoader::createNode(file);  // keeps the tree, hands out a copy
         const bool reported = missingLookupCount() != reports;
         std::string text;
         ASSERT_TRUE(LayoutLoader::readText(file, &text));
@@ -100,6 +108,7 @@ TEST_F(LayoutCopyTest, EverySampleLayoutCopiesAsItBuilds) {
         EXPECT_EQ(LayoutLoader::hasKeptTree(file), copies);
         kept += copies;
         const std::string fresh = freshDump(file);
+        EXPECT_EQ(dumpTree(built), fresh);
         EXPECT_EQ(dumpTree(first), fresh);
         EXPECT_EQ(dumpTree(LayoutLoader::createNode(file)), fresh);
         AutoreleasePool::instance().drain();
@@ -111,7 +120,7 @@ TEST_F(LayoutCopyTest, EverySampleLayoutCopiesAsItBuilds) {
 TEST_F(LayoutCopyTest, ACopyChangedLeavesTheKeptTreeAndTheNextCopyAsBuilt) {
     usePack();
     const std::string file = "Res/ui_hud.csb";
-    Node* a = LayoutLoader::createNode(file);
+    Node* a = loadTwice(file);
     ASSERT_NE(a, nullptr);
     ASSERT_TRUE(LayoutLoader::hasKeptTree(file));
     const std::string built = dumpTree(LayoutLoader::createNode(file));
@@ -188,14 +197,15 @@ TEST_F(LayoutCopyTest, WhatTheBuildLookedUpMovingOnGivesAFreshBuild) {
         FileUtils::getInstance()->setSearchPaths({dir_});
         write("Res/icon.png", pngHeader(20, 20));
         write(file, layout);
-        LayoutLoader::createNode(file);
+        loadTwice(file);
         ASSERT_TRUE(LayoutLoader::hasKeptTree(file));
 
         c.change();
         EXPECT_FALSE(LayoutLoader::hasKeptTree(file));
         const size_t reports = missingLookupCount();
-        const std::string after = dumpTree(LayoutLoader::createNode(file));
-        const size_t reportsOfALoad = missingLookupCount() - reports;
+        // A document parsed again is built at its first load, kept at its second.
+        const std::string after = dumpTree(loadTwice(file));
+        const size_t reportsOfALoad = (missingLookupCount() - reports) / 2;
         EXPECT_EQ(after, freshDump(file));
         EXPECT_EQ(LayoutLoader::hasKeptTree(file), c.keptAfter);
         if (!c.keptAfter) {
@@ -214,7 +224,7 @@ TEST_F(LayoutCopyTest, FontsAndImagesOnlyKeptTreesHeldGoWithThePurge) {
     write("Res/screen.csb", R"({"root": {"type": "Panel", "children": [
         {"type": "ImageView", "name": "icon", "image": "Res/icon.png"},
         {"type": "Text", "name": "label", "text": "Hello", "fontSize": 31}]}})");
-    LayoutLoader::createNode("Res/screen.csb");
+    loadTwice("Res/screen.csb");
     AutoreleasePool::instance().drain();  // only the kept tree holds the font and the image now
     ASSERT_TRUE(LayoutLoader::hasKeptTree("Res/screen.csb"));
     ASSERT_NE(TextureCache::getInstance()->getTextureForKey("Res/icon.png"), nullptr);
@@ -226,6 +236,7 @@ TEST_F(LayoutCopyTest, FontsAndImagesOnlyKeptTreesHeldGoWithThePurge) {
     if (!Label::findSystemFontFile().empty()) EXPECT_LT(FontCache::stats().openFonts, fonts);
 
     LayoutLoader::createNode("Res/screen.csb");
+    ASSERT_TRUE(LayoutLoader::hasKeptTree("Res/screen.csb"));  // kept again at once: loaded before
     AutoreleasePool::instance().drain();
     Director::getInstance()->purgeCachedData();
     EXPECT_EQ(LayoutLoader::cachedDocumentCount(), 0u);
@@ -260,7 +271,7 @@ TEST_F(LayoutCopyTest, EveryTypeCopiesAsItBuildsAndANestedLayoutRewrittenGivesAF
                       {"type": "Panel", "name": "row2", "size": [100, 40], "z": 3}]},
         {"type": "ProjectNode", "name": "sub", "file": "Res/part.csb", "position": [3, 4]},
         {"type": "Node", "name": "late", "z": -1, "visible": false, "scale": [2, 3], "rotation": 30}]}})");
-    LayoutLoader::createNode("Res/all.csb");
+    loadTwice("Res/all.csb");
     ASSERT_TRUE(LayoutLoader::hasKeptTree("Res/all.csb"));
     const std::string copy = dumpTree(LayoutLoader::createNode("Res/all.csb"));
     EXPECT_EQ(copy, freshDump("Res/all.csb"));
@@ -270,6 +281,7 @@ TEST_F(LayoutCopyTest, EveryTypeCopiesAsItBuildsAndANestedLayoutRewrittenGivesAF
     tmp_.write("Res/part.csb", R"({"root": {"type": "Panel", "name": "part", "children": [{"name": "new_leaf"}]}})");
     EXPECT_FALSE(LayoutLoader::hasKeptTree("Res/all.csb"));
     const std::string after = dumpTree(LayoutLoader::createNode("Res/all.csb"));
+    EXPECT_TRUE(LayoutLoader::hasKeptTree("Res/all.csb"));
     EXPECT_NE(after.find("'new_leaf'"), std::string::npos);
     EXPECT_EQ(after, freshDump("Res/all.csb"));
 }
@@ -279,7 +291,7 @@ TEST_F(LayoutCopyTest, TreesWithANodeThatCannotCopyItselfOrThatWarnedAreBuiltEve
     write("Res/field.csb", R"({"root": {"type": "Node", "children": [{"type": "TextField", "name": "f"}]}})");
     for (const char* file : {"Res/odd.csb", "Res/field.csb"}) {
         SCOPED_TRACE(file);
-        ASSERT_NE(LayoutLoader::createNode(file), nullptr);
+        ASSERT_NE(loadTwice(file), nullptr);
         EXPECT_FALSE(LayoutLoader::hasKeptTree(file));
         logs_.clear();
         EXPECT_EQ(dumpTree(LayoutLoader::createNode(file)), freshDump(file));
