@@ -22,12 +22,11 @@ namespace {
 using eng::pool::kGranule;
 using eng::pool::kMaxPooledSize;
 
+constexpr const char* kPoolOff = "the pool is off in the sanitizer build";
+
 class PoolTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!eng::pool::enabled()) GTEST_SKIP() << "the pool is off in the sanitizer build";
-        eng::pool::releaseFreeBlocks();
-    }
+    void SetUp() override { eng::pool::releaseFreeBlocks(); }
     void TearDown() override { eng::pool::releaseFreeBlocks(); }
 };
 
@@ -35,6 +34,7 @@ protected:
 // live blocks are distinct and fully writable, and freed blocks come back (last freed first)
 // instead of new ones.
 TEST_F(PoolTest, EverySizeClassReusesItsBlocks) {
+    if (!eng::pool::enabled()) GTEST_SKIP() << kPoolOff;
     for (size_t top = kGranule; top <= kMaxPooledSize; top += kGranule) {
         const size_t bottom = top - kGranule + 1;
         void* a = eng::pool::allocate(bottom);
@@ -68,6 +68,7 @@ TEST_F(PoolTest, EverySizeClassReusesItsBlocks) {
 }
 
 TEST_F(PoolTest, LargeRequestsAreNotKept) {
+    if (!eng::pool::enabled()) GTEST_SKIP() << kPoolOff;
     void* p = eng::pool::allocate(kMaxPooledSize + 1);
     std::memset(p, 1, kMaxPooledSize + 1);
     eng::pool::deallocate(p, kMaxPooledSize + 1);
@@ -139,12 +140,15 @@ TEST_F(PoolTest, ObjectsMadeAndFreedInAnyOrderNeverShareMemory) {
                 ASSERT_EQ(l.stamp[w], l.value) << "round " << round;
             }
     }
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(seen[k].size(), peak[k]) << "kind " << k;
-    }
     std::set<const void*> addresses;
     for (const Live& l : live) EXPECT_TRUE(addresses.insert(l.obj).second);
     for (const Live& l : live) l.obj->release();
+    // The sanitizer build runs the above on the system allocator (which checks each delete's
+    // size against its new); the reuse is the pool's.
+    if (!eng::pool::enabled()) return;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(seen[k].size(), peak[k]) << "kind " << k;
+    }
     EXPECT_EQ(eng::pool::freeBlockCount(sizeof(Small)), peak[0]);
     EXPECT_EQ(eng::pool::freeBlockCount(sizeof(Medium)), peak[1]);
     EXPECT_EQ(eng::pool::freeBlockCount(sizeof(Large)), peak[2]);
@@ -153,6 +157,7 @@ TEST_F(PoolTest, ObjectsMadeAndFreedInAnyOrderNeverShareMemory) {
 // A block made on one thread may be freed on another: it joins that thread's list. A worker's
 // own free blocks go back to the system when it ends (checked by the leak-checking tools).
 TEST_F(PoolTest, BlocksMayChangeThreads) {
+    if (!eng::pool::enabled()) GTEST_SKIP() << kPoolOff;
     Small* fromWorker = nullptr;
     std::thread([&] { fromWorker = new Small(); }).join();
     fromWorker->release();
@@ -172,6 +177,7 @@ TEST_F(PoolTest, BlocksMayChangeThreads) {
 // Shared blocks made through the pool's allocator (an object's weak-reference flag) go back
 // to it and are taken again.
 TEST_F(PoolTest, SharedBlocksComeFromThePoolToo) {
+    if (!eng::pool::enabled()) GTEST_SKIP() << kPoolOff;
     auto shared = std::allocate_shared<uint64_t>(eng::pool::Allocator<uint64_t>(), 7u);
     EXPECT_EQ(eng::pool::freeBlockStats().blocks, 0u);
     shared.reset();
@@ -190,6 +196,7 @@ TEST_F(PoolTest, SharedBlocksComeFromThePoolToo) {
 }
 
 TEST_F(PoolTest, ReleasingFreeBlocksLeavesLiveObjectsAlone) {
+    if (!eng::pool::enabled()) GTEST_SKIP() << kPoolOff;
     auto* kept = new Medium();
     std::fill(std::begin(kept->stamp), std::end(kept->stamp), 42u);
     auto* gone = new Medium();
