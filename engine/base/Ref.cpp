@@ -3,11 +3,23 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/base/SmallObjectPool.h"
+
 namespace eng {
+namespace {
+// Constant-initialised: there from before any other static is made until after every
+// dynamically made one is gone, and reached without a first-use check.
+constinit AutoreleasePool g_autoreleasePool;
+}  // namespace
+
+AutoreleasePool& AutoreleasePool::instance() { return g_autoreleasePool; }
 
 Ref::~Ref() {
     if (alive_) *alive_ = false;
 }
+
+void* Ref::operator new(std::size_t size) { return pool::allocate(size); }
+void Ref::operator delete(void* p, std::size_t size) noexcept { pool::deallocate(p, size); }
 
 void Ref::retain() { ++refCount_; }
 
@@ -17,18 +29,13 @@ void Ref::release() {
 }
 
 Ref* Ref::autorelease() {
-    AutoreleasePool::instance().add(this);
+    g_autoreleasePool.add(this);
     return this;
 }
 
 std::shared_ptr<bool> Ref::aliveFlag() {
-    if (!alive_) alive_ = std::make_shared<bool>(true);
+    if (!alive_) alive_ = std::allocate_shared<bool>(pool::Allocator<bool>(), true);
     return alive_;
-}
-
-AutoreleasePool& AutoreleasePool::instance() {
-    static AutoreleasePool pool;
-    return pool;
 }
 
 void AutoreleasePool::add(Ref* obj) { objects_.push_back(obj); }
@@ -39,6 +46,13 @@ void AutoreleasePool::drain() {
     std::vector<Ref*> batch;
     batch.swap(objects_);
     for (Ref* obj : batch) obj->release();
+    // The list keeps its room for the next frame: what the releases autoreleased (the
+    // children of a freed tree) moves into it rather than the room going.
+    batch.clear();
+    if (batch.capacity() > objects_.capacity()) {
+        batch.insert(batch.end(), objects_.begin(), objects_.end());
+        objects_.swap(batch);
+    }
     draining_ = false;
 }
 

@@ -8,10 +8,15 @@
 //  - A plain pointer kept beyond the current call must be a RefPtr (strong) or a WeakRef
 //    (cleared automatically when the object dies).
 // All of this is main-thread only.
+//
+// Engine objects are allocated from the small-object pool (SmallObjectPool.h): a freed
+// node's block is handed to the next node of its size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -31,6 +36,18 @@ public:
 
     // Shared flag that turns false when this object is destroyed (used by WeakRef).
     std::shared_ptr<bool> aliveFlag();
+
+    // Every engine object's block comes from the pool (the virtual destructor hands the
+    // sized delete the object's own size). Over-aligned types and placement new keep the
+    // usual behaviour.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+        ::operator delete(p, size, align);
+    }
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
 
 protected:
     Ref() = default;

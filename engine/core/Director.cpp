@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
+#include "engine/base/SmallObjectPool.h"
 #include "engine/core/ActionManager.h"
 #include "engine/core/Events.h"
 #include "engine/core/Scene.h"
@@ -181,6 +182,7 @@ void Director::purgeCachedData() {
     // the frames go first and the textures they held after them.
     if (SpriteFrameCache* frames = SpriteFrameCache::peekInstance()) frames->removeUnusedSpriteFrames();
     if (TextureCache* textures = TextureCache::peekInstance()) textures->removeUnusedTextures();
+    pool::releaseFreeBlocks();
 }
 
 void Director::drawScene() {

@@ -81,7 +81,8 @@ public:
 
     // Caches above the director (fonts, skeletons, ...) register here; purgeCachedData() empties
     // them in the order they registered, then the parsed files (clearParsedFileCaches), then
-    // the render caches (sprite frames, then textures).
+    // the render caches (sprite frames, then textures); last, the small-object pool gives the
+    // free blocks of the engine objects freed so far back to the system.
     void addPurgeHook(const std::string& name, std::function<void()> fn);
     // A function run at the start of every frame, paused or not (a scripted input driver that
     // must go on while a popup has paused the game); replaced by a later one of that name,

@@ -18,6 +18,7 @@
 namespace eng {
 namespace {
 unsigned g_nextOrderOfArrival = 1;
+constexpr size_t kFirstChildrenRoom = 4;
 
 // The children of a node taken at one moment and retained while a life-cycle call walks them
 // (the callbacks may add or remove children). Most nodes have a few children: those are held
@@ -110,6 +111,8 @@ void Node::insertChild(Node* child, int z) {
     // A child whose z-order is not below the last one's keeps a sorted list sorted (its
     // order of arrival is the highest yet): the usual case needs no sort before drawing.
     if (!children_.empty() && z < children_.back()->localZOrder_) childrenDirty_ = true;
+    // Room for a few children at once rather than one, then two, then four.
+    if (children_.capacity() == 0) children_.reserve(kFirstChildrenRoom);
     children_.push_back(child);
     child->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
     child->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::white());

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/SmallObjectPool.h"
 #include "engine/core/ActionManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Events.h"
@@ -132,6 +133,10 @@ TEST(DirectorTest, PurgeEmptiesCachesAboveThenFramesThenTextures) {
         EXPECT_EQ(textures->getTextureForKey("framed"), nullptr);
         EXPECT_EQ(textures->getTextureForKey("above"), nullptr);
         EXPECT_EQ(textures->getTextureForKey("held"), held.get());
+        // The blocks of the objects freed so far (the frames and textures above among them)
+        // go back to the system; the live ones stay.
+        EXPECT_EQ(pool::freeBlockStats().blocks, 0u);
+        EXPECT_EQ(held->getPixelsWide(), 1);
     }
     SpriteFrameCache::destroyInstance();
     TextureCache::destroyInstance();

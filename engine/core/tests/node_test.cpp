@@ -354,6 +354,45 @@ TEST(RefCounting, PoolReleasesAndWeakRefClears) {
     EXPECT_EQ(weak.get(), nullptr);
 }
 
+// What a drain's releases autorelease waits for the next drain, and drains that follow one
+// another (the pool keeps its list between frames) release each object exactly once.
+TEST(RefCounting, WhatADrainAutoreleasesWaitsForTheNextDrain) {
+    AutoreleasePool& pool = AutoreleasePool::instance();
+    pool.drain();
+    // An object freed by the drain removes a child, whose parent's reference goes to the pool.
+    Node* parent = Node::create();
+    Node* handedOn = Node::create();
+    parent->addChild(handedOn);
+    parent->retain();
+    pool.drain();
+    ASSERT_EQ(handedOn->getReferenceCount(), 1u);
+    WeakRef<Node> weakHandedOn(handedOn);
+    struct Remover : Ref {
+        Node* parent = nullptr;
+        ~Remover() override {
+            parent->removeAllChildren();
+            parent->release();
+        }
+    };
+    auto* remover = new Remover();
+    remover->parent = parent;
+    remover->autorelease();
+    pool.drain();  // the remover and the parent go; the child is handed on
+    EXPECT_EQ(pool.size(), 1u);
+    EXPECT_TRUE(pool.contains(handedOn));
+    EXPECT_TRUE(weakHandedOn);
+    pool.drain();
+    EXPECT_FALSE(weakHandedOn);
+    EXPECT_EQ(pool.size(), 0u);
+    for (int frame = 0; frame < 3; ++frame) {
+        std::vector<WeakRef<Node>> made;
+        for (int i = 0; i < 20; ++i) made.emplace_back(Node::create());
+        EXPECT_EQ(pool.size(), 20u);
+        pool.drain();
+        for (const auto& w : made) EXPECT_FALSE(w);
+    }
+}
+
 namespace {
 // A node that draws one triangle and writes its name into a shared log as it draws.
 class DrawLogger : public Node {
