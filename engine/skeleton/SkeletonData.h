@@ -303,7 +303,8 @@ public:
     const std::vector<const Attachment*>* setupAttachments(const Skin* skin) const;
     // A skeleton at the setup pose wearing `skin`, made on first use and kept while the data
     // lives: new skeletons are copied from it (Skeleton's constructor). Never changed once
-    // made. Null where setupAttachments is null. Any thread.
+    // made; its sharedData() does not own this data. Null where setupAttachments is null.
+    // Any thread.
     const Skeleton* setupPrototype(const Skin* skin) const;
 
     SkeletonData();
