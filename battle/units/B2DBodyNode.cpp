@@ -563,14 +563,8 @@ void setBasicCostumeSlotImageName(const std::string& slot, const std::string& im
 }
 
 void setEquipItemCostumeSlotInfo(const std::string& optionKey, std::vector<BASIC_COSTUME_INFO>& slots) {
-    const std::string* row = tableRow("item_equip_option_data", optionKey);
-    if (!row) return;
-    const std::vector<std::string_view> fields = table_text::fieldViews(*row);  // split once for both pairs
-    for (int c : {11, 13}) {
-        std::string slot = table_text::fieldAt(fields, c);
-        std::string image = table_text::fieldAt(fields, c + 1);
-        if (slot != "-1" && image != "-1") setBasicCostumeSlotImageName(slot, image, slots, false);
-    }
+    if (const EquipCostumeRow* row = keptEquipCostumeRow(optionKey))
+        for (const auto& [slot, image] : row->pieces) setBasicCostumeSlotImageName(slot, image, slots, false);
 }
 
 void B2DBodyNode::setBasicCostumeInfo(const std::vector<std::string>& optionKeys) {

@@ -13,9 +13,11 @@ struct KeptRows {
     // Null entries: the table has no such row.
     std::unordered_map<std::string, std::unique_ptr<UnitSkinRow>> skins;
     std::unordered_map<std::string, std::unique_ptr<UnitDirectionRow>> directions;
+    std::unordered_map<std::string, std::unique_ptr<EquipCostumeRow>> costumes;
     void clear() {
         skins.clear();
         directions.clear();
+        costumes.clear();
     }
 };
 
@@ -56,6 +58,18 @@ std::unique_ptr<UnitDirectionRow> readDirectionRow(const std::string& key) {
     return out;
 }
 
+std::unique_ptr<EquipCostumeRow> readCostumeRow(const std::string& key) {
+    const std::string* row = records::tableRow("item_equip_option_data", key);
+    if (!row) return nullptr;
+    const std::vector<std::string_view> fields = table_text::fieldViews(*row);
+    auto out = std::make_unique<EquipCostumeRow>();
+    for (int c : {11, 13}) {
+        std::string slot = table_text::fieldAt(fields, c), image = table_text::fieldAt(fields, c + 1);
+        if (slot != table_text::kNone && image != table_text::kNone) out->pieces.emplace_back(std::move(slot), std::move(image));
+    }
+    return out;
+}
+
 template <class Row, class Read>
 const Row* find(std::unordered_map<std::string, std::unique_ptr<Row>>& rows, const std::string& key, Read read) {
     auto it = rows.find(key);
@@ -73,5 +87,8 @@ const std::string& UnitSkinRow::costumeImage(size_t i) const {
 const UnitSkinRow* keptUnitSkinRow(const std::string& unitId) { return find(kept().skins, unitId, readSkinRow); }
 const UnitDirectionRow* keptUnitDirectionRow(const std::string& key) {
     return find(kept().directions, key, readDirectionRow);
+}
+const EquipCostumeRow* keptEquipCostumeRow(const std::string& key) {
+    return find(kept().costumes, key, readCostumeRow);
 }
 void clearUnitSkinRows() { kept().clear(); }

@@ -1,5 +1,5 @@
-// The kept "skin_data" and "direction_data" rows read what the field lookup reads, for every
-// sample row, and follow a table that is replaced.
+// The kept "skin_data", "direction_data" and costume rows read what the field lookup reads,
+// for every sample row, and follow a table that is replaced.
 #include <gtest/gtest.h>
 
 #include "battle/units/UnitSkinRows.h"
@@ -40,8 +40,24 @@ TEST_F(UnitSkinRowsTest, KeptRowsHoldWhatTheFieldLookupReadsForEverySampleRow) {
             EXPECT_EQ(dir.atlas, tableField("direction_data", key, 4 + d * 3)) << key << " " << d;
         }
     }
+    const auto* options = GameFileDataInfo::getInstance()->getTable("item_equip_option_data");
+    ASSERT_TRUE(options);
+    int withPieces = 0;
+    for (const auto& [key, row] : *options) {
+        const EquipCostumeRow* kept = keptEquipCostumeRow(key);
+        ASSERT_NE(kept, nullptr) << key;
+        std::vector<std::pair<std::string, std::string>> want;
+        for (int c : {11, 13}) {
+            std::string slot = tableField("item_equip_option_data", key, c), image = tableField("item_equip_option_data", key, c + 1);
+            if (slot != "-1" && image != "-1") want.emplace_back(slot, image);
+        }
+        EXPECT_EQ(kept->pieces, want) << key;
+        withPieces += !want.empty();
+    }
+    EXPECT_GT(withPieces, 0);
     EXPECT_EQ(keptUnitSkinRow("no such unit"), nullptr);
     EXPECT_EQ(keptUnitDirectionRow("-1"), nullptr);
+    EXPECT_EQ(keptEquipCostumeRow("-1"), nullptr);
 }
 
 TEST_F(UnitSkinRowsTest, AReplacedTableIsReadAgain) {
