@@ -9,6 +9,7 @@
 #include "battle/units/GameSkillNode.h"
 #include "battle/units/StageUtilNode.h"
 #include "battle/units/UnitScene.h"
+#include "battle/units/UnitSkinRows.h"
 #include "battle/units/UnitSkeletons.h"
 #include "battle/units/UnitWorld.h"
 #include "data/util/GameUtils.h"
@@ -146,18 +147,13 @@ void B2DBodyNode::setDirectionAnimation(_ST_J_HERO_INFO* hero) {
         addChild(shadow);
     }
     // 3.
-    const std::string* skin = tableRow("skin_data", unitId);
-    const std::vector<std::string_view> skinFields = skin ? table_text::fieldViews(*skin) : std::vector<std::string_view>();
-    std::string skinKey = skin ? table_text::fieldAt(skinFields, 1) : std::string("-1");
-    float skelScale = skin ? toFloat(table_text::fieldAt(skinFields, 3)) : 1.f;
-    if (skelScale <= 0.f) skelScale = 1.f;
-    if (skin && shadow) {
-        float shadowScale = toFloat(table_text::fieldAt(skinFields, 4));
-        if (shadowScale > 0.f) shadow->setScale(shadowScale);
-    }
+    const UnitSkinRow* skin = keptUnitSkinRow(unitId);
+    std::string skinKey = skin ? skin->directionKey : std::string("-1");
+    const float skelScale = skin ? skin->skeletonScale : 1.f;
+    if (skin && shadow && skin->shadowScale > 0.f) shadow->setScale(skin->shadowScale);
     if (skin)
         for (size_t i = 0; i < costumes.size(); ++i) {
-            std::string img = table_text::fieldAt(skinFields, int(i) + 5);
+            const std::string& img = skin->costumeImage(i);
             if (img != "-1") setBasicCostumeSlotImageName(costumes[i].slotName, img, costumes, false);
         }
     // 4. a body skin in equipment slot 5
@@ -178,20 +174,14 @@ void B2DBodyNode::setDirectionAnimation(_ST_J_HERO_INFO* hero) {
         }
     }
     // 6. direction skeletons
-    const std::string* dir = tableRow("direction_data", skinKey);
-    if (dir) {
-        const std::vector<std::string_view> dirFields = table_text::fieldViews(*dir);
-        std::string spineSkin = table_text::fieldAt(dirFields, 1);
+    if (const UnitDirectionRow* dir = keptUnitDirectionRow(skinKey)) {
+        const std::string& spineSkin = dir->skin;
         const std::string standAnimation =
             unitAnimationName(world_ ? world_->getStageUtilNode() : nullptr, unitId, "stand");
-        auto field = [&dirFields](int n) {
-            return size_t(n) < dirFields.size() ? dirFields[size_t(n)] : std::string_view(table_text::kNone);
-        };
-        std::string json, atlas;  // reused: most directions share one file
         for (int d = 0; d < 8; ++d) {
-            json.assign(field(2 + d * 3));
-            bool flip = field(3 + d * 3) == "1";
-            atlas.assign(field(4 + d * 3));
+            const std::string& json = dir->directions[size_t(d)].json;
+            const std::string& atlas = dir->directions[size_t(d)].atlas;
+            const bool flip = dir->directions[size_t(d)].flip;
             UnitDirectionSlot& slot = directions[size_t(d)];
             slot.flip = flip;
             eng::SkeletonNode* sk = getDirectionSkAnimation(json);
@@ -573,14 +563,8 @@ void setBasicCostumeSlotImageName(const std::string& slot, const std::string& im
 }
 
 void setEquipItemCostumeSlotInfo(const std::string& optionKey, std::vector<BASIC_COSTUME_INFO>& slots) {
-    const std::string* row = tableRow("item_equip_option_data", optionKey);
-    if (!row) return;
-    const std::vector<std::string_view> fields = table_text::fieldViews(*row);  // split once for both pairs
-    for (int c : {11, 13}) {
-        std::string slot = table_text::fieldAt(fields, c);
-        std::string image = table_text::fieldAt(fields, c + 1);
-        if (slot != "-1" && image != "-1") setBasicCostumeSlotImageName(slot, image, slots, false);
-    }
+    if (const EquipCostumeRow* row = keptEquipCostumeRow(optionKey))
+        for (const auto& [slot, image] : row->pieces) setBasicCostumeSlotImageName(slot, image, slots, false);
 }
 
 void B2DBodyNode::setBasicCostumeInfo(const std::vector<std::string>& optionKeys) {

@@ -1,9 +1,11 @@
 // The battle's cache of unit animation names: one "animation_data" row per unit, read once
 // and then served for the nine generic names a unit plays. Created and owned by the battle
-// world.
+// world. The rows read are kept for later battles while the tables are unchanged (the table
+// version, data/util/KeptValues.h); clearKeptUnitAniInfos forgets them.
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,8 +31,10 @@ public:
     // is none of the nine.
     const std::string* getUnitAniName(const std::string& unitName, const std::string& kind) const;
 
+    static void clearKeptUnitAniInfos();
+
 private:
-    std::vector<_ST_ANI_INFO> infos_;
+    std::vector<std::shared_ptr<const _ST_ANI_INFO>> infos_;
 };
 
 // The animation a unit plays for a generic name: its own name from the cache, else the

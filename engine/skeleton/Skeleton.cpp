@@ -22,6 +22,12 @@ Bone::Bone(const BoneData& data, Skeleton& skeleton, Bone* parent)
     setToSetupPose();
 }
 
+Bone::Bone(const Bone& other, Skeleton& skeleton, Bone* parent)
+    : x(other.x), y(other.y), rotation(other.rotation), scaleX(other.scaleX), scaleY(other.scaleY),
+      shearX(other.shearX), shearY(other.shearY), data_(other.data_), skeleton_(skeleton), parent_(parent),
+      firstChild_(other.firstChild_), childCount_(other.childCount_), a_(other.a_), b_(other.b_), c_(other.c_),
+      d_(other.d_), worldX_(other.worldX_), worldY_(other.worldY_) {}
+
 std::span<Bone* const> Bone::children() const {
     return std::span<Bone* const>(skeleton_.boneChildren_).subspan(firstChild_, childCount_);
 }
@@ -211,11 +217,41 @@ void VertexAttachment::computeWorldVertices(const Slot& slot, std::vector<float>
 // ---------------------------------------------------------------------------------------------
 // Skeleton
 
-Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data, const Skin* skin) : data_(std::move(data)), skin_(skin) {
-    if (!data_) {
-        static const std::shared_ptr<const SkeletonData> empty = std::make_shared<SkeletonData>();
-        data_ = empty;
-    }
+namespace {
+// What a skeleton made without data shows: nothing.
+const std::shared_ptr<const SkeletonData>& emptyData() {
+    static const std::shared_ptr<const SkeletonData> empty = std::make_shared<SkeletonData>();
+    return empty;
+}
+}  // namespace
+
+Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data, const Skin* skin)
+    : data_(data ? std::move(data) : emptyData()), skin_(skin) {
+    if (const Skeleton* prototype = data_->setupPrototype(skin_)) copyFrom(*prototype);
+    else build();
+}
+
+Skeleton::Skeleton(Built, std::shared_ptr<const SkeletonData> data, const Skin* skin)
+    : data_(data ? std::move(data) : emptyData()), skin_(skin) {
+    build();
+}
+
+void Skeleton::copyFrom(const Skeleton& prototype) {
+    const Bone* const protoBones = prototype.bones_.data();
+    const Slot* const protoSlots = prototype.slots_.data();
+    bones_.reserve(prototype.bones_.size());
+    for (const Bone& b : prototype.bones_)
+        bones_.emplace_back(b, *this, b.parent_ ? bones_.data() + (b.parent_ - protoBones) : nullptr);
+    boneChildren_.reserve(prototype.boneChildren_.size());
+    for (const Bone* child : prototype.boneChildren_) boneChildren_.push_back(bones_.data() + (child - protoBones));
+    slots_.reserve(prototype.slots_.size());
+    for (const Slot& s : prototype.slots_) slots_.emplace_back(s, bones_[size_t(&s.bone_ - protoBones)]);
+    drawOrder_.reserve(prototype.drawOrder_.size());
+    for (const Slot* s : prototype.drawOrder_) drawOrder_.push_back(slots_.data() + (s - protoSlots));
+    attachmentsAtSetup_ = prototype.attachmentsAtSetup_;
+}
+
+void Skeleton::build() {
     const std::vector<BoneData>& boneData = data_->bones();
     bones_.reserve(boneData.size());
     for (const BoneData& bd : boneData) {

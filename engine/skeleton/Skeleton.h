@@ -51,10 +51,14 @@ public:
 
     void updateWorldTransform();
 
+    // A copy of `other` (pose, world transform, place in the list of children) for `skeleton`
+    // (Skeleton's copy of its data's kept skeleton).
+    Bone(const Bone& other, Skeleton& skeleton, Bone* parent);
+
 private:
+    friend class Skeleton;
     const BoneData& data_;
     Skeleton& skeleton_;
-    friend class Skeleton;
     Bone* parent_;
     uint32_t firstChild_ = 0, childCount_ = 0;  // in the skeleton's list of children
     float a_ = 1, b_ = 0, c_ = 0, d_ = 1, worldX_ = 0, worldY_ = 0;
@@ -71,6 +75,10 @@ public:
     const Attachment* attachment() const { return attachment_; }
     // The skin key the attachment was found under (what attachment timelines and skins use).
     const std::string& attachmentName() const { return attachmentName_; }
+
+    // A copy of `other` (colour, attachment) on `bone`.
+    Slot(const Slot& other, Bone& bone)
+        : color(other.color), data_(other.data_), bone_(bone), attachment_(other.attachment_), attachmentName_(other.attachmentName_) {}
 
 private:
     friend class Skeleton;
@@ -91,7 +99,12 @@ class Skeleton {
 public:
     // At the setup pose wearing `skin` (one of the data's skins, or null for the default skin
     // only): the same as setSkin(skin) and setSlotsToSetupPose() after making it without one.
+    // Copied from the data's kept skeleton at that pose (SkeletonData::setupPrototype) when
+    // the data has one for the skin, else built as below.
     explicit Skeleton(std::shared_ptr<const SkeletonData> data, const Skin* skin = nullptr);
+    // The same, built bone by bone and slot by slot and posed (what the kept skeleton is made by).
+    struct Built {};
+    Skeleton(Built, std::shared_ptr<const SkeletonData> data, const Skin* skin = nullptr);
     Skeleton(const Skeleton&) = delete;
     Skeleton& operator=(const Skeleton&) = delete;
 
@@ -179,6 +192,9 @@ private:
     bool attachmentsAtSetup_ = false;
     // Puts every slot at its setup attachment for the current skin.
     void showSetupAttachments();
+    void build();
+    // Bones, slots, children and drawing order of `prototype` (same data), links moved to ours.
+    void copyFrom(const Skeleton& prototype);
     // Regions made at run time from texture files, one per slot index.
     std::unordered_map<int, std::unique_ptr<RegionAttachment>> runtimeRegions_;
 };

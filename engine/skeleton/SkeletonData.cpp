@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/skeleton/Skeleton.h"
+
 namespace eng::skel {
 
 const Attachment* Skin::getAttachment(int slotIndex, std::string_view name) const {
@@ -144,12 +146,31 @@ void SkeletonData::indexSetupAttachments() {
     }
 }
 
-const std::vector<const Attachment*>* SkeletonData::setupAttachments(const Skin* skin) const {
-    if (setupAttachments_.empty()) return nullptr;
-    if (!skin) return &setupAttachments_[0];
+int SkeletonData::setupIndex(const Skin* skin) const {
+    if (setupAttachments_.empty()) return -1;
+    if (!skin) return 0;
     for (size_t i = 0; i < skins_.size(); ++i)
-        if (skins_[i].get() == skin) return &setupAttachments_[i + 1];
-    return nullptr;
+        if (skins_[i].get() == skin) return static_cast<int>(i + 1);
+    return -1;
+}
+
+const std::vector<const Attachment*>* SkeletonData::setupAttachments(const Skin* skin) const {
+    const int i = setupIndex(skin);
+    return i < 0 ? nullptr : &setupAttachments_[size_t(i)];
+}
+
+SkeletonData::SkeletonData() = default;
+SkeletonData::~SkeletonData() = default;
+
+const Skeleton* SkeletonData::setupPrototype(const Skin* skin) const {
+    const int i = setupIndex(skin);
+    if (i < 0) return nullptr;
+    std::lock_guard<std::mutex> lock(prototypeMutex_);
+    if (prototypes_.empty()) prototypes_.resize(setupAttachments_.size());
+    std::unique_ptr<Skeleton>& kept = prototypes_[size_t(i)];
+    // The prototype does not own its data (that would keep the data alive for ever).
+    if (!kept) kept.reset(new Skeleton(Skeleton::Built{}, std::shared_ptr<const SkeletonData>(std::shared_ptr<const SkeletonData>(), this), skin));
+    return kept.get();
 }
 
 std::string SkeletonData::label() const { return sourceFile.empty() ? std::string("skeleton text") : sourceFile; }

@@ -2,7 +2,8 @@
 // (bones, slots, skins with their attachments, events and animations).
 //
 // One SkeletonData is shared (std::shared_ptr) by every Skeleton instance made from it; nothing
-// in it changes after loading (but for the record of names reported missing). Load with SkeletonData::fromJson (text) or
+// in it changes after loading (but for the record of names reported missing and the setup-pose
+// skeletons it keeps to copy). Load with SkeletonData::fromJson (text) or
 // SkeletonData::fromFile (through FileUtils, see SkeletonFiles.cpp). Both return null and give
 // a message on malformed JSON, missing required fields or references to unknown bones/slots.
 #pragma once
@@ -24,6 +25,7 @@
 
 namespace eng::skel {
 
+class Skeleton;
 class Slot;
 
 // How a bone inherits its parent's transform.
@@ -299,6 +301,14 @@ public:
     // so a new skeleton and a skin put on at setup look nothing up. Null for a skin of other
     // data, and for data the reader did not make (an empty SkeletonData).
     const std::vector<const Attachment*>* setupAttachments(const Skin* skin) const;
+    // A skeleton at the setup pose wearing `skin`, made on first use and kept while the data
+    // lives: new skeletons are copied from it (Skeleton's constructor). Never changed once
+    // made; its sharedData() does not own this data. Null where setupAttachments is null.
+    // Any thread.
+    const Skeleton* setupPrototype(const Skin* skin) const;
+
+    SkeletonData();
+    ~SkeletonData();
 
 private:
     friend class SkeletonJsonReader;
@@ -312,6 +322,10 @@ private:
     // [0] for no skin, [1 + i] for skins_[i]; filled by indexSetupAttachments once all is read.
     std::vector<std::vector<const Attachment*>> setupAttachments_;
     void indexSetupAttachments();
+    // Index into setupAttachments_ (and prototypes_) of a skin, -1 when it is not one of ours.
+    int setupIndex(const Skin* skin) const;
+    mutable std::mutex prototypeMutex_;
+    mutable std::vector<std::unique_ptr<Skeleton>> prototypes_;  // as setupAttachments_
     // Misses reported so far (the one part that changes after loading; guarded).
     mutable std::mutex missingMutex_;
     mutable std::set<std::pair<LookupKind, std::string>, std::less<>> missing_;

@@ -38,8 +38,8 @@ bool SkeletonNode::initWithData(std::shared_ptr<const SkeletonData> data, std::s
         worn = data->findSkin(skin);
         if (!worn) data->reportMissing(LookupKind::Skin, skin);
     }
-    skeleton_ = std::make_unique<Skeleton>(data, worn);
-    state_ = std::make_unique<AnimationState>(data);
+    skeleton_.emplace(data, worn);
+    state_.emplace(data);
     scheduleUpdate();
     return true;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -94,8 +95,10 @@ public:
 private:
     Texture* textureFor(const std::string& path);
 
-    std::unique_ptr<skel::Skeleton> skeleton_;
-    std::unique_ptr<skel::AnimationState> state_;
+    // Held in the node (no allocation of their own); set by initWithData. The lookups above
+    // hand out changeable bones and slots from a const node, as they did when it held a pointer.
+    mutable std::optional<skel::Skeleton> skeleton_;
+    std::optional<skel::AnimationState> state_;
     float timeScale_ = 1.0f;
     bool premultipliedAlpha_ = false;
     bool hasBlendOverride_ = false;

@@ -39,4 +39,22 @@ TEST_F(StageUtilNodeTest, EmptyCellsKeepTheirPlaceAndShortRowsPlayTheGenericName
     EXPECT_EQ(unitAnimationName(cache, "chmon_b", "falldown"), "falldown");
 }
 
+// Rows read for one battle serve the next one while the table is unchanged; a replaced table
+// is read again, and a battle keeps what it read.
+TEST_F(StageUtilNodeTest, RowsReadOnceServeLaterBattlesUntilTheTableChanges) {
+    const std::string header = "unit_id,stand,move,attack,casting,hit,dead,stun,defence,falldown\n";
+    putTable("animation_data", header + "chmon_c,idle\n");
+    StageUtilNode* first = world->getStageUtilNode();
+    first->addUnitAniInfo("chmon_c");
+    eng::RefPtr<StageUtilNode> next(StageUtilNode::create());
+    next->addUnitAniInfo("chmon_c");
+    EXPECT_EQ(next->getUnitAniName("chmon_c", "stand"), first->getUnitAniName("chmon_c", "stand")) << "read once";
+
+    putTable("animation_data", header + "chmon_c,rest\n");
+    eng::RefPtr<StageUtilNode> later(StageUtilNode::create());
+    later->addUnitAniInfo("chmon_c");
+    EXPECT_EQ(unitAnimationName(later.get(), "chmon_c", "stand"), "rest");
+    EXPECT_EQ(unitAnimationName(first, "chmon_c", "stand"), "idle");
+}
+
 }  // namespace

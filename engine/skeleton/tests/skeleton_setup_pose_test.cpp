@@ -164,3 +164,89 @@ TEST(SkeletonSetupPose, NodeWearsItsSkinFromTheStartAndReportsAnUnknownOne) {
     EXPECT_EQ(missing.seen[0].kind, LookupKind::Skin);
     EXPECT_EQ(missing.seen[0].name, "nope");
 }
+
+// A new skeleton is a copy of the data's kept setup-pose skeleton for its skin. The copy equals
+// one built bone by bone (also after animation steps, skin switches and slots changed by hand),
+// its links point into itself, and nothing done to copies reaches the kept one.
+TEST(SkeletonSetupPose, CopyOfTheKeptSkeletonEqualsOneBuiltAndLeavesTheKeptOneAlone) {
+    std::vector<Sample> samples = sampleSkeletons();
+    samples.push_back({"test fixture", load()});
+    for (const Sample& s : samples) {
+        std::vector<const Skin*> skins = {nullptr};
+        for (const auto& skin : s.data->skins()) skins.push_back(skin.get());
+        for (const Skin* skin : skins) {
+            const std::string what = s.file + " skin " + (skin ? skin->name() : "(none)");
+            Skeleton copy(s.data, skin);
+            const Skeleton built(Skeleton::Built{}, s.data, skin);
+            const Skeleton* kept = s.data->setupPrototype(skin);
+            ASSERT_NE(kept, nullptr) << what;
+            expectSameSkeleton(copy, built, what);
+            for (const Bone& b : copy.bones()) {
+                EXPECT_EQ(&b.skeleton(), &copy) << what;
+                if (b.parent()) {
+                    EXPECT_EQ(&b.parent()->skeleton(), &copy) << what;
+                }
+                for (const Bone* c : b.children()) EXPECT_EQ(&c->skeleton(), &copy) << what;
+            }
+            for (const Slot* slot : copy.drawOrder()) EXPECT_EQ(&slot->bone().skeleton(), &copy) << what;
+
+            // Changed on the copy and on a built one alike.
+            Skeleton twin(Skeleton::Built{}, s.data, skin);
+            for (Skeleton* sk : {&copy, &twin}) {
+                sk->x = 12;
+                sk->flipX = true;
+                sk->bones()[0].rotation += 30;
+                if (!sk->slots().empty()) {
+                    sk->setSlotAttachment(sk->slots()[0], nullptr, {});
+                    sk->slots().back().color = Color4F(0.25f, 0.5f, 0.75f, 1);
+                    sk->setSlotTexture(sk->slots().back().name(), "Res/none.png", Size(8, 8));
+                    std::swap(sk->drawOrder().front(), sk->drawOrder().back());
+                }
+                for (const Skin* next : skins) sk->setSkin(next);
+                sk->updateWorldTransform();
+            }
+            for (const auto& anim : s.data->animations()) {
+                AnimationState sa(s.data), sb(s.data);
+                sa.setAnimation(0, anim.get(), true);
+                sb.setAnimation(0, anim.get(), true);
+                for (float dt : {0.0f, 0.13f, anim->duration}) {
+                    step(sa, copy, dt);
+                    step(sb, twin, dt);
+                }
+            }
+            // Each holds its own image region: compared by what it shows, then put aside.
+            if (!copy.slots().empty()) {
+                const Attachment* mine = copy.slots().back().attachment();
+                const Attachment* its = twin.slots().back().attachment();
+                ASSERT_EQ(mine == nullptr, its == nullptr) << what;
+                if (mine) {
+                    EXPECT_EQ(mine->type(), its->type()) << what;
+                    EXPECT_EQ(mine->name(), its->name()) << what;
+                }
+                copy.setSlotAttachment(copy.slots().back(), nullptr, {});
+                twin.setSlotAttachment(twin.slots().back(), nullptr, {});
+            }
+            expectSameSkeleton(copy, twin, what + " changed");
+
+            // The kept skeleton is still at the setup pose and a new copy shows it.
+            expectSameSkeleton(*kept, built, what + " kept");
+            EXPECT_EQ(kept->x, 0.0f) << what;
+            EXPECT_FALSE(kept->flipX) << what;
+            expectSameSkeleton(Skeleton(s.data, skin), built, what + " copied again");
+        }
+    }
+}
+
+TEST(SkeletonSetupPose, SkeletonsWithoutAKeptOneAreBuilt) {
+    auto d = load();
+    auto other = load();
+    // A skin of other data finds nothing kept: built, it wears the skin as it did.
+    const Skin* foreign = other->findSkin("red");
+    EXPECT_EQ(d->setupPrototype(foreign), nullptr);
+    Skeleton sk(d, foreign);
+    expectSameSkeleton(sk, Skeleton(Skeleton::Built{}, d, foreign), "foreign skin");
+    // No data: an empty skeleton.
+    Skeleton none(nullptr);
+    EXPECT_TRUE(none.bones().empty());
+    EXPECT_TRUE(none.slots().empty());
+}
