@@ -155,9 +155,16 @@ void putFixtures(WalkGridKey& key, b2World& world) {
     }
 }
 
+// A kept grid: its blocked flags, and for a grid of up to kKeptCellsMax cells the whole cell
+// list (centres and all), which the next build copies instead of laying the cells out again.
+struct KeptWalkGrid {
+    std::vector<uint8_t> blocked;
+    std::vector<AStarNode> cells;
+};
 constexpr size_t kKeptWalkGrids = 16;
-std::map<std::string, std::vector<uint8_t>>& keptWalkGrids() {
-    static std::map<std::string, std::vector<uint8_t>> grids;
+constexpr size_t kKeptCellsMax = 4096;
+std::map<std::string, KeptWalkGrid>& keptWalkGrids() {
+    static std::map<std::string, KeptWalkGrid> grids;
     static uint64_t version = 0;
     // The key holds every input of the grid, so a kept grid cannot be stale: they outlive the
     // loading scene's purge (a few KB each, at most kKeptWalkGrids of them) and go, to be safe,
@@ -319,8 +326,8 @@ void TileMapNode::setAstarPathFinderInfo() {
     };
     const int width = cellsAlong(pathAreaSize_.width);
     const int height = cellsAlong(pathAreaSize_.height);
-    pathFinder_.initWalkAbility2dArray(width, height, pathAreaOrigin_);
-    if (!pathFinder_.hasGrid()) {
+    if (!AStarPathNode::acceptsSize(width, height)) {
+        pathFinder_.initWalkAbility2dArray(width, height, pathAreaOrigin_);  // logs a refused size
         gridSize_ = Size();
         return;
     }
@@ -346,22 +353,27 @@ void TileMapNode::setAstarPathFinderInfo() {
     std::string grid = key.take();
     auto& kept = keptWalkGrids();
     if (auto it = kept.find(grid); it != kept.end()) {
-        pathFinder_.setBlockedCells(it->second);
+        if (pathFinder_.initWithCells(width, height, it->second.cells)) return;
+        pathFinder_.initWalkAbility2dArray(width, height, pathAreaOrigin_);
+        pathFinder_.setBlockedCells(it->second.blocked);
         return;
     }
+    pathFinder_.initWalkAbility2dArray(width, height, pathAreaOrigin_);
     fillWalkGrid(width, height);
-    std::vector<uint8_t> blocked = pathFinder_.blockedCells();
+    KeptWalkGrid made;
+    made.blocked = pathFinder_.blockedCells();
+    if (pathFinder_.cells().size() <= kKeptCellsMax) made.cells = pathFinder_.cells();
     if (kept.size() >= kKeptWalkGrids) kept.clear();
-    kept.emplace(std::move(grid), std::move(blocked));
+    kept.emplace(std::move(grid), std::move(made));
 }
 
 void TileMapNode::clearKeptWalkGrids() { keptWalkGrids().clear(); }
 
 TileMapNode::KeptWalkGrids TileMapNode::keptWalkGridStats() {
     KeptWalkGrids s;
-    for (const auto& [key, blocked] : keptWalkGrids()) {
+    for (const auto& [key, grid] : keptWalkGrids()) {
         ++s.grids;
-        s.bytes += key.size() + blocked.size();
+        s.bytes += key.size() + grid.blocked.size() + grid.cells.size() * sizeof(AStarNode);
     }
     return s;
 }

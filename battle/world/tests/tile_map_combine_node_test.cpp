@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "battle/world/RayCastAnyCallback.h"
@@ -476,6 +477,8 @@ TEST_F(BattleWorldTest, WalkGridMatchesThePlainCellByCellTest) {
             if (b->GetUserData().pointer == 0 && b->GetFixtureList() &&
                 b->GetFixtureList()->GetShape()->GetType() == b2Shape::e_polygon)
                 off = b;
+        // The cells of the fresh pass, to compare the kept pass's copied cells with.
+        std::map<const TileMapNode*, std::vector<AStarNode>> freshCells;
         for (const char* pass : {"fresh", "with a body off", "kept"}) {
             if (off) off->SetEnabled(pass[0] == 'w' ? false : true);
             int blocked = 0;
@@ -485,6 +488,17 @@ TEST_F(BattleWorldTest, WalkGridMatchesThePlainCellByCellTest) {
                 map->setAstarPathFinderInfo();
                 EXPECT_EQ(walkGrid(map), expected) << stage << " " << map->getMapName() << " " << pass;
                 blocked += int(std::count(expected.begin(), expected.end(), true));
+                const std::vector<AStarNode>& cells = map->pathFinder().cells();
+                if (pass[0] == 'f') freshCells[map] = cells;
+                if (pass[0] != 'k') continue;
+                const std::vector<AStarNode>& fresh = freshCells[map];
+                ASSERT_EQ(cells.size(), fresh.size()) << stage;
+                for (size_t i = 0; i < cells.size(); ++i) {
+                    const AStarNode &a = cells[i], &b = fresh[i];
+                    EXPECT_TRUE(a.centre == b.centre && a.anchor == b.anchor && a.column == b.column &&
+                                a.row == b.row && a.blocked == b.blocked)
+                        << stage << " " << map->getMapName() << " cell " << i;
+                }
             }
             EXPECT_GT(blocked, 0) << stage;
         }
