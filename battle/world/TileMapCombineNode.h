@@ -571,4 +571,15 @@ private:
     // it left, false while a live bullet of its own keeps it.
     bool processDeath(B2DBodyNode* unit, bool monsterSide);
     void reviveOne(B2DBodyNode* unit, eng::Vec2 at, bool withGems);
+    // The scene this world sits in, seen through the interfaces the world, the units and the
+    // event engine use: worked out once per scene node (held weakly, so a scene that went is
+    // never taken for a new one at its address) instead of a cross cast at every call.
+    struct SceneViews {
+        eng::WeakRef<eng::Node> node;
+        UnitScene* unit = nullptr;
+        EventScene* event = nullptr;
+        BattleWorldScene* battle = nullptr;
+    };
+    const SceneViews& sceneViews() const;
+    mutable SceneViews sceneViews_;
 };

@@ -107,7 +107,7 @@ void TileMapCombineNode::changeHeroPartyHp() {
 
 // ---- services
 
-UnitScene* TileMapCombineNode::getStagePlayScenePoint() { return dynamic_cast<UnitScene*>(getStagePlaySceneNode()); }
+UnitScene* TileMapCombineNode::getStagePlayScenePoint() { return sceneViews().unit; }
 
 SkeletonDataPtr TileMapCombineNode::getSpineSkeletonRenderer(const std::string& json, const std::string& atlas) {
     return getSpineSkeletonRenderer(json, atlas, nullptr);

@@ -531,3 +531,27 @@ TEST_F(BattleWorldTest, WalkGridsOutliveThePurgeButNotATableChange) {
     forgetTableValues();
     EXPECT_EQ(TileMapNode::keptWalkGridStats().grids, 0u);
 }
+
+TEST_F(BattleWorldTest, SceneViewFollowsTheWorldFromSceneToScene) {
+    // The world works out its scene once per scene node: moved to another host it sees that
+    // one, taken out it sees none, and a host that went is never mistaken for the one made
+    // after it (the same address may come back).
+    TileMapCombineNode* world = makeWorld();
+    eng::RefPtr<TileMapCombineNode> held(world);
+    EXPECT_EQ(world->getBattleWorldScene(), static_cast<BattleWorldScene*>(host_));
+    for (int round = 0; round < 3; ++round) {
+        eng::Node* holder = world->getParent();
+        eng::RefPtr<eng::Node> keepHolder(holder);
+        holder->removeFromParent();
+        EXPECT_EQ(world->getBattleWorldScene(), nullptr) << round;
+        host_->removeFromParent();
+        eng::AutoreleasePool::instance().drain();  // the old host goes
+        host_ = world_test::RecordingBattleHost::create();
+        scene_->addChild(host_, 0, kScreenTag);
+        host_->addChild(holder);
+        host_->holder = holder;
+        host_->world = world;
+        EXPECT_EQ(world->getBattleWorldScene(), static_cast<BattleWorldScene*>(host_)) << round;
+    }
+    EXPECT_EQ(world->getStagePlayScenePoint(), nullptr);  // the recording host is no unit scene
+}
