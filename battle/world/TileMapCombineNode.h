@@ -182,6 +182,9 @@ public:
     float getRightEdge() const { return rightEdge_; }
     // z-order of something standing at battle-world y: 2 x int((top - y) / 10).
     int zOrderForY(float y) const;
+    // A unit's body size in pixels: "char_data" column 15, values below 1 (or none) count as
+    // 1. Read once per unit id and kept until the loading scene's purge or a table change.
+    static float unitBodySize(const std::string& unitId);
     int getPlayResult() const { return playResult_; }
     void setPlayResult(int result) { playResult_ = result; }
     int unitSerial() const { return unitSerial_; }
