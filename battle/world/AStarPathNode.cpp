@@ -72,27 +72,39 @@ void AStarPathNode::initWalkAbility2dArray(int width, int height, const Vec2& or
     width_ = width;
     height_ = height;
     cellSize_ = Vec2(kCellSize, kCellSize);
-    walkAbility_.assign(size_t(width) * size_t(height), AStarNode());
+    walkAbility_.resize(size_t(width) * size_t(height));
+    AStarNode* n = walkAbility_.data();
     for (int i = 0; i < width; ++i) {
-        for (int j = 0; j < height; ++j) {
-            AStarNode& n = walkAbility_[size_t(i) * size_t(height) + size_t(j)];
-            n.column = i;
-            n.row = j;
-            n.centre = Vec2(origin.x + kCellSize * float(i) + kCellSize / 2, origin.y + kCellSize * float(j) + kCellSize / 2);
+        const float x = origin.x + kCellSize * float(i) + kCellSize / 2;
+        for (int j = 0; j < height; ++j, ++n) {
+            n->column = i;
+            n->row = j;
+            n->centre = Vec2(x, origin.y + kCellSize * float(j) + kCellSize / 2);
         }
     }
-    size_t openSize = size_t(width) * size_t(height) + 2;
-    openList_.assign(openSize, 0);
-    openX_.assign(openSize, 0);
-    openY_.assign(openSize, 0);
-    fCost_.assign(openSize, 0);
-    hCost_.assign(openSize, 0);
-    size_t cells = size_t(width + 1) * size_t(height + 1);
-    whichList_.assign(cells, 0);
-    gCost_.assign(cells, 0);
-    parentX_.assign(cells, 0);
-    parentY_.assign(cells, 0);
     resetBanks();
+}
+
+bool AStarPathNode::initWithCells(int width, int height, const std::vector<AStarNode>& cells) {
+    if (!acceptsSize(width, height) || cells.size() != size_t(width) * size_t(height)) return false;
+    deleteAll();
+    width_ = width;
+    height_ = height;
+    cellSize_ = Vec2(kCellSize, kCellSize);
+    walkAbility_ = cells;
+    resetBanks();
+    return true;
+}
+
+void AStarPathNode::prepareSearchArrays() {
+    // Each array on its own, so one freed by its delete call comes back.
+    auto ensure = [](std::vector<int32_t>& v, size_t n) {
+        if (v.size() != n) v.assign(n, 0);
+    };
+    const size_t openSize = size_t(width_) * size_t(height_) + 2;
+    for (std::vector<int32_t>* v : {&openList_, &openX_, &openY_, &fCost_, &hCost_}) ensure(*v, openSize);
+    const size_t cells = size_t(width_ + 1) * size_t(height_ + 1);
+    for (std::vector<int32_t>* v : {&whichList_, &gCost_, &parentX_, &parentY_}) ensure(*v, cells);
 }
 
 AStarNode* AStarPathNode::cell(int column, int row) {
@@ -128,26 +140,20 @@ int AStarPathNode::AStarFindPath(int bank, const Vec2& start, const Vec2& end) {
     if (sx == ex && sy == ey) return kSameCell;
     if (isBlocked(ex, ey)) return kInvalid;
 
+    prepareSearchArrays();
+    // Cells are told open or closed by markers no earlier search used, so nothing is cleared
+    // between searches; only when the markers would grow too large do they start again.
     if (onClosedList_ > 1000000) {
         std::fill(whichList_.begin(), whichList_.end(), 0);
         onClosedList_ = 10;
     }
-    std::fill(openList_.begin(), openList_.end(), 0);
-    std::fill(openX_.begin(), openX_.end(), 0);
-    std::fill(openY_.begin(), openY_.end(), 0);
-    std::fill(fCost_.begin(), fCost_.end(), 0);
-    std::fill(hCost_.begin(), hCost_.end(), 0);
     resetBanks();
-    std::fill(whichList_.begin(), whichList_.end(), 0);
-    std::fill(parentX_.begin(), parentX_.end(), 0);
-    std::fill(parentY_.begin(), parentY_.end(), 0);
 
     const int oldMarker = onClosedList_;
     onClosedList_ = oldMarker + 2;
     const int onOpenList = oldMarker + 1;
     pathLength_[bank] = 0;
     pathLocation_[bank] = 0;
-    std::fill(gCost_.begin(), gCost_.end(), 0);
 
     gCost_[cellIndex(sx, sy)] = 0;
     int openCount = 1;

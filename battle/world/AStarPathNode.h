@@ -40,10 +40,18 @@ public:
     AStarPathNode(const AStarPathNode&) = delete;
     AStarPathNode& operator=(const AStarPathNode&) = delete;
 
-    // Frees every array and allocates them for the new size; nothing is allocated for a size
-    // of 0 or less or one beyond kMaxCells (logged). Cell (i, j) gets its centre at
-    // origin + (30 i + 15, 30 j + 15).
+    // Frees every array and allocates the cells for the new size; nothing is allocated for a
+    // size of 0 or less or one beyond kMaxCells (logged). Cell (i, j) gets its centre at
+    // origin + (30 i + 15, 30 j + 15). The search's own arrays are made at the first search.
     void initWalkAbility2dArray(int width, int height, const eng::Vec2& origin);
+    // Whether initWalkAbility2dArray makes a grid of that size.
+    static bool acceptsSize(int width, int height) {
+        return width > 0 && height > 0 && int64_t(width) * int64_t(height) <= kMaxCells;
+    }
+    // The same as initWalkAbility2dArray followed by setting every cell, from the cells of a
+    // grid of that size made before (its cells(), copied); false (nothing changed) when the
+    // list does not hold width x height cells or the size is refused.
+    bool initWithCells(int width, int height, const std::vector<AStarNode>& cells);
 
     // Search in `bank` from start to end, both relative to the grid origin (pixels).
     int AStarFindPath(int bank, const eng::Vec2& start, const eng::Vec2& end);
@@ -57,6 +65,10 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     bool hasGrid() const { return !walkAbility_.empty(); }
+    // Every cell, column by column: cell (i, j) at i * height + j.
+    const std::vector<AStarNode>& cells() const { return walkAbility_; }
+    // Whether the search's arrays exist (tests: they wait for the first search).
+    bool hasSearchArrays() const { return !whichList_.empty(); }
     eng::Vec2 cellSize() const { return cellSize_; }
     // Null outside the grid.
     AStarNode* cell(int column, int row);
@@ -98,6 +110,9 @@ private:
     size_t cellIndex(int x, int y) const { return size_t(x) * size_t(height_ + 1) + size_t(y); }
     bool inGrid(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
     void resetBanks();
+    // Makes the search's arrays for the grid's size where they are missing. Every entry a
+    // search reads it has written itself first, apart from the list markers, which start at 0.
+    void prepareSearchArrays();
 
     std::vector<AStarNode> walkAbility_;  // column by column: cell (i, j) at i * height + j
     int32_t numberPeople_ = 2;

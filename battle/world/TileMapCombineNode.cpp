@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/units/UnitScene.h"
 #include "battle/world/BattleWorldScene.h"
 #include "battle/world/PhysicsDebugLayer.h"
 #include "battle/world/event/GameMsgEvent.h"
@@ -251,9 +252,20 @@ eng::Node* TileMapCombineNode::getStagePlaySceneNode() const {
     return holder ? holder->getParent() : nullptr;
 }
 
-BattleWorldScene* TileMapCombineNode::getBattleWorldScene() const {
-    return dynamic_cast<BattleWorldScene*>(getStagePlaySceneNode());
+const TileMapCombineNode::SceneViews& TileMapCombineNode::sceneViews() const {
+    eng::Node* node = getStagePlaySceneNode();
+    if (!node) {
+        sceneViews_ = SceneViews();
+    } else if (node != sceneViews_.node.get()) {
+        sceneViews_.node.reset(node);
+        sceneViews_.unit = dynamic_cast<UnitScene*>(node);
+        sceneViews_.event = dynamic_cast<EventScene*>(node);
+        sceneViews_.battle = dynamic_cast<BattleWorldScene*>(node);
+    }
+    return sceneViews_;
 }
+
+BattleWorldScene* TileMapCombineNode::getBattleWorldScene() const { return sceneViews().battle; }
 
 TileMapNode* TileMapCombineNode::getOneTileMapNode(const std::string& name) const {
     std::string real = name;

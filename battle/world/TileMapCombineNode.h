@@ -182,6 +182,9 @@ public:
     float getRightEdge() const { return rightEdge_; }
     // z-order of something standing at battle-world y: 2 x int((top - y) / 10).
     int zOrderForY(float y) const;
+    // A unit's body size in pixels: "char_data" column 15, values below 1 (or none) count as
+    // 1. Read once per unit id and kept until the loading scene's purge or a table change.
+    static float unitBodySize(const std::string& unitId);
     int getPlayResult() const { return playResult_; }
     void setPlayResult(int result) { playResult_ = result; }
     int unitSerial() const { return unitSerial_; }
@@ -571,4 +574,15 @@ private:
     // it left, false while a live bullet of its own keeps it.
     bool processDeath(B2DBodyNode* unit, bool monsterSide);
     void reviveOne(B2DBodyNode* unit, eng::Vec2 at, bool withGems);
+    // The scene this world sits in, seen through the interfaces the world, the units and the
+    // event engine use: worked out once per scene node (held weakly, so a scene that went is
+    // never taken for a new one at its address) instead of a cross cast at every call.
+    struct SceneViews {
+        eng::WeakRef<eng::Node> node;
+        UnitScene* unit = nullptr;
+        EventScene* event = nullptr;
+        BattleWorldScene* battle = nullptr;
+    };
+    const SceneViews& sceneViews() const;
+    mutable SceneViews sceneViews_;
 };

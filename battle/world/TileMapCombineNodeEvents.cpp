@@ -79,7 +79,7 @@ BattleEffects TileMapCombineNode::effects() {
 
 // ---- scene and positions
 
-EventScene* TileMapCombineNode::eventScene() { return dynamic_cast<EventScene*>(getStagePlaySceneNode()); }
+EventScene* TileMapCombineNode::eventScene() { return sceneViews().event; }
 
 bool TileMapCombineNode::eventTilePosition(const std::string& map, int x, int y, Vec2* out) const {
     const TileMapNode* m = getOneTileMapNode(map);

@@ -62,7 +62,7 @@ B2DBodyNode* TileMapCombineNode::spawnFromMonsterData(const std::string& unitId,
     u->setWorld(this);
     u->kind = UNIT_KIND_MONSTER;
     u->unitId = unitId.substr(0, 63);
-    u->bodyScale = std::max(1.f, records::toFloat(records::tableField("char_data", unitId, 15)));
+    u->bodyScale = unitBodySize(unitId);
     u->setMonsterCombatValues(unitId, lv);
     u->setIgnoreAnchorPointForPosition(false);
     u->setAnchorPoint({0.5f, 0.5f});

@@ -2,6 +2,8 @@
 // build, the removal of a unit, the pre-built map bodies a unit adopts, and the routing that
 // turns a point into move entries on a unit.
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 #include "battle/units/GameAINode.h"
 #include "battle/units/StageUtilNode.h"
@@ -11,6 +13,8 @@
 #include "data/progress/Medals.h"
 #include "data/progress/StagePlay.h"
 #include "data/records/HeroInfo.h"
+#include "data/records/RecordTables.h"
+#include "data/util/KeptValues.h"
 
 using eng::Vec2;
 using SkeletonDataPtr = std::shared_ptr<const eng::skel::SkeletonData>;
@@ -107,7 +111,7 @@ void TileMapCombineNode::changeHeroPartyHp() {
 
 // ---- services
 
-UnitScene* TileMapCombineNode::getStagePlayScenePoint() { return dynamic_cast<UnitScene*>(getStagePlaySceneNode()); }
+UnitScene* TileMapCombineNode::getStagePlayScenePoint() { return sceneViews().unit; }
 
 SkeletonDataPtr TileMapCombineNode::getSpineSkeletonRenderer(const std::string& json, const std::string& atlas) {
     return getSpineSkeletonRenderer(json, atlas, nullptr);
@@ -148,6 +152,16 @@ b2Body* TileMapCombineNode::checkNoAstarB2dBody(const std::string& checkId) {
         return body;
     }
     return nullptr;
+}
+
+float TileMapCombineNode::unitBodySize(const std::string& unitId) {
+    static KeptUnder<std::unordered_map<std::string, float>> sizes;
+    auto& kept = sizes.get();
+    if (auto it = kept.find(unitId); it != kept.end()) return it->second;
+    const float size = std::max(1.f, records::toFloat(records::tableField("char_data", unitId, 15)));
+    // Only ids with a row are kept, so unknown ids cannot make the list grow.
+    if (records::tableRow("char_data", unitId)) kept.emplace(unitId, size);
+    return size;
 }
 
 void TileMapCombineNode::addToObjectLayer(eng::Node* map, eng::Node* node, int z) {

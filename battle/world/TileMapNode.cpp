@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "battle/world/RayCastAnyCallback.h"
@@ -92,10 +94,13 @@ bool anyFixtureNear(const b2World& world, const b2Vec2& lo, const b2Vec2& hi) {
 // cell-by-cell test would give it again; a few keys are kept (the stages of one sitting).
 class WalkGridKey {
 public:
+    // A value's bytes: a copy of a fixed size into room made beforehand, so a key of many
+    // small values costs few calls.
     template <class T>
     void put(const T& v) {
-        const char* p = reinterpret_cast<const char*>(&v);
-        bytes_.append(p, sizeof v);
+        if (used_ + sizeof v > bytes_.size()) bytes_.resize(std::max(bytes_.size() * 2, used_ + sizeof v));
+        std::memcpy(bytes_.data() + used_, &v, sizeof v);
+        used_ += sizeof v;
     }
     void put(const b2Vec2& v) {
         put(v.x);
@@ -109,11 +114,18 @@ public:
         put(n);
         for (int i = 0; i < n; ++i) put(v[i]);
     }
-    void reserve(size_t n) { bytes_.reserve(n); }
-    std::string take() { return std::move(bytes_); }
+    void reserve(size_t n) {
+        if (n > bytes_.size()) bytes_.resize(n);
+    }
+    std::string take() {
+        bytes_.resize(used_);
+        used_ = 0;
+        return std::move(bytes_);
+    }
 
 private:
     std::string bytes_;
+    size_t used_ = 0;
 };
 
 void putFixtures(WalkGridKey& key, b2World& world) {
@@ -155,18 +167,20 @@ void putFixtures(WalkGridKey& key, b2World& world) {
     }
 }
 
+// A kept grid: its blocked flags, and for a grid of up to kKeptCellsMax cells the whole cell
+// list (centres and all), which the next build copies instead of laying the cells out again.
+struct KeptWalkGrid {
+    std::vector<uint8_t> blocked;
+    std::vector<AStarNode> cells;
+};
 constexpr size_t kKeptWalkGrids = 16;
-std::map<std::string, std::vector<uint8_t>>& keptWalkGrids() {
-    static std::map<std::string, std::vector<uint8_t>> grids;
-    static uint64_t version = 0;
+constexpr size_t kKeptCellsMax = 4096;
+std::map<std::string, KeptWalkGrid>& keptWalkGrids() {
     // The key holds every input of the grid, so a kept grid cannot be stale: they outlive the
     // loading scene's purge (a few KB each, at most kKeptWalkGrids of them) and go, to be safe,
     // when a table may have changed.
-    if (version != tableValuesVersion()) {
-        grids.clear();
-        version = tableValuesVersion();
-    }
-    return grids;
+    static KeptUnder<std::map<std::string, KeptWalkGrid>> grids(tableValuesVersion);
+    return grids.get();
 }
 
 float number(const std::string& cell) {
@@ -319,8 +333,8 @@ void TileMapNode::setAstarPathFinderInfo() {
     };
     const int width = cellsAlong(pathAreaSize_.width);
     const int height = cellsAlong(pathAreaSize_.height);
-    pathFinder_.initWalkAbility2dArray(width, height, pathAreaOrigin_);
-    if (!pathFinder_.hasGrid()) {
+    if (!AStarPathNode::acceptsSize(width, height)) {
+        pathFinder_.initWalkAbility2dArray(width, height, pathAreaOrigin_);  // logs a refused size
         gridSize_ = Size();
         return;
     }
@@ -346,22 +360,27 @@ void TileMapNode::setAstarPathFinderInfo() {
     std::string grid = key.take();
     auto& kept = keptWalkGrids();
     if (auto it = kept.find(grid); it != kept.end()) {
-        pathFinder_.setBlockedCells(it->second);
+        if (pathFinder_.initWithCells(width, height, it->second.cells)) return;
+        pathFinder_.initWalkAbility2dArray(width, height, pathAreaOrigin_);
+        pathFinder_.setBlockedCells(it->second.blocked);
         return;
     }
+    pathFinder_.initWalkAbility2dArray(width, height, pathAreaOrigin_);
     fillWalkGrid(width, height);
-    std::vector<uint8_t> blocked = pathFinder_.blockedCells();
+    KeptWalkGrid made;
+    made.blocked = pathFinder_.blockedCells();
+    if (pathFinder_.cells().size() <= kKeptCellsMax) made.cells = pathFinder_.cells();
     if (kept.size() >= kKeptWalkGrids) kept.clear();
-    kept.emplace(std::move(grid), std::move(blocked));
+    kept.emplace(std::move(grid), std::move(made));
 }
 
 void TileMapNode::clearKeptWalkGrids() { keptWalkGrids().clear(); }
 
 TileMapNode::KeptWalkGrids TileMapNode::keptWalkGridStats() {
     KeptWalkGrids s;
-    for (const auto& [key, blocked] : keptWalkGrids()) {
+    for (const auto& [key, grid] : keptWalkGrids()) {
         ++s.grids;
-        s.bytes += key.size() + blocked.size();
+        s.bytes += key.size() + grid.blocked.size() + grid.cells.size() * sizeof(AStarNode);
     }
     return s;
 }
@@ -506,34 +525,67 @@ void TileMapNode::addAllDummyPoint(TileMapCombineNode* world, float top) {
     }
 }
 
+namespace {
+// The columns of an "object_data" row a decoration is made from, converted once per row and
+// kept until the loading scene's purge or a table change (data/util/KeptValues.h).
+struct DecoRow {
+    std::string id, image, skeleton, animation;  // columns 0, 1, 6, 7 ("-1" or "" for none)
+    float dx = 0, dy = 0, scale = 0;             // columns 2 to 4
+    bool flat = false;                           // column 5
+};
+std::unordered_map<std::string, DecoRow>& keptDecoRows() {
+    static KeptUnder<std::unordered_map<std::string, DecoRow>> rows;
+    return rows.get();
+}
+const DecoRow* decoRow(const std::string& objDataId) {
+    auto& rows = keptDecoRows();
+    if (auto it = rows.find(objDataId); it != rows.end()) return &it->second;
+    const std::string* row = GameFileDataInfo::getInstance()->getValueDataFromKeyValMap("object_data", objDataId);
+    if (!row) return nullptr;
+    const std::vector<std::string_view> cells = table_text::fieldViews(*row);
+    auto column = [&](int n) { return table_text::fieldAt(cells, n); };
+    DecoRow d;
+    d.id = column(0);
+    d.image = column(1);
+    d.dx = number(column(2));
+    d.dy = number(column(3));
+    d.scale = number(column(4));
+    d.flat = int(number(column(5))) != 0;
+    d.skeleton = column(6);
+    d.animation = column(7);
+    return &rows.emplace(objDataId, std::move(d)).first->second;
+}
+}  // namespace
+
+void TileMapNode::clearKeptDecoRows() { keptDecoRows().clear(); }
+size_t TileMapNode::keptDecoRowCount() { return keptDecoRows().size(); }
+
 void TileMapNode::addDecoObject(TileMapCombineNode* world, float top, const std::string& objDataId,
                                 const Vec2& objectPoint, const std::string& name, const std::string& eventId,
                                 const std::string& tag) {
-    const std::string* row = GameFileDataInfo::getInstance()->getValueDataFromKeyValMap("object_data", objDataId);
+    const DecoRow* row = decoRow(objDataId);
     if (!row) {
         eng::reportMissingLookup(eng::LookupKind::TableRow, objDataId, "object_data");
         return;
     }
-    const std::vector<std::string_view> cells = table_text::fieldViews(*row);
-    auto column = [&](int n) { return table_text::fieldAt(cells, n); };
     const Vec2 point = getScreenPointIsometricTileMapObject(objectPoint);
-    const float dx = number(column(2)), dy = number(column(3)), scale = number(column(4));
+    const float dx = row->dx, dy = row->dy, scale = row->scale;
     eng::Node* node = nullptr;
     eng::SkeletonNode* skeleton = nullptr;
     eng::Sprite* sprite = nullptr;
-    if (!isNone(column(6))) {
-        auto data = world->spineSkeletonData(kMapObjSkeletonFolder + column(6), kMapObjAtlas, nullptr);
+    if (!isNone(row->skeleton)) {
+        auto data = world->spineSkeletonData(kMapObjSkeletonFolder + row->skeleton, kMapObjAtlas, nullptr);
         if (!data) return;  // reported by the loader
         skeleton = eng::SkeletonNode::createWithData(data);
         if (!skeleton) return;
-        if (!skeleton->setAnimation(0, column(7), true))
-            eng::reportMissingLookup(eng::LookupKind::Animation, column(7), kMapObjSkeletonFolder + column(6));
+        if (!skeleton->setAnimation(0, row->animation, true))
+            eng::reportMissingLookup(eng::LookupKind::Animation, row->animation, kMapObjSkeletonFolder + row->skeleton);
         skeleton->setScale(scale);
         skeleton->update(float(uniformRand(0, 100000) % 10) / 10.f);
         skeleton->setPosition(point + Vec2(dx, dy) + getPosition());
         node = skeleton;
-    } else if (!isNone(column(1))) {
-        sprite = eng::Sprite::create(column(1));
+    } else if (!isNone(row->image)) {
+        sprite = eng::Sprite::create(row->image);
         if (!sprite) return;  // reported by the loader
         const Size s = sprite->getContentSize();
         sprite->setAnchorPoint(Vec2(s.width > 0 ? dx / s.width : 0.f, s.height > 0 ? dy / s.height : 0.f));
@@ -543,10 +595,9 @@ void TileMapNode::addDecoObject(TileMapCombineNode* world, float top, const std:
     } else {
         return;
     }
-    const bool flat = int(number(column(5))) != 0;
-    world->addChild(node, flat ? 0 : 2 * int((top - node->getPositionY()) / 10.f) + 1);
+    world->addChild(node, row->flat ? 0 : 2 * int((top - node->getPositionY()) / 10.f) + 1);
     MAP_OBJ_NODE object;
-    object.objectDataId = column(0);
+    object.objectDataId = row->id;
     object.sprite = sprite;
     object.effectSkeleton = skeleton;
     object.enabled = 1;

@@ -52,6 +52,10 @@ public:
     void addAllDummyPoint(TileMapCombineNode* world, float top);
     void addAllDecoObjdect(TileMapCombineNode* world, float top);
     void addAllDecoObjdectFromCollisionLayer(TileMapCombineNode* world, float top);
+    // The "object_data" rows of decorations are converted once and kept until the loading
+    // scene's purge or a table change; these forget them and count them.
+    static void clearKeptDecoRows();
+    static size_t keptDecoRowCount();
     // Whether "info_object" holds a "hero_spawn" object.
     bool isPossibleAddHeroCharacter() const;
     // The first "hero_spawn" point in battle-world pixels; false without one.

@@ -16,11 +16,6 @@
 using eng::Vec2;
 
 namespace {
-// Body size in pixels: "char_data" column 15, values below 1 count as 1.
-float bodySizeOf(const std::string& unitId) {
-    return std::max(1.f, records::toFloat(records::tableField("char_data", unitId, 15)));
-}
-
 // The node set-up every spawn shares: anchor, position, content size, map, placement at its
 // depth, serial number.
 void placeUnit(B2DBodyNode* u, TileMapCombineNode* world, TileMapNode* map, const Vec2& position, float top) {
@@ -62,7 +57,7 @@ B2DBodyNode* TileMapNode::addHeroB2Body(TileMapCombineNode* world, const Vec2& p
     u->setWorld(world);
     u->kind = UNIT_KIND_HERO;
     u->unitId = hero->heroId;
-    u->bodyScale = bodySizeOf(hero->heroId);
+    u->bodyScale = TileMapCombineNode::unitBodySize(hero->heroId);
     u->setHeroCombatValues(hero);
     u->applySpawnHpUpgrades();
     u->partySlot = partySlot;
@@ -107,7 +102,7 @@ B2DBodyNode* TileMapNode::addMonB2Body(TileMapCombineNode* world, const Vec2& po
     u->setWorld(world);
     u->kind = UNIT_KIND_MONSTER;
     u->unitId = monsterId.substr(0, 63);
-    u->bodyScale = bodySizeOf(monsterId);
+    u->bodyScale = TileMapCombineNode::unitBodySize(monsterId);
     u->setMonsterCombatValues(monsterId, stageLevel);
     placeUnit(u, world, this, position, top);
     // 4.-5.

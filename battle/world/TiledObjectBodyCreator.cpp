@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "data/util/KeptValues.h"
 #include "data/util/PhysicsUtils.h"
 #include "engine/base/Log.h"
 #include "engine/tmx/TmxMapNode.h"
@@ -191,40 +192,104 @@ std::unique_ptr<FixtureDef> TiledObjectBodyCreator::createOrthogonalPolyline(con
     return edgesFrom(v.data(), int(v.size()));
 }
 
+namespace {
+// Shapes kept per parsed map and group; the map is held weakly, so a parse that went (or a
+// file read again) is never taken for the one kept.
+struct KeptGroupShapes {
+    std::weak_ptr<const eng::TmxMapInfo> map;
+    const eng::TmxMapInfo* identity = nullptr;
+    std::string group;
+    std::vector<TiledObjectBodyCreator::ObjectShape> shapes;
+};
+constexpr size_t kKeptShapeGroups = 16;
+std::vector<KeptGroupShapes>& keptShapes() {
+    static KeptUnder<std::vector<KeptGroupShapes>> kept;
+    return kept.get();
+}
+}  // namespace
+
+void TiledObjectBodyCreator::clearKeptShapes() { keptShapes().clear(); }
+size_t TiledObjectBodyCreator::keptShapeGroups() { return keptShapes().size(); }
+
+std::unique_ptr<FixtureDef> TiledObjectBodyCreator::shapeOf(const TmxObject& object) const {
+    std::unique_ptr<FixtureDef> def;
+    switch (getObjectType(object)) {
+        case kPolyline: def = createIsometricPolyline(object); break;
+        case kRect: def = createIsometricRect(object); break;
+        case kPolygon: def = createIsometricPolygon(object); break;
+        default: return nullptr;
+    }
+    if (def) def->setFilter(1, 3, 1);
+    return def;
+}
+
+void TiledObjectBodyCreator::objectShapes(const eng::TmxObjectGroup& group, std::vector<ObjectShape>& out) const {
+    for (size_t i = 0; i < group.objects.size(); ++i) {
+        const TmxObject& object = group.objects[i];
+        const int type = getObjectType(object);
+        if (type != kPolyline && type != kRect && type != kPolygon) continue;
+        ObjectShape shape;
+        shape.object = i;
+        shape.def = shapeOf(object);  // null: the builder said why, and says it at every build
+        shape.reference = isometricReferencePoint(object);
+        shape.charId = tmxObjectText(object, "char_id");
+        shape.deferred = tmxObjectText(object, "astar") == "false";
+        if (shape.def && shape.deferred && shape.charId.empty()) continue;  // a deferred body nobody takes
+        out.push_back(std::move(shape));
+    }
+}
+
 void TiledObjectBodyCreator::createMapObjectBody(MapBodyHandOver& handOver, const std::string& groupName,
                                                  const Vec2& offset) {
     if (!map_ || !world_) return;
     const eng::TmxObjectGroup* group = map_->getObjectGroup(groupName);
     if (!group) return;
     if (orientation_ != kOrientationIsometric) return;
-    const Vec2 mapOrigin = map_->getPosition();  // the TMX node inside its map node
-    for (const TmxObject& object : group->objects) {
-        const Vec2 position = isometricReferencePoint(object) + mapOrigin + offset;
-        std::unique_ptr<FixtureDef> def;
-        switch (getObjectType(object)) {
-            case kPolyline: def = createIsometricPolyline(object); break;
-            case kRect: def = createIsometricRect(object); break;
-            case kPolygon: def = createIsometricPolygon(object); break;
-            default: break;
+    const std::shared_ptr<const eng::TmxMapInfo>& info = map_->sharedMapInfo();
+    // The kept shapes of this parse, or shapes made now and kept.
+    std::vector<KeptGroupShapes>& kept = keptShapes();
+    const std::vector<ObjectShape>* shapes = nullptr;
+    for (const KeptGroupShapes& k : kept)
+        if (k.identity == info.get() && k.group == groupName && !k.map.expired()) shapes = &k.shapes;
+    std::vector<ObjectShape> unkept;
+    if (!shapes) {
+        std::vector<ObjectShape> made;
+        objectShapes(*group, made);
+        if (info) {
+            std::erase_if(kept, [](const KeptGroupShapes& k) { return k.map.expired(); });
+            if (kept.size() >= kKeptShapeGroups) kept.erase(kept.begin());
+            kept.push_back({info, info.get(), groupName, std::move(made)});
+            shapes = &kept.back().shapes;
+        } else {
+            unkept = std::move(made);
+            shapes = &unkept;
         }
-        if (!def) continue;
-        def->setFilter(1, 3, 1);
+    } else {
+        // A shape that could not be built gives its message again.
+        for (const ObjectShape& shape : *shapes)
+            if (!shape.def) shapeOf(group->objects[shape.object]);
+    }
+    const Vec2 mapOrigin = map_->getPosition();  // the TMX node inside its map node
+    for (const ObjectShape& shape : *shapes) {
+        if (!shape.def) continue;
         b2BodyDef bodyDef;
         bodyDef.type = b2_staticBody;
-        bodyDef.position = metres(position);
+        bodyDef.position = metres(shape.reference + mapOrigin + offset);
         if (!bodyDef.position.IsValid()) continue;
-        const std::string charId = tmxObjectText(object, "char_id");
-        if (tmxObjectText(object, "astar") != "false") {
+        if (!shape.deferred) {
             b2Body* body = world_->CreateBody(&bodyDef);
-            def->createFixtures(body);
-            if (!charId.empty()) handOver.objectBodies.push_back({charId, body});
-        } else if (!charId.empty()) {
-            PendingNoPathBody pending;
-            pending.fixture = std::move(*def);
-            pending.name = charId;
-            pending.x = bodyDef.position.x;
-            pending.y = bodyDef.position.y;
-            handOver.noPathBodies.push_back(std::move(pending));
+            shape.def->createFixtures(body);
+            if (!shape.charId.empty()) handOver.objectBodies.push_back({shape.charId, body});
+            continue;
         }
+        // The hand-over takes a definition of its own.
+        std::unique_ptr<FixtureDef> def = shapeOf(group->objects[shape.object]);
+        if (!def) continue;
+        PendingNoPathBody pending;
+        pending.fixture = std::move(*def);
+        pending.name = shape.charId;
+        pending.x = bodyDef.position.x;
+        pending.y = bodyDef.position.y;
+        handOver.noPathBodies.push_back(std::move(pending));
     }
 }

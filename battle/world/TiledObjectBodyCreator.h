@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "battle/world/FixtureDef.h"
 #include "battle/world/MapBodyHandOver.h"
@@ -40,7 +41,13 @@ public:
 
     // Builds the bodies of every object of the group, moved by offset (pixels). Bodies of
     // objects with "char_id" and deferred "astar" "false" objects go to `handOver`.
+    // The shapes of a group are worked out once per parsed map (see TmxMapNode::sharedMapInfo)
+    // and kept until the loading scene's purge; a shape that cannot be built is tried again at
+    // every build, so its message comes every time.
     void createMapObjectBody(MapBodyHandOver& handOver, const std::string& groupName, const eng::Vec2& offset);
+    // Forgets the kept shapes; how many groups are kept.
+    static void clearKeptShapes();
+    static size_t keptShapeGroups();
 
     // Isometric shapes of an object, vertices relative to its reference point; null when the
     // shape cannot be built.
@@ -60,8 +67,20 @@ public:
     eng::Size mapSize() const { return mapSize_; }
     eng::Size tileSize() const { return tileSize_; }
 
+    // One object of a collision group as a body is made of it, its offsets still to come.
+    struct ObjectShape {
+        size_t object = 0;       // index in the group
+        eng::Vec2 reference;     // isometricReferencePoint
+        std::string charId;      // "char_id", "" for none
+        bool deferred = false;   // "astar" "false": made after the walk grids
+        std::unique_ptr<FixtureDef> def;  // null: it cannot be built
+    };
+
 private:
     eng::Vec2 nodePoint(const eng::Vec2& filePoint) const;
+    std::unique_ptr<FixtureDef> shapeOf(const eng::TmxObject& object) const;
+    // The shapes of every object of the group that gives a body or a message.
+    void objectShapes(const eng::TmxObjectGroup& group, std::vector<ObjectShape>& out) const;
     std::unique_ptr<FixtureDef> polygonFrom(const b2Vec2* vertices, int count, const char* what) const;
     std::unique_ptr<FixtureDef> edgesFrom(const b2Vec2* vertices, int count) const;
 

@@ -18,3 +18,24 @@ uint64_t tableValuesVersion();
 void forgetKeptValues();
 // A table may have changed: makes every kept value stale, whichever version it follows.
 void forgetTableValues();
+
+// A container of values worked out once and kept under one of the two versions (the kept
+// one unless told otherwise): get() gives it, emptied first when its version has moved on.
+template <class Container>
+class KeptUnder {
+public:
+    explicit KeptUnder(uint64_t (*version)() = keptValuesVersion) : version_(version), seen_(version()) {}
+    Container& get() {
+        const uint64_t now = version_();
+        if (now != seen_) {
+            values_.clear();
+            seen_ = now;
+        }
+        return values_;
+    }
+
+private:
+    uint64_t (*version_)();
+    uint64_t seen_;
+    Container values_;
+};

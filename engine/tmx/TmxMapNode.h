@@ -77,6 +77,9 @@ public:
     using Node::init;
 
     const TmxMapInfo& getMapInfo() const { return *map_; }
+    // The parsed map itself, shared: values worked out from a map can be kept for as long as
+    // this very parse lives (a file read again is another one).
+    const std::shared_ptr<const TmxMapInfo>& sharedMapInfo() const { return map_; }
     TmxOrientation getOrientation() const { return map_->orientation; }
     // Width and height in tiles; tile size in pixels.
     Size getMapSize() const { return Size(float(map_->width), float(map_->height)); }

@@ -149,13 +149,8 @@ struct KeptEventScript {
 // Scripts kept parsed. The parse reads the object table as well as the file: a table change
 // lets them all go.
 eng::ParsedFileCache<KeptEventScript>& keptScripts() {
-    static eng::ParsedFileCache<KeptEventScript> cache;
-    static uint64_t tables = tableValuesVersion();
-    if (tables != tableValuesVersion()) {
-        cache.clear();
-        tables = tableValuesVersion();
-    }
-    return cache;
+    static KeptUnder<eng::ParsedFileCache<KeptEventScript>> cache(tableValuesVersion);
+    return cache.get();
 }
 }  // namespace
 

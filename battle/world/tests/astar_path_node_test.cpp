@@ -166,3 +166,43 @@ TEST(AStarPathNode, BlockedCellsRoundTripColumnByColumn) {
     copy.setBlockedCells(std::vector<uint8_t>(20, 1));  // a longer one stops at the grid's end
     EXPECT_TRUE(copy.isBlocked(0, 1));
 }
+
+TEST(AStarPathNode, SearchesAfterSearchesMatchAFreshGrid) {
+    // Nothing is cleared between searches: a search after others (found, blocked off, in
+    // another bank, across the marker reset), and one on a grid made from kept cells, must
+    // give what a fresh grid gives. The search arrays wait for the first search.
+    auto maze = [](AStarPathNode& g) {
+        g.initWalkAbility2dArray(7, 5, Vec2(40, 80));
+        for (int r = 0; r < 4; ++r) g.setBlocked(2, r, true);
+        for (int r = 1; r < 5; ++r) g.setBlocked(4, r, true);
+        g.setBlocked(6, 1, true);
+        for (auto [c, r] : {std::pair{5, 3}, {5, 4}, {6, 3}}) g.setBlocked(c, r, true);  // (6, 4) shut in
+    };
+    struct Case {
+        int bank;
+        std::pair<int, int> from, to;
+    };
+    const Case cases[] = {{1, {0, 0}, {6, 4}}, {1, {6, 4}, {0, 0}}, {2, {0, 4}, {5, 0}}, {1, {3, 4}, {6, 0}},
+                          {1, {0, 0}, {2, 0}}, {1, {1, 2}, {5, 2}}, {0, {6, 2}, {0, 1}}, {1, {0, 0}, {6, 4}}};
+    AStarPathNode reused;
+    maze(reused);
+    EXPECT_FALSE(reused.hasSearchArrays());
+    AStarPathNode copied;
+    ASSERT_TRUE(copied.initWithCells(7, 5, reused.cells()));
+    EXPECT_FALSE(copied.initWithCells(5, 7 + 1, reused.cells()));
+    EXPECT_EQ(copied.cell(6, 4)->centre, reused.cell(6, 4)->centre);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        if (k == 5) reused.setClosedMarker(1000001);
+        AStarPathNode fresh;
+        maze(fresh);
+        const Vec2 from = at(c.from.first, c.from.second), to = at(c.to.first, c.to.second);
+        const int expected = fresh.AStarFindPath(c.bank, from, to);
+        EXPECT_EQ(reused.AStarFindPath(c.bank, from, to), expected) << k;
+        EXPECT_EQ(copied.AStarFindPath(c.bank, from, to), expected) << k;
+        if (expected == AStarPathNode::kInvalid) continue;  // an early return leaves the bank as it was
+        EXPECT_EQ(pathCells(reused, c.bank), pathCells(fresh, c.bank)) << k;
+        EXPECT_EQ(pathCells(copied, c.bank), pathCells(fresh, c.bank)) << k;
+        EXPECT_TRUE(reused.hasSearchArrays());
+    }
+}

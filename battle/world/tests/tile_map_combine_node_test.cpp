@@ -5,17 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "battle/world/RayCastAnyCallback.h"
+#include "battle/world/TiledObjectBodyCreator.h"
 #include "battle/world/tests/BattleHostTestSupport.h"
+#include "data/records/RecordTables.h"
 #include "data/util/GameSeams.h"
 #include "data/util/GameUtils.h"
 #include "data/util/KeptValues.h"
 #include "data/util/NodeUtils.h"
 #include "data/store/SaveFiles.h"
 #include "data/records/IdLists.h"
+#include "engine/base/Log.h"
 #include "engine/nodes/Label.h"
+#include "engine/tmx/TmxMapNode.h"
 
 using eng::Vec2;
 using world_test::BattleWorldTest;
@@ -476,6 +481,8 @@ TEST_F(BattleWorldTest, WalkGridMatchesThePlainCellByCellTest) {
             if (b->GetUserData().pointer == 0 && b->GetFixtureList() &&
                 b->GetFixtureList()->GetShape()->GetType() == b2Shape::e_polygon)
                 off = b;
+        // The cells of the fresh pass, to compare the kept pass's copied cells with.
+        std::map<const TileMapNode*, std::vector<AStarNode>> freshCells;
         for (const char* pass : {"fresh", "with a body off", "kept"}) {
             if (off) off->SetEnabled(pass[0] == 'w' ? false : true);
             int blocked = 0;
@@ -485,6 +492,17 @@ TEST_F(BattleWorldTest, WalkGridMatchesThePlainCellByCellTest) {
                 map->setAstarPathFinderInfo();
                 EXPECT_EQ(walkGrid(map), expected) << stage << " " << map->getMapName() << " " << pass;
                 blocked += int(std::count(expected.begin(), expected.end(), true));
+                const std::vector<AStarNode>& cells = map->pathFinder().cells();
+                if (pass[0] == 'f') freshCells[map] = cells;
+                if (pass[0] != 'k') continue;
+                const std::vector<AStarNode>& fresh = freshCells[map];
+                ASSERT_EQ(cells.size(), fresh.size()) << stage;
+                for (size_t i = 0; i < cells.size(); ++i) {
+                    const AStarNode &a = cells[i], &b = fresh[i];
+                    EXPECT_TRUE(a.centre == b.centre && a.anchor == b.anchor && a.column == b.column &&
+                                a.row == b.row && a.blocked == b.blocked)
+                        << stage << " " << map->getMapName() << " cell " << i;
+                }
             }
             EXPECT_GT(blocked, 0) << stage;
         }
@@ -516,4 +534,163 @@ TEST_F(BattleWorldTest, WalkGridsOutliveThePurgeButNotATableChange) {
 
     forgetTableValues();
     EXPECT_EQ(TileMapNode::keptWalkGridStats().grids, 0u);
+}
+
+TEST_F(BattleWorldTest, SceneViewFollowsTheWorldFromSceneToScene) {
+    // The world works out its scene once per scene node: moved to another host it sees that
+    // one, taken out it sees none, and a host that went is never mistaken for the one made
+    // after it (the same address may come back).
+    TileMapCombineNode* world = makeWorld();
+    eng::RefPtr<TileMapCombineNode> held(world);
+    EXPECT_EQ(world->getBattleWorldScene(), static_cast<BattleWorldScene*>(host_));
+    for (int round = 0; round < 3; ++round) {
+        eng::Node* holder = world->getParent();
+        eng::RefPtr<eng::Node> keepHolder(holder);
+        holder->removeFromParent();
+        EXPECT_EQ(world->getBattleWorldScene(), nullptr) << round;
+        host_->removeFromParent();
+        eng::AutoreleasePool::instance().drain();  // the old host goes
+        host_ = world_test::RecordingBattleHost::create();
+        scene_->addChild(host_, 0, kScreenTag);
+        host_->addChild(holder);
+        host_->holder = holder;
+        host_->world = world;
+        EXPECT_EQ(world->getBattleWorldScene(), static_cast<BattleWorldScene*>(host_)) << round;
+    }
+    EXPECT_EQ(world->getStagePlayScenePoint(), nullptr);  // the recording host is no unit scene
+}
+
+namespace {
+// Every body of a world (list order), its fixtures and the hand-over, as text.
+std::string bodyDump(const b2World& world, const MapBodyHandOver& handOver) {
+    std::string out;
+    auto num = [&](float v) { out += std::to_string(v) + " "; };
+    for (const b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+        out += "body ";
+        num(b->GetPosition().x);
+        num(b->GetPosition().y);
+        for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            out += "\n fixture " + std::to_string(int(f->GetType())) + " " + std::to_string(f->GetFilterData().categoryBits) +
+                   "/" + std::to_string(f->GetFilterData().maskBits) + "/" + std::to_string(f->GetFilterData().groupIndex) + ": ";
+            if (f->GetType() == b2Shape::e_polygon) {
+                const auto* poly = static_cast<const b2PolygonShape*>(f->GetShape());
+                for (int i = 0; i < poly->m_count; ++i) num(poly->m_vertices[i].x), num(poly->m_vertices[i].y);
+            } else if (f->GetType() == b2Shape::e_edge) {
+                const auto* e = static_cast<const b2EdgeShape*>(f->GetShape());
+                for (const b2Vec2& v : {e->m_vertex1, e->m_vertex2}) num(v.x), num(v.y);
+            }
+        }
+        out += "\n";
+    }
+    for (const PendingObjectBody& o : handOver.objectBodies) out += "object " + o.name + "\n";
+    for (const PendingNoPathBody& p : handOver.noPathBodies) {
+        out += "deferred " + p.name + " ";
+        num(p.x);
+        num(p.y);
+        out += std::to_string(int(p.fixture.fixture.shape ? p.fixture.fixture.shape->GetType() : -1)) + "\n";
+    }
+    return out;
+}
+
+std::string buildBodies(eng::TmxMapNode* map, Vec2 offset) {
+    b2World world(b2Vec2(0, 0));
+    MapBodyHandOver handOver;
+    TiledObjectBodyCreator creator;
+    creator.initMap(map, &world);
+    creator.createMapObjectBody(handOver, "collision_line", offset);
+    return bodyDump(world, handOver);
+}
+}  // namespace
+
+TEST_F(BattleWorldTest, MapBodiesFromKeptShapesEqualFreshOnes) {
+    // On every sample map, at two offsets: bodies made from the shapes kept for a parse are
+    // those made afresh; the purge lets the shapes go, and a map read again gets its own.
+    int bodies = 0;
+    for (const char* name : {"stga0_0_a.tmx", "stga0_0_b.tmx", "stga0_1_a.tmx", "stga0_2_a.tmx", "stga0_3_a.tmx",
+                             "stga1_1_a.tmx", "dun_bug_hunt_0.tmx", "dun_mastery_0.tmx", "stg_puzzle_0_a.tmx",
+                             "stg_test_boss.tmx", "wd_forest_0.tmx", "wd_wave_0.tmx"}) {
+        eng::RefPtr<eng::TmxMapNode> map(eng::TmxMapNode::create(std::string("Res/map/") + name));
+        ASSERT_TRUE(map) << name;
+        map->setPosition(Vec2(7, -3));
+        for (Vec2 offset : {Vec2(), Vec2(1000, 250)}) {
+            TiledObjectBodyCreator::clearKeptShapes();
+            const std::string fresh = buildBodies(map.get(), offset);
+            const size_t kept = TiledObjectBodyCreator::keptShapeGroups();
+            EXPECT_EQ(buildBodies(map.get(), offset), fresh) << name;
+            EXPECT_EQ(TiledObjectBodyCreator::keptShapeGroups(), kept) << name;  // taken, not made again
+            bodies += int(std::count(fresh.begin(), fresh.end(), 'b'));
+        }
+    }
+    EXPECT_GT(bodies, 0);
+
+    // The map's nine-point polygon gives its message at every build, kept shapes or not.
+    int messages = 0;
+    eng::LogSink before = eng::setLogSink([&](eng::LogLevel, const std::string& text) {
+        if (text.find("more than 8") != std::string::npos) ++messages;
+    });
+    eng::RefPtr<eng::TmxMapNode> first(eng::TmxMapNode::create("Res/map/stga0_0_a.tmx"));
+    TiledObjectBodyCreator::clearKeptShapes();
+    const std::string fresh = buildBodies(first.get(), Vec2());
+    ASSERT_EQ(TiledObjectBodyCreator::keptShapeGroups(), 1u);
+    buildBodies(first.get(), Vec2());
+    eng::setLogSink(before);
+    EXPECT_EQ(messages, 2);
+    eng::TmxMapInfo::clearCache();  // the file is read again: another parse, its own shapes
+    eng::RefPtr<eng::TmxMapNode> again(eng::TmxMapNode::create("Res/map/stga0_0_a.tmx"));
+    ASSERT_NE(&again->getMapInfo(), &first->getMapInfo());
+    EXPECT_EQ(buildBodies(again.get(), Vec2()), fresh);
+    EXPECT_EQ(TiledObjectBodyCreator::keptShapeGroups(), 2u);
+    allCleanupMemory();
+    EXPECT_EQ(TiledObjectBodyCreator::keptShapeGroups(), 0u);
+}
+
+TEST_F(BattleWorldTest, DecorationsFromKeptRowsEqualFreshOnes) {
+    // Decorations made from the kept "object_data" rows are those made from the table; the
+    // purge and a table change let the rows go.
+    auto dump = [](const TileMapCombineNode* world) {
+        std::string out;
+        for (const MAP_OBJ_NODE& o : world->mapObjects()) {
+            const eng::Node* n = o.sprite ? static_cast<const eng::Node*>(o.sprite.get())
+                                          : static_cast<const eng::Node*>(o.effectSkeleton.get());
+            out += o.objectDataId + "|" + o.name + "|" + o.eventId + "|";
+            if (!n) continue;
+            for (float v : {n->getPositionX(), n->getPositionY(), n->getScaleX(), n->getScaleY(), n->getAnchorPoint().x,
+                            n->getAnchorPoint().y, float(n->getLocalZOrder()), float(n->getChildrenCount())})
+                out += std::to_string(v) + ",";
+            out += o.sprite ? "sprite\n" : "skeleton\n";
+        }
+        return out;
+    };
+    setCurrentAct("act_id_0");
+    for (const char* stage : {"stga0_0", "stga0_1", "stga0_2", "dun_bug_hunt_0"}) {
+        const int type = std::string(stage).rfind("dun_", 0) == 0 ? PLAY_ACT_DUNGEON : PLAY_STAGE;
+        TileMapNode::clearKeptDecoRows();
+        ASSERT_TRUE(buildStage(stage, type)) << stage;
+        const std::string fresh = dump(host_->world);
+        ASSERT_TRUE(buildStage(stage, type)) << stage;
+        EXPECT_EQ(dump(host_->world), fresh) << stage;
+    }
+    EXPECT_GT(TileMapNode::keptDecoRowCount(), 0u);
+    allCleanupMemory();
+    EXPECT_EQ(TileMapNode::keptDecoRowCount(), 0u);
+    ASSERT_TRUE(buildStage("stga0_0"));
+    EXPECT_GT(TileMapNode::keptDecoRowCount(), 0u);
+    forgetTableValues();
+    EXPECT_EQ(TileMapNode::keptDecoRowCount(), 0u);
+}
+
+TEST_F(BattleWorldTest, KeptBodySizesAreTheTablesOnEveryRow) {
+    // Every "char_data" row, read twice (the second from the kept sizes), across a purge:
+    // column 15, at least 1; an id without a row is 1.
+    const auto* rows = GameFileDataInfo::getInstance()->getTable("char_data");
+    ASSERT_TRUE(rows);
+    ASSERT_FALSE(rows->empty());
+    for (int pass = 0; pass < 3; ++pass) {
+        if (pass == 2) allCleanupMemory();
+        for (const auto& [id, row] : *rows) {
+            const float expected = std::max(1.f, records::toFloat(records::tableField("char_data", id, 15)));
+            EXPECT_EQ(TileMapCombineNode::unitBodySize(id), expected) << id << " pass " << pass;
+        }
+        EXPECT_EQ(TileMapCombineNode::unitBodySize("no_such_unit"), 1.f);
+    }
 }
