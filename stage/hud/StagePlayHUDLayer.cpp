@@ -90,8 +90,10 @@ StagePlayHUDLayer* StagePlayHUDLayer::create(HudBattleWorld* world, HudPadHooks*
 }
 
 eng::Node* StagePlayHUDLayer::widget(eng::Node* root, const std::string& name) const {
-    return root ? stage_ui::need(root, name) : nullptr;
+    return root ? index_.need(root, name) : nullptr;
 }
+
+eng::Node* StagePlayHUDLayer::seek(eng::Node* root, const std::string& name) const { return index_.seek(root, name); }
 
 bool StagePlayHUDLayer::initHud(HudBattleWorld* world, HudPadHooks* pad, int playType) {
     if (!eng::Layer::init()) return false;
@@ -113,6 +115,9 @@ bool StagePlayHUDLayer::initHud(HudBattleWorld* world, HudPadHooks* pad, int pla
     root_ = eng::ui::LayoutLoader::createNode(kLayout);
     if (root_) {
         addChild(root_);
+        // The layout is looked up by name hundreds of times below: once indexed, each lookup is
+        // answered without a walk of the tree.
+        index_.build(root_);
         hideBg_ = eng::ui::requireByPath(root_, "base/hide_bg");
     }
     eng::Node* p = hideBg_;
@@ -125,6 +130,7 @@ bool StagePlayHUDLayer::initHud(HudBattleWorld* world, HudPadHooks* pad, int pla
     if (eng::Node* dash = widget(p, "gauge_dash_back")) {
         nodeMoveToBottomPos(dash, false);
         dash->setVisible(false);
+        findDashGaugeParts(dash);
     }
     if (eng::Node* banner = widget(p, "hero_skill_panel")) {
         banner->setVisible(false);
@@ -182,6 +188,8 @@ bool StagePlayHUDLayer::initHud(HudBattleWorld* world, HudPadHooks* pad, int pla
         giantSkill->setVisible(false);
         stage_ui::onClick(giantSkill, [this] { pressGiantSkillButton(); });
     }
+    // Others may change the tree's shape from here on.
+    index_.clear();
     return true;
 }
 
@@ -194,8 +202,9 @@ void StagePlayHUDLayer::init_hero_slot(int box) {
     b.hpBar = b.mpBar = nullptr;
     b.reviveTime = 0.f;
     b.skillRunning = false;
+    b.parts = HudBoxParts();
     eng::Node* party = widget(hideBg_, "party_panel");
-    b.box = widget(party, eng::formatText("box_party_hero%d", box));
+    b.box = widget(party, "box_party_hero" + std::to_string(box));
     if (!b.box) return;
     b.box->setVisible(false);
     b.box->setTag(box);
@@ -206,11 +215,23 @@ void StagePlayHUDLayer::init_hero_slot(int box) {
                 if (t == eng::ui::TouchEventType::Ended) soldierSkillBtnCallBack(box);
             });
         }
-    eng::Node* yellow = widget(b.box, "box_yellow");
-    for (const char* name : {"box_select", "box_hero_status", "box_yellow", "level_back", "redbox", "dead"})
-        show(widget(b.box, name), false);
-    show(widget(yellow, "icon_skill"), false);
+    HudBoxParts& parts = b.parts;
+    eng::Node* yellow = parts.yellow = widget(b.box, "box_yellow");
+    show(widget(b.box, "box_select"), false);
+    show(parts.status = widget(b.box, "box_hero_status"), false);
+    show(widget(b.box, "box_yellow"), false);
+    show(parts.levelBack = widget(b.box, "level_back"), false);
+    show(widget(b.box, "redbox"), false);
+    show(parts.dead = widget(b.box, "dead"), false);
+    show(parts.skillIcon = widget(yellow, "icon_skill"), false);
     show(widget(b.box, "ready"), true);
+    // Asked for only when a hero comes into the box: looked up quietly here.
+    parts.illust = seek(yellow, "illust_hero_small");
+    parts.hpBack = seek(parts.illust, "gauge_bar_hp");
+    parts.hpGauge = seek(parts.hpBack, "gauge_hp");
+    parts.expBack = seek(parts.illust, "gauge_bar_exp");
+    parts.expGauge = seek(parts.expBack, "gauge_exp");
+    parts.levelNumber = seek(parts.levelBack, "number_level");
     b.redbox = widget(b.box, "redbox");
     if (b.redbox) {
         b.redbox->stopAllActions();
@@ -233,29 +254,34 @@ void StagePlayHUDLayer::setBoxPartyHeroSlot(int box, B2DBodyNode* hero) {
     setSkillFname(r);
     if (!b.box) return;
     b.box->setVisible(true);
-    eng::Node* yellow = widget(b.box, "box_yellow");
+    // The parts found when the box was set up; a missing one is asked for (and reported) again.
+    const HudBoxParts& parts = b.parts;
+    eng::Node* yellow = partOr(parts.yellow, b.box, "box_yellow");
     show(yellow, true);
-    eng::Node* illust = widget(yellow, "illust_hero_small");
+    eng::Node* illust = partOr(parts.illust, yellow, "illust_hero_small");
     if (illust && plainName(record->CharHead)) stage_ui::loadImage(illust, "Res/illust/" + record->CharHead);
-    b.hpBar = widget(widget(illust, "gauge_bar_hp"), "gauge_hp");
+    b.hpBar = partOr(parts.hpGauge, partOr(parts.hpBack, illust, "gauge_bar_hp"), "gauge_hp");
     setBarPercent(b.hpBar, percentOf(hero->combat.hp, hero->combat.maxHp));
-    eng::Node* expBack = widget(illust, "gauge_bar_exp");
+    eng::Node* expBack = partOr(parts.expBack, illust, "gauge_bar_exp");
     show(expBack, false);
-    b.mpBar = widget(expBack, "gauge_exp");
+    b.mpBar = partOr(parts.expGauge, expBack, "gauge_exp");
     show(b.mpBar, false);
     setBarPercent(b.mpBar, percentOf(hero->combat.mp, hero->combat.maxMp));
-    eng::Node* icon = widget(yellow, "icon_skill");
+    eng::Node* icon = partOr(parts.skillIcon, yellow, "icon_skill");
     if (icon && plainName(r.skills[1].icon)) stage_ui::loadImage(icon, "Res/icon/skillicon/" + r.skills[1].icon);
-    eng::Node* levelBack = widget(b.box, "level_back");
+    eng::Node* levelBack = partOr(parts.levelBack, b.box, "level_back");
     if (hero->leader) {
         show(levelBack, true);
         setSkillIcon(r);
     } else {
         show(icon, hero->isSkillRunEnoughValue(r.skills[1].skillId));
     }
-    stage_ui::setTextOf(levelBack, "number_level", std::to_string(record->level));
+    if (parts.levelNumber)
+        stage_ui::setText(parts.levelNumber, std::to_string(record->level));
+    else
+        stage_ui::setTextOf(levelBack, "number_level", std::to_string(record->level));
     const int z = levelBack ? levelBack->getLocalZOrder() + 1 : 1;
-    if (eng::Node* status = widget(b.box, "box_hero_status")) {
+    if (eng::Node* status = partOr(parts.status, b.box, "box_hero_status")) {
         if (!b.ring && (b.ring = makeRing(kBoxRing, 100.f))) {
             const eng::Size s = b.ring->getContentSize();
             const eng::Size t = status->getContentSize();
@@ -270,7 +296,7 @@ void StagePlayHUDLayer::setBoxPartyHeroSlot(int box, B2DBodyNode* hero) {
             b.box->addChild(b.seconds, z);
         }
     }
-    if (eng::Node* dead = widget(b.box, "dead"))
+    if (eng::Node* dead = partOr(parts.dead, b.box, "dead"))
         if (!b.reviveRing && (b.reviveRing = makeRing(kBoxRing, 80.f))) {
             b.reviveRing->setPosition(dead->getPosition());
             b.reviveRing->setScaleX(-dead->getScaleX());
@@ -576,7 +602,7 @@ void StagePlayHUDLayer::init_skill_slot() {
     eng::Node* direct = widget(hideBg_, "skill_panel_direct");
     for (int i = 0; i < 5; ++i) {
         HudSkillSlot& s = slots_[size_t(i)];
-        const std::string name = i < 4 ? eng::formatText("box_skill_%d", i) : std::string("box_skill_dash");
+        const std::string name = i < 4 ? "box_skill_" + std::to_string(i) : std::string("box_skill_dash");
         if (!slotsBuilt_) {
             s.button = widget(panel, name);
             if (!s.button) continue;
@@ -597,12 +623,14 @@ void StagePlayHUDLayer::init_skill_slot() {
                 s.scaleDirect = s.scale;
             }
             s.status = widget(s.button, "box_skill_status");
+            s.icon = seek(s.button, "icon_skill");
+            s.cancel = seek(s.button, "cancel");
         }
         if (!s.button) continue;
         if (i == 4) s.button->setVisible(false);
-        show(eng::ui::seekByName(s.button, "icon_skill"), false);
+        show(s.icon, false);
         show(s.status, false);
-        show(eng::ui::seekByName(s.button, "cancel"), false);
+        show(s.cancel, false);
         const eng::Vec2 centre(s.button->getContentSize().width * 0.5f, s.button->getContentSize().height * 0.5f);
         if (!s.mask && s.status) {
             if ((s.mask = eng::Sprite::create(kSlotImage))) {
@@ -638,7 +666,7 @@ void StagePlayHUDLayer::setSkillIcon(const HUD_BOX_PART_HERO_INFO& r) {
         HudSkillSlot& s = slots_[size_t(i)];
         if (!s.button) continue;
         const std::string& icon = r.skills[size_t(i)].icon;
-        eng::Node* place = eng::ui::seekByName(s.button, "icon_skill");
+        eng::Node* place = s.icon;
         if (!plainName(icon) || !place) {
             s.button->setOpacity(100);
             continue;
@@ -938,16 +966,20 @@ void StagePlayHUDLayer::hudframeTickUpdate(float dt, int heldKeys) {
 
 // ---------------------------------------------------------------- dash gauge and banner
 
+void StagePlayHUDLayer::findDashGaugeParts(eng::Node* gauge) {
+    for (size_t i = 0; i < DashGauge::kPips; ++i) {
+        const std::string n = std::to_string(i);
+        dash_.bg[i] = seek(gauge, "bg_" + n);
+        dash_.pip[i] = seek(gauge, "p_" + n);
+    }
+    dash_.gauge = gauge;
+}
+
 const StagePlayHUDLayer::DashGauge* StagePlayHUDLayer::dashGauge() {
     if (!dash_.gauge) {
         eng::Node* gauge = widget(hideBg_, "gauge_dash_back");
         if (!gauge) return nullptr;
-        for (size_t i = 0; i < DashGauge::kPips; ++i) {
-            const std::string n = std::to_string(i);
-            dash_.bg[i] = eng::ui::seekByName(gauge, "bg_" + n);
-            dash_.pip[i] = eng::ui::seekByName(gauge, "p_" + n);
-        }
-        dash_.gauge = gauge;
+        findDashGaugeParts(gauge);
     }
     return &dash_;
 }
