@@ -125,19 +125,23 @@ bool StagePlayHUDLayer::initHud(HudBattleWorld* world, HudPadHooks* pad, int pla
     attackedPanel_ = widget(p, "atk_monsterinfo_panel");
     show(attackedPanel_, false);
     if (eng::Node* pause = widget(p, "button_pause")) nodeMoveToTopPos(pause, false);
-    for (const char* name : {"skill_panel", "skill_panel_direct", "gauge_mp_back"})
+    for (const char* name : {"skill_panel", "skill_panel_direct"})
         if (eng::Node* n = widget(p, name)) nodeMoveToBottomPos(n, false);
+    if ((mpBack_ = widget(p, "gauge_mp_back"))) {
+        nodeMoveToBottomPos(mpBack_, false);
+        mpBar_ = seek(mpBack_, "mp_bar");
+    }
     if (eng::Node* dash = widget(p, "gauge_dash_back")) {
         nodeMoveToBottomPos(dash, false);
         dash->setVisible(false);
         findDashGaugeParts(dash);
     }
-    if (eng::Node* banner = widget(p, "hero_skill_panel")) {
+    if (eng::Node* banner = banner_ = widget(p, "hero_skill_panel")) {
         banner->setVisible(false);
         nodeMoveToBottomPos(banner, false);
         if (eng::Node* illust = widget(banner, "illust")) illustHome_ = illust->getPosition();
     }
-    if (eng::Node* wave = widget(p, "wave_info_panel")) nodeMoveToTopPos(wave, false);
+    if (eng::Node* wave = wavePanel_ = widget(p, "wave_info_panel")) nodeMoveToTopPos(wave, false);
     // 4. interaction button, target panel, party boxes, skill slots, boss panel
     if (padHooks_) padHooks_->setupInteractionButton(root_);
     setTargetMonsterInfoBox();
@@ -224,7 +228,7 @@ void StagePlayHUDLayer::init_hero_slot(int box) {
     show(widget(b.box, "redbox"), false);
     show(parts.dead = widget(b.box, "dead"), false);
     show(parts.skillIcon = widget(yellow, "icon_skill"), false);
-    show(widget(b.box, "ready"), true);
+    show(parts.ready = widget(b.box, "ready"), true);
     // Asked for only when a hero comes into the box: looked up quietly here.
     parts.illust = seek(yellow, "illust_hero_small");
     parts.hpBack = seek(parts.illust, "gauge_bar_hp");
@@ -330,7 +334,8 @@ int StagePlayHUDLayer::getPartyHeroSlotIndex(int partySlot) const {
 eng::Node* StagePlayHUDLayer::getBoxPartyHero(int partySlot) {
     const int i = getPartyHeroSlotIndex(partySlot);
     if (i < 0 || !boxes_[size_t(i)].box) return nullptr;
-    return shownNode(eng::ui::seekByName(boxes_[size_t(i)].box, "box_yellow")) ? boxes_[size_t(i)].box : nullptr;
+    const HudPartyBox& b = boxes_[size_t(i)];
+    return shownNode(keptOr(b.parts.yellow, b.box, "box_yellow")) ? b.box : nullptr;
 }
 
 void StagePlayHUDLayer::changeHeroHpBarRatio(const std::string& unitId, float percent) {
@@ -345,7 +350,7 @@ void StagePlayHUDLayer::changeHeroMpBarRatio(const std::string& unitId, float pe
     const int i = getPartyHeroSlotIndex(unitId);
     if (i < 0) return;
     setBarPercent(boxes_[size_t(i)].mpBar, percent);
-    if (i == 0) setBarPercent(eng::ui::seekByName(widget(hideBg_, "gauge_mp_back"), "mp_bar"), percent);
+    if (i == 0) setBarPercent(keptOr(mpBar_, partOr(mpBack_, hideBg_, "gauge_mp_back"), "mp_bar"), percent);
 }
 
 float StagePlayHUDLayer::soldierReviveTime(float r, float m) {
@@ -363,7 +368,7 @@ void StagePlayHUDLayer::changeHeroStatus(const std::string& unitId, bool dead) {
     const int i = getPartyHeroSlotIndex(unitId);
     if (i < 0) return;
     HudPartyBox& b = boxes_[size_t(i)];
-    show(eng::ui::seekByName(widget(b.box, "box_yellow"), "icon_skill"), false);
+    show(keptOr(b.parts.skillIcon, partOr(b.parts.yellow, b.box, "box_yellow"), "icon_skill"), false);
     B2DBodyNode* l = leader();
     b.reviveTime = l ? soldierReviveTime(l->combat.upgradeRatio[kReviveReduction], l->combat.upgradeRatio[kReviveMultiplier])
                      : kReviveFullTime;
@@ -371,7 +376,7 @@ void StagePlayHUDLayer::changeHeroStatus(const std::string& unitId, bool dead) {
         b.reviveRing->setPercentage(100.f);
         b.reviveRing->setVisible(dead);
     }
-    show(eng::ui::seekByName(b.box, "dead"), dead);
+    show(keptOr(b.parts.dead, b.box, "dead"), dead);
 }
 
 bool StagePlayHUDLayer::stopHeroBoxReviveCountdown(const std::string& unitId) {
@@ -386,7 +391,7 @@ void StagePlayHUDLayer::hideHeroBoxReviveGauge(const std::string& unitId) {
     if (i < 0) return;
     HudPartyBox& b = boxes_[size_t(i)];
     if (b.reviveRing) b.reviveRing->setVisible(false);
-    show(eng::ui::seekByName(b.box, "dead"), false);
+    show(keptOr(b.parts.dead, b.box, "dead"), false);
 }
 
 void StagePlayHUDLayer::setHudChildVisible(const std::string& name, bool visible) {
@@ -741,8 +746,8 @@ void StagePlayHUDLayer::soldierSkillBtnCallBack(int box) {
     if (lastStandRunning() || box < 1 || box > 3) return;
     HudPartyBox& b = boxes_[size_t(box)];
     if (!b.box) return;
-    eng::Node* yellow = eng::ui::seekByName(b.box, "box_yellow");
-    eng::Node* status = eng::ui::seekByName(b.box, "box_hero_status");
+    eng::Node* yellow = keptOr(b.parts.yellow, b.box, "box_yellow");
+    eng::Node* status = keptOr(b.parts.status, b.box, "box_hero_status");
     if (!shownNode(yellow) || shownNode(status) || shownNode(b.reviveRing)) return;
     const HUD_SKILL_ENTRY& e = records_[size_t(box)].skills[1];
     if (e.skillId.empty() || e.remaining > 0.f) return;
@@ -755,7 +760,7 @@ void StagePlayHUDLayer::soldierSkillBtnCallBack(int box) {
     soldier->skillNode()->addRunSkill(skill);
     b.skillRunning = true;
     show(status, true);
-    show(eng::ui::seekByName(yellow, "icon_skill"), false);
+    show(keptOr(b.parts.skillIcon, yellow, "icon_skill"), false);
     GamePlayCommonInfo::getInstance()->checkAchievementHeroSkillRun();
 }
 
@@ -805,7 +810,8 @@ void StagePlayHUDLayer::initSkillBtnTouch(int partySlot, const std::string& skil
 void StagePlayHUDLayer::initSoldierSkillBtnTouch(int partySlot, const std::string& skillId, bool started) {
     const int box = getPartyHeroSlotIndex(partySlot);
     if (box < 1 || box > 3) return;
-    show(eng::ui::seekByName(boxes_[size_t(box)].box, "box_hero_status"), false);
+    const HudPartyBox& b = boxes_[size_t(box)];
+    show(keptOr(b.parts.status, b.box, "box_hero_status"), false);
     HUD_SKILL_ENTRY& e = records_[size_t(box)].skills[1];
     if (!started || e.skillId != skillId) return;
     B2DBodyNode* l = unitOfBox(0);
@@ -829,10 +835,11 @@ void StagePlayHUDLayer::soldierSkCooldownProgressPercentage(int box, float perce
     if (box < 0 || box > 3) return;
     HudPartyBox& b = boxes_[size_t(box)];
     if (!b.box) return;
-    show(eng::ui::seekByName(b.box, "ready"), false);
+    eng::Node* readyMark = keptOr(b.parts.ready, b.box, "ready");
+    show(readyMark, false);
     if (b.ring) b.ring->setPercentage(std::clamp(finiteOr0(percent), 0.f, 100.f));
     if (b.seconds) b.seconds->setString(oneDecimal(remaining));
-    eng::Node* status = eng::ui::seekByName(b.box, "box_hero_status");
+    eng::Node* status = keptOr(b.parts.status, b.box, "box_hero_status");
     if (percent > 0.f) {
         show(b.ring, true);
         show(b.seconds, enoughMp);
@@ -843,8 +850,8 @@ void StagePlayHUDLayer::soldierSkCooldownProgressPercentage(int box, float perce
     }
     if (!enoughMp) return;
     const bool ready = !shownNode(b.ring) && !shownNode(status);
-    show(eng::ui::seekByName(eng::ui::seekByName(b.box, "box_yellow"), "icon_skill"), ready);
-    show(eng::ui::seekByName(b.box, "ready"), ready);
+    show(keptOr(b.parts.skillIcon, keptOr(b.parts.yellow, b.box, "box_yellow"), "icon_skill"), ready);
+    show(readyMark, ready);
 }
 
 void StagePlayHUDLayer::updateLeaderSlot(int j, B2DBodyNode* hero, const HUD_SKILL_ENTRY& e) {
@@ -885,13 +892,13 @@ void StagePlayHUDLayer::soldierSkillCooldownProgressFrameTickUpdate(float dt) {
                 if (b.reviveTime <= 0.f) {
                     if (world_) world_->oneSoldierRevive(r.unitId);
                     show(b.reviveRing, false);
-                    show(eng::ui::seekByName(b.box, "dead"), false);
+                    show(keptOr(b.parts.dead, b.box, "dead"), false);
                 }
             }
             continue;
         }
         HUD_SKILL_ENTRY& e = r.skills[1];
-        eng::Node* status = eng::ui::seekByName(b.box, "box_hero_status");
+        eng::Node* status = keptOr(b.parts.status, b.box, "box_hero_status");
         if (e.remaining > 0.f && !(shownNode(status) && e.remaining == e.cooldown)) {
             e.remaining = std::max(0.f, e.remaining - dt);
             if (e.remaining <= 0.f) b.skillRunning = false;
@@ -931,14 +938,14 @@ void StagePlayHUDLayer::setVasharnSkillCooldownProgress(float fraction) {
     if (!b.box) return;
     fraction = finiteOr0(fraction);
     if (fraction > 0.f) {
-        show(eng::ui::seekByName(b.box, "ready"), false);
+        show(keptOr(b.parts.ready, b.box, "ready"), false);
         if (b.ring) {
             b.ring->setPercentage(std::min(100.f, fraction * 100.f));
             b.ring->setVisible(true);
         }
     } else {
         show(b.ring, false);
-        show(eng::ui::seekByName(b.box, "ready"), true);
+        show(keptOr(b.parts.ready, b.box, "ready"), true);
     }
 }
 
@@ -1035,7 +1042,7 @@ bool StagePlayHUDLayer::checkShowLeaderSkillNameType(const std::string& skillId)
 }
 
 void StagePlayHUDLayer::showSkillName(const std::string& unitId, const std::string& skillId) {
-    eng::Node* banner = eng::ui::seekByName(hideBg_, "hero_skill_panel");
+    eng::Node* banner = keptOr(banner_, hideBg_, "hero_skill_panel");
     const int box = getPartyHeroSlotIndex(unitId);
     if (options_.sc_sk_eff != 1 || !banner || box < 0) return;
     const bool isLeader = box == getPartyHeroSlotLeaderIndex();
@@ -1085,7 +1092,7 @@ void StagePlayHUDLayer::showSkillName(const std::string& unitId, const std::stri
     if (world_) world_->skillNameCameraPan(unitOfBox(box), skillId);
 }
 
-void StagePlayHUDLayer::hideSkillName() { show(eng::ui::seekByName(hideBg_, "hero_skill_panel"), false); }
+void StagePlayHUDLayer::hideSkillName() { show(keptOr(banner_, hideBg_, "hero_skill_panel"), false); }
 
 // ---------------------------------------------------------------- waves and weekly targets
 
@@ -1096,7 +1103,7 @@ void StagePlayHUDLayer::showWaveInfoPopUp() {
     if (!play) return;
     play->waveTarget = w ? int(w->monsterList().size()) : 0;
     play->waveKilled = 0;
-    eng::Node* panel = widget(hideBg_, "wave_info_panel");
+    eng::Node* panel = partOr(wavePanel_, hideBg_, "wave_info_panel");
     show(panel, true);
     stage_ui::setTextOf(panel, "mon_info", getLocalString("Kill"));
     show(widget(panel, "mon_info"), false);
@@ -1148,7 +1155,7 @@ void StagePlayHUDLayer::removeWaveInfoPopUpNode() {
 
 void StagePlayHUDLayer::showWaveKillMonsterNum() {
     const _ST_STAGE_PLAY* play = getStagePlayP();
-    eng::Node* panel = eng::ui::seekByName(hideBg_, "wave_info_panel");
+    eng::Node* panel = keptOr(wavePanel_, hideBg_, "wave_info_panel");
     if (!play || !panel) return;
     show(widget(panel, "mon_info"), true);
     show(widget(panel, "mon_txt"), true);
@@ -1156,7 +1163,7 @@ void StagePlayHUDLayer::showWaveKillMonsterNum() {
 }
 
 void StagePlayHUDLayer::showWeeklyTargetInfo(const std::vector<std::string>& ids, const std::string& titleKey) {
-    eng::Node* panel = widget(hideBg_, "wave_info_panel");
+    eng::Node* panel = partOr(wavePanel_, hideBg_, "wave_info_panel");
     _ST_STAGE_PLAY* play = getStagePlayP();
     if (!panel || !play) return;
     panel->setVisible(true);
@@ -1176,7 +1183,7 @@ void StagePlayHUDLayer::checkWeeklyTargetInfo(const std::string& flagName) {
     _ST_STAGE_PLAY* play = getStagePlayP();
     if (!play || play->targetTotal < 1) return;
     if (std::find(weeklyTargets_.begin(), weeklyTargets_.end(), flagName) == weeklyTargets_.end()) return;
-    eng::Node* panel = eng::ui::seekByName(hideBg_, "wave_info_panel");
+    eng::Node* panel = keptOr(wavePanel_, hideBg_, "wave_info_panel");
     stage_ui::setTextOf(panel, "target_info", getLocalString("Target"));
     show(widget(panel, "target_info"), true);
     show(widget(panel, "target_txt"), true);

@@ -42,7 +42,8 @@ struct HUD_BOX_PART_HERO_INFO {
     std::array<HUD_SKILL_ENTRY, 5> skills{};  // 0 basic attack, 1..3 quick slots, 4 dash
 };
 
-// Parts of a party box's layout, looked up when the box is set up (null where missing).
+// Parts of a party box's layout, looked up when the box is set up (null where missing); each
+// name is found once in its box, so the part is what a lookup would find at any later time.
 struct HudBoxParts {
     eng::Node* yellow = nullptr;       // "box_yellow"
     eng::Node* skillIcon = nullptr;    // "box_yellow" -> "icon_skill"
@@ -55,6 +56,7 @@ struct HudBoxParts {
     eng::Node* levelNumber = nullptr;  // "level_back" -> "number_level"
     eng::Node* status = nullptr;       // "box_hero_status"
     eng::Node* dead = nullptr;         // "dead"
+    eng::Node* ready = nullptr;        // "ready"
 };
 
 // The parts of one party box (children of the HUD's layout, or made by the HUD).
@@ -219,9 +221,13 @@ private:
     // the layout's index, afterwards by a walk of the tree.
     eng::Node* widget(eng::Node* root, const std::string& name) const;
     eng::Node* seek(eng::Node* root, const std::string& name) const;
-    // `part` when it was found when the box or slot was set up, else the lookup of today.
+    // `part` when it was found when the HUD was built, else the lookup of today: reported
+    // (partOr) or quiet (keptOr).
     eng::Node* partOr(eng::Node* part, eng::Node* root, const std::string& name) const {
         return part ? part : widget(root, name);
+    }
+    eng::Node* keptOr(eng::Node* part, eng::Node* root, const std::string& name) const {
+        return part ? part : seek(root, name);
     }
     B2DBodyNode* unitOfBox(int box) const;
     B2DBodyNode* leader() const;
@@ -257,6 +263,11 @@ private:
     eng::Node* bossHud_ = nullptr;  // "Res/part_boss_hud.csb" (a child)
     eng::Node* bossPanel_ = nullptr;  // "bosscombat_panel"
     eng::Node* targetPanel_ = nullptr;
+    // Panels found when the HUD is built (null where missing).
+    eng::Node* mpBack_ = nullptr;    // "gauge_mp_back"
+    eng::Node* mpBar_ = nullptr;     // "gauge_mp_back" -> "mp_bar"
+    eng::Node* banner_ = nullptr;    // "hero_skill_panel"
+    eng::Node* wavePanel_ = nullptr; // "wave_info_panel"
     eng::Node* targetHpBar_ = nullptr;
     eng::Node* attackedPanel_ = nullptr;
     eng::ProgressTimer* bossBar_ = nullptr;
