@@ -34,13 +34,7 @@ size_t hashNode(const eng::Node* node) {
 
 }  // namespace
 
-void WidgetIndex::clear() {
-    order_.clear();
-    names_.clear();
-    text_.clear();
-    nodes_.clear();
-    mask_ = 0;
-}
+void WidgetIndex::clear() { *this = WidgetIndex(); }
 
 void WidgetIndex::build(eng::Node* root) {
     clear();

@@ -22,6 +22,7 @@ class WidgetIndex {
 public:
     // Indexes the subtree under `root` (root included); a null root leaves the index empty.
     void build(eng::Node* root);
+    // Forgets the tree and frees what the index held.
     void clear();
     bool empty() const { return order_.empty(); }
     size_t size() const { return order_.size(); }
