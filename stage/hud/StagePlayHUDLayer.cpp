@@ -90,8 +90,10 @@ StagePlayHUDLayer* StagePlayHUDLayer::create(HudBattleWorld* world, HudPadHooks*
 }
 
 eng::Node* StagePlayHUDLayer::widget(eng::Node* root, const std::string& name) const {
-    return root ? stage_ui::need(root, name) : nullptr;
+    return root ? index_.need(root, name) : nullptr;
 }
+
+eng::Node* StagePlayHUDLayer::seek(eng::Node* root, const std::string& name) const { return index_.seek(root, name); }
 
 bool StagePlayHUDLayer::initHud(HudBattleWorld* world, HudPadHooks* pad, int playType) {
     if (!eng::Layer::init()) return false;
@@ -113,6 +115,9 @@ bool StagePlayHUDLayer::initHud(HudBattleWorld* world, HudPadHooks* pad, int pla
     root_ = eng::ui::LayoutLoader::createNode(kLayout);
     if (root_) {
         addChild(root_);
+        // The layout is looked up by name hundreds of times below: once indexed, each lookup is
+        // answered without a walk of the tree.
+        index_.build(root_);
         hideBg_ = eng::ui::requireByPath(root_, "base/hide_bg");
     }
     eng::Node* p = hideBg_;
@@ -120,18 +125,23 @@ bool StagePlayHUDLayer::initHud(HudBattleWorld* world, HudPadHooks* pad, int pla
     attackedPanel_ = widget(p, "atk_monsterinfo_panel");
     show(attackedPanel_, false);
     if (eng::Node* pause = widget(p, "button_pause")) nodeMoveToTopPos(pause, false);
-    for (const char* name : {"skill_panel", "skill_panel_direct", "gauge_mp_back"})
+    for (const char* name : {"skill_panel", "skill_panel_direct"})
         if (eng::Node* n = widget(p, name)) nodeMoveToBottomPos(n, false);
+    if ((mpBack_ = widget(p, "gauge_mp_back"))) {
+        nodeMoveToBottomPos(mpBack_, false);
+        mpBar_ = seek(mpBack_, "mp_bar");
+    }
     if (eng::Node* dash = widget(p, "gauge_dash_back")) {
         nodeMoveToBottomPos(dash, false);
         dash->setVisible(false);
+        findDashGaugeParts(dash);
     }
-    if (eng::Node* banner = widget(p, "hero_skill_panel")) {
+    if (eng::Node* banner = banner_ = widget(p, "hero_skill_panel")) {
         banner->setVisible(false);
         nodeMoveToBottomPos(banner, false);
         if (eng::Node* illust = widget(banner, "illust")) illustHome_ = illust->getPosition();
     }
-    if (eng::Node* wave = widget(p, "wave_info_panel")) nodeMoveToTopPos(wave, false);
+    if (eng::Node* wave = wavePanel_ = widget(p, "wave_info_panel")) nodeMoveToTopPos(wave, false);
     // 4. interaction button, target panel, party boxes, skill slots, boss panel
     if (padHooks_) padHooks_->setupInteractionButton(root_);
     setTargetMonsterInfoBox();
@@ -182,6 +192,8 @@ bool StagePlayHUDLayer::initHud(HudBattleWorld* world, HudPadHooks* pad, int pla
         giantSkill->setVisible(false);
         stage_ui::onClick(giantSkill, [this] { pressGiantSkillButton(); });
     }
+    // Others may change the tree's shape from here on.
+    index_.clear();
     return true;
 }
 
@@ -194,8 +206,9 @@ void StagePlayHUDLayer::init_hero_slot(int box) {
     b.hpBar = b.mpBar = nullptr;
     b.reviveTime = 0.f;
     b.skillRunning = false;
+    b.parts = HudBoxParts();
     eng::Node* party = widget(hideBg_, "party_panel");
-    b.box = widget(party, eng::formatText("box_party_hero%d", box));
+    b.box = widget(party, "box_party_hero" + std::to_string(box));
     if (!b.box) return;
     b.box->setVisible(false);
     b.box->setTag(box);
@@ -206,11 +219,23 @@ void StagePlayHUDLayer::init_hero_slot(int box) {
                 if (t == eng::ui::TouchEventType::Ended) soldierSkillBtnCallBack(box);
             });
         }
-    eng::Node* yellow = widget(b.box, "box_yellow");
-    for (const char* name : {"box_select", "box_hero_status", "box_yellow", "level_back", "redbox", "dead"})
-        show(widget(b.box, name), false);
-    show(widget(yellow, "icon_skill"), false);
-    show(widget(b.box, "ready"), true);
+    HudBoxParts& parts = b.parts;
+    eng::Node* yellow = parts.yellow = widget(b.box, "box_yellow");
+    show(widget(b.box, "box_select"), false);
+    show(parts.status = widget(b.box, "box_hero_status"), false);
+    show(widget(b.box, "box_yellow"), false);
+    show(parts.levelBack = widget(b.box, "level_back"), false);
+    show(widget(b.box, "redbox"), false);
+    show(parts.dead = widget(b.box, "dead"), false);
+    show(parts.skillIcon = widget(yellow, "icon_skill"), false);
+    show(parts.ready = widget(b.box, "ready"), true);
+    // Asked for only when a hero comes into the box: looked up quietly here.
+    parts.illust = seek(yellow, "illust_hero_small");
+    parts.hpBack = seek(parts.illust, "gauge_bar_hp");
+    parts.hpGauge = seek(parts.hpBack, "gauge_hp");
+    parts.expBack = seek(parts.illust, "gauge_bar_exp");
+    parts.expGauge = seek(parts.expBack, "gauge_exp");
+    parts.levelNumber = seek(parts.levelBack, "number_level");
     b.redbox = widget(b.box, "redbox");
     if (b.redbox) {
         b.redbox->stopAllActions();
@@ -233,29 +258,34 @@ void StagePlayHUDLayer::setBoxPartyHeroSlot(int box, B2DBodyNode* hero) {
     setSkillFname(r);
     if (!b.box) return;
     b.box->setVisible(true);
-    eng::Node* yellow = widget(b.box, "box_yellow");
+    // The parts found when the box was set up; a missing one is asked for (and reported) again.
+    const HudBoxParts& parts = b.parts;
+    eng::Node* yellow = partOr(parts.yellow, b.box, "box_yellow");
     show(yellow, true);
-    eng::Node* illust = widget(yellow, "illust_hero_small");
+    eng::Node* illust = partOr(parts.illust, yellow, "illust_hero_small");
     if (illust && plainName(record->CharHead)) stage_ui::loadImage(illust, "Res/illust/" + record->CharHead);
-    b.hpBar = widget(widget(illust, "gauge_bar_hp"), "gauge_hp");
+    b.hpBar = partOr(parts.hpGauge, partOr(parts.hpBack, illust, "gauge_bar_hp"), "gauge_hp");
     setBarPercent(b.hpBar, percentOf(hero->combat.hp, hero->combat.maxHp));
-    eng::Node* expBack = widget(illust, "gauge_bar_exp");
+    eng::Node* expBack = partOr(parts.expBack, illust, "gauge_bar_exp");
     show(expBack, false);
-    b.mpBar = widget(expBack, "gauge_exp");
+    b.mpBar = partOr(parts.expGauge, expBack, "gauge_exp");
     show(b.mpBar, false);
     setBarPercent(b.mpBar, percentOf(hero->combat.mp, hero->combat.maxMp));
-    eng::Node* icon = widget(yellow, "icon_skill");
+    eng::Node* icon = partOr(parts.skillIcon, yellow, "icon_skill");
     if (icon && plainName(r.skills[1].icon)) stage_ui::loadImage(icon, "Res/icon/skillicon/" + r.skills[1].icon);
-    eng::Node* levelBack = widget(b.box, "level_back");
+    eng::Node* levelBack = partOr(parts.levelBack, b.box, "level_back");
     if (hero->leader) {
         show(levelBack, true);
         setSkillIcon(r);
     } else {
         show(icon, hero->isSkillRunEnoughValue(r.skills[1].skillId));
     }
-    stage_ui::setTextOf(levelBack, "number_level", std::to_string(record->level));
+    if (parts.levelNumber)
+        stage_ui::setText(parts.levelNumber, std::to_string(record->level));
+    else
+        stage_ui::setTextOf(levelBack, "number_level", std::to_string(record->level));
     const int z = levelBack ? levelBack->getLocalZOrder() + 1 : 1;
-    if (eng::Node* status = widget(b.box, "box_hero_status")) {
+    if (eng::Node* status = partOr(parts.status, b.box, "box_hero_status")) {
         if (!b.ring && (b.ring = makeRing(kBoxRing, 100.f))) {
             const eng::Size s = b.ring->getContentSize();
             const eng::Size t = status->getContentSize();
@@ -270,7 +300,7 @@ void StagePlayHUDLayer::setBoxPartyHeroSlot(int box, B2DBodyNode* hero) {
             b.box->addChild(b.seconds, z);
         }
     }
-    if (eng::Node* dead = widget(b.box, "dead"))
+    if (eng::Node* dead = partOr(parts.dead, b.box, "dead"))
         if (!b.reviveRing && (b.reviveRing = makeRing(kBoxRing, 80.f))) {
             b.reviveRing->setPosition(dead->getPosition());
             b.reviveRing->setScaleX(-dead->getScaleX());
@@ -304,7 +334,8 @@ int StagePlayHUDLayer::getPartyHeroSlotIndex(int partySlot) const {
 eng::Node* StagePlayHUDLayer::getBoxPartyHero(int partySlot) {
     const int i = getPartyHeroSlotIndex(partySlot);
     if (i < 0 || !boxes_[size_t(i)].box) return nullptr;
-    return shownNode(eng::ui::seekByName(boxes_[size_t(i)].box, "box_yellow")) ? boxes_[size_t(i)].box : nullptr;
+    const HudPartyBox& b = boxes_[size_t(i)];
+    return shownNode(keptOr(b.parts.yellow, b.box, "box_yellow")) ? b.box : nullptr;
 }
 
 void StagePlayHUDLayer::changeHeroHpBarRatio(const std::string& unitId, float percent) {
@@ -319,7 +350,7 @@ void StagePlayHUDLayer::changeHeroMpBarRatio(const std::string& unitId, float pe
     const int i = getPartyHeroSlotIndex(unitId);
     if (i < 0) return;
     setBarPercent(boxes_[size_t(i)].mpBar, percent);
-    if (i == 0) setBarPercent(eng::ui::seekByName(widget(hideBg_, "gauge_mp_back"), "mp_bar"), percent);
+    if (i == 0) setBarPercent(keptOr(mpBar_, partOr(mpBack_, hideBg_, "gauge_mp_back"), "mp_bar"), percent);
 }
 
 float StagePlayHUDLayer::soldierReviveTime(float r, float m) {
@@ -337,7 +368,7 @@ void StagePlayHUDLayer::changeHeroStatus(const std::string& unitId, bool dead) {
     const int i = getPartyHeroSlotIndex(unitId);
     if (i < 0) return;
     HudPartyBox& b = boxes_[size_t(i)];
-    show(eng::ui::seekByName(widget(b.box, "box_yellow"), "icon_skill"), false);
+    show(keptOr(b.parts.skillIcon, partOr(b.parts.yellow, b.box, "box_yellow"), "icon_skill"), false);
     B2DBodyNode* l = leader();
     b.reviveTime = l ? soldierReviveTime(l->combat.upgradeRatio[kReviveReduction], l->combat.upgradeRatio[kReviveMultiplier])
                      : kReviveFullTime;
@@ -345,7 +376,7 @@ void StagePlayHUDLayer::changeHeroStatus(const std::string& unitId, bool dead) {
         b.reviveRing->setPercentage(100.f);
         b.reviveRing->setVisible(dead);
     }
-    show(eng::ui::seekByName(b.box, "dead"), dead);
+    show(keptOr(b.parts.dead, b.box, "dead"), dead);
 }
 
 bool StagePlayHUDLayer::stopHeroBoxReviveCountdown(const std::string& unitId) {
@@ -360,7 +391,7 @@ void StagePlayHUDLayer::hideHeroBoxReviveGauge(const std::string& unitId) {
     if (i < 0) return;
     HudPartyBox& b = boxes_[size_t(i)];
     if (b.reviveRing) b.reviveRing->setVisible(false);
-    show(eng::ui::seekByName(b.box, "dead"), false);
+    show(keptOr(b.parts.dead, b.box, "dead"), false);
 }
 
 void StagePlayHUDLayer::setHudChildVisible(const std::string& name, bool visible) {
@@ -576,7 +607,7 @@ void StagePlayHUDLayer::init_skill_slot() {
     eng::Node* direct = widget(hideBg_, "skill_panel_direct");
     for (int i = 0; i < 5; ++i) {
         HudSkillSlot& s = slots_[size_t(i)];
-        const std::string name = i < 4 ? eng::formatText("box_skill_%d", i) : std::string("box_skill_dash");
+        const std::string name = i < 4 ? "box_skill_" + std::to_string(i) : std::string("box_skill_dash");
         if (!slotsBuilt_) {
             s.button = widget(panel, name);
             if (!s.button) continue;
@@ -597,12 +628,14 @@ void StagePlayHUDLayer::init_skill_slot() {
                 s.scaleDirect = s.scale;
             }
             s.status = widget(s.button, "box_skill_status");
+            s.icon = seek(s.button, "icon_skill");
+            s.cancel = seek(s.button, "cancel");
         }
         if (!s.button) continue;
         if (i == 4) s.button->setVisible(false);
-        show(eng::ui::seekByName(s.button, "icon_skill"), false);
+        show(s.icon, false);
         show(s.status, false);
-        show(eng::ui::seekByName(s.button, "cancel"), false);
+        show(s.cancel, false);
         const eng::Vec2 centre(s.button->getContentSize().width * 0.5f, s.button->getContentSize().height * 0.5f);
         if (!s.mask && s.status) {
             if ((s.mask = eng::Sprite::create(kSlotImage))) {
@@ -638,7 +671,7 @@ void StagePlayHUDLayer::setSkillIcon(const HUD_BOX_PART_HERO_INFO& r) {
         HudSkillSlot& s = slots_[size_t(i)];
         if (!s.button) continue;
         const std::string& icon = r.skills[size_t(i)].icon;
-        eng::Node* place = eng::ui::seekByName(s.button, "icon_skill");
+        eng::Node* place = s.icon;
         if (!plainName(icon) || !place) {
             s.button->setOpacity(100);
             continue;
@@ -713,8 +746,8 @@ void StagePlayHUDLayer::soldierSkillBtnCallBack(int box) {
     if (lastStandRunning() || box < 1 || box > 3) return;
     HudPartyBox& b = boxes_[size_t(box)];
     if (!b.box) return;
-    eng::Node* yellow = eng::ui::seekByName(b.box, "box_yellow");
-    eng::Node* status = eng::ui::seekByName(b.box, "box_hero_status");
+    eng::Node* yellow = keptOr(b.parts.yellow, b.box, "box_yellow");
+    eng::Node* status = keptOr(b.parts.status, b.box, "box_hero_status");
     if (!shownNode(yellow) || shownNode(status) || shownNode(b.reviveRing)) return;
     const HUD_SKILL_ENTRY& e = records_[size_t(box)].skills[1];
     if (e.skillId.empty() || e.remaining > 0.f) return;
@@ -727,7 +760,7 @@ void StagePlayHUDLayer::soldierSkillBtnCallBack(int box) {
     soldier->skillNode()->addRunSkill(skill);
     b.skillRunning = true;
     show(status, true);
-    show(eng::ui::seekByName(yellow, "icon_skill"), false);
+    show(keptOr(b.parts.skillIcon, yellow, "icon_skill"), false);
     GamePlayCommonInfo::getInstance()->checkAchievementHeroSkillRun();
 }
 
@@ -777,7 +810,8 @@ void StagePlayHUDLayer::initSkillBtnTouch(int partySlot, const std::string& skil
 void StagePlayHUDLayer::initSoldierSkillBtnTouch(int partySlot, const std::string& skillId, bool started) {
     const int box = getPartyHeroSlotIndex(partySlot);
     if (box < 1 || box > 3) return;
-    show(eng::ui::seekByName(boxes_[size_t(box)].box, "box_hero_status"), false);
+    const HudPartyBox& b = boxes_[size_t(box)];
+    show(keptOr(b.parts.status, b.box, "box_hero_status"), false);
     HUD_SKILL_ENTRY& e = records_[size_t(box)].skills[1];
     if (!started || e.skillId != skillId) return;
     B2DBodyNode* l = unitOfBox(0);
@@ -801,10 +835,11 @@ void StagePlayHUDLayer::soldierSkCooldownProgressPercentage(int box, float perce
     if (box < 0 || box > 3) return;
     HudPartyBox& b = boxes_[size_t(box)];
     if (!b.box) return;
-    show(eng::ui::seekByName(b.box, "ready"), false);
+    eng::Node* readyMark = keptOr(b.parts.ready, b.box, "ready");
+    show(readyMark, false);
     if (b.ring) b.ring->setPercentage(std::clamp(finiteOr0(percent), 0.f, 100.f));
     if (b.seconds) b.seconds->setString(oneDecimal(remaining));
-    eng::Node* status = eng::ui::seekByName(b.box, "box_hero_status");
+    eng::Node* status = keptOr(b.parts.status, b.box, "box_hero_status");
     if (percent > 0.f) {
         show(b.ring, true);
         show(b.seconds, enoughMp);
@@ -815,8 +850,8 @@ void StagePlayHUDLayer::soldierSkCooldownProgressPercentage(int box, float perce
     }
     if (!enoughMp) return;
     const bool ready = !shownNode(b.ring) && !shownNode(status);
-    show(eng::ui::seekByName(eng::ui::seekByName(b.box, "box_yellow"), "icon_skill"), ready);
-    show(eng::ui::seekByName(b.box, "ready"), ready);
+    show(keptOr(b.parts.skillIcon, keptOr(b.parts.yellow, b.box, "box_yellow"), "icon_skill"), ready);
+    show(readyMark, ready);
 }
 
 void StagePlayHUDLayer::updateLeaderSlot(int j, B2DBodyNode* hero, const HUD_SKILL_ENTRY& e) {
@@ -857,13 +892,13 @@ void StagePlayHUDLayer::soldierSkillCooldownProgressFrameTickUpdate(float dt) {
                 if (b.reviveTime <= 0.f) {
                     if (world_) world_->oneSoldierRevive(r.unitId);
                     show(b.reviveRing, false);
-                    show(eng::ui::seekByName(b.box, "dead"), false);
+                    show(keptOr(b.parts.dead, b.box, "dead"), false);
                 }
             }
             continue;
         }
         HUD_SKILL_ENTRY& e = r.skills[1];
-        eng::Node* status = eng::ui::seekByName(b.box, "box_hero_status");
+        eng::Node* status = keptOr(b.parts.status, b.box, "box_hero_status");
         if (e.remaining > 0.f && !(shownNode(status) && e.remaining == e.cooldown)) {
             e.remaining = std::max(0.f, e.remaining - dt);
             if (e.remaining <= 0.f) b.skillRunning = false;
@@ -903,14 +938,14 @@ void StagePlayHUDLayer::setVasharnSkillCooldownProgress(float fraction) {
     if (!b.box) return;
     fraction = finiteOr0(fraction);
     if (fraction > 0.f) {
-        show(eng::ui::seekByName(b.box, "ready"), false);
+        show(keptOr(b.parts.ready, b.box, "ready"), false);
         if (b.ring) {
             b.ring->setPercentage(std::min(100.f, fraction * 100.f));
             b.ring->setVisible(true);
         }
     } else {
         show(b.ring, false);
-        show(eng::ui::seekByName(b.box, "ready"), true);
+        show(keptOr(b.parts.ready, b.box, "ready"), true);
     }
 }
 
@@ -938,16 +973,20 @@ void StagePlayHUDLayer::hudframeTickUpdate(float dt, int heldKeys) {
 
 // ---------------------------------------------------------------- dash gauge and banner
 
+void StagePlayHUDLayer::findDashGaugeParts(eng::Node* gauge) {
+    for (size_t i = 0; i < DashGauge::kPips; ++i) {
+        const std::string n = std::to_string(i);
+        dash_.bg[i] = seek(gauge, "bg_" + n);
+        dash_.pip[i] = seek(gauge, "p_" + n);
+    }
+    dash_.gauge = gauge;
+}
+
 const StagePlayHUDLayer::DashGauge* StagePlayHUDLayer::dashGauge() {
     if (!dash_.gauge) {
         eng::Node* gauge = widget(hideBg_, "gauge_dash_back");
         if (!gauge) return nullptr;
-        for (size_t i = 0; i < DashGauge::kPips; ++i) {
-            const std::string n = std::to_string(i);
-            dash_.bg[i] = eng::ui::seekByName(gauge, "bg_" + n);
-            dash_.pip[i] = eng::ui::seekByName(gauge, "p_" + n);
-        }
-        dash_.gauge = gauge;
+        findDashGaugeParts(gauge);
     }
     return &dash_;
 }
@@ -1003,7 +1042,7 @@ bool StagePlayHUDLayer::checkShowLeaderSkillNameType(const std::string& skillId)
 }
 
 void StagePlayHUDLayer::showSkillName(const std::string& unitId, const std::string& skillId) {
-    eng::Node* banner = eng::ui::seekByName(hideBg_, "hero_skill_panel");
+    eng::Node* banner = keptOr(banner_, hideBg_, "hero_skill_panel");
     const int box = getPartyHeroSlotIndex(unitId);
     if (options_.sc_sk_eff != 1 || !banner || box < 0) return;
     const bool isLeader = box == getPartyHeroSlotLeaderIndex();
@@ -1053,7 +1092,7 @@ void StagePlayHUDLayer::showSkillName(const std::string& unitId, const std::stri
     if (world_) world_->skillNameCameraPan(unitOfBox(box), skillId);
 }
 
-void StagePlayHUDLayer::hideSkillName() { show(eng::ui::seekByName(hideBg_, "hero_skill_panel"), false); }
+void StagePlayHUDLayer::hideSkillName() { show(keptOr(banner_, hideBg_, "hero_skill_panel"), false); }
 
 // ---------------------------------------------------------------- waves and weekly targets
 
@@ -1064,7 +1103,7 @@ void StagePlayHUDLayer::showWaveInfoPopUp() {
     if (!play) return;
     play->waveTarget = w ? int(w->monsterList().size()) : 0;
     play->waveKilled = 0;
-    eng::Node* panel = widget(hideBg_, "wave_info_panel");
+    eng::Node* panel = partOr(wavePanel_, hideBg_, "wave_info_panel");
     show(panel, true);
     stage_ui::setTextOf(panel, "mon_info", getLocalString("Kill"));
     show(widget(panel, "mon_info"), false);
@@ -1116,7 +1155,7 @@ void StagePlayHUDLayer::removeWaveInfoPopUpNode() {
 
 void StagePlayHUDLayer::showWaveKillMonsterNum() {
     const _ST_STAGE_PLAY* play = getStagePlayP();
-    eng::Node* panel = eng::ui::seekByName(hideBg_, "wave_info_panel");
+    eng::Node* panel = keptOr(wavePanel_, hideBg_, "wave_info_panel");
     if (!play || !panel) return;
     show(widget(panel, "mon_info"), true);
     show(widget(panel, "mon_txt"), true);
@@ -1124,7 +1163,7 @@ void StagePlayHUDLayer::showWaveKillMonsterNum() {
 }
 
 void StagePlayHUDLayer::showWeeklyTargetInfo(const std::vector<std::string>& ids, const std::string& titleKey) {
-    eng::Node* panel = widget(hideBg_, "wave_info_panel");
+    eng::Node* panel = partOr(wavePanel_, hideBg_, "wave_info_panel");
     _ST_STAGE_PLAY* play = getStagePlayP();
     if (!panel || !play) return;
     panel->setVisible(true);
@@ -1144,7 +1183,7 @@ void StagePlayHUDLayer::checkWeeklyTargetInfo(const std::string& flagName) {
     _ST_STAGE_PLAY* play = getStagePlayP();
     if (!play || play->targetTotal < 1) return;
     if (std::find(weeklyTargets_.begin(), weeklyTargets_.end(), flagName) == weeklyTargets_.end()) return;
-    eng::Node* panel = eng::ui::seekByName(hideBg_, "wave_info_panel");
+    eng::Node* panel = keptOr(wavePanel_, hideBg_, "wave_info_panel");
     stage_ui::setTextOf(panel, "target_info", getLocalString("Target"));
     show(widget(panel, "target_info"), true);
     show(widget(panel, "target_txt"), true);

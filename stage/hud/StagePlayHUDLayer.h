@@ -17,6 +17,7 @@
 #include "data/records/HeroInfo.h"
 #include "data/records/IdLists.h"
 #include "engine/core/Scene.h"
+#include "stage/WidgetIndex.h"
 #include "stage/hud/HudBattleWorld.h"
 
 namespace eng {
@@ -41,6 +42,23 @@ struct HUD_BOX_PART_HERO_INFO {
     std::array<HUD_SKILL_ENTRY, 5> skills{};  // 0 basic attack, 1..3 quick slots, 4 dash
 };
 
+// Parts of a party box's layout, looked up when the box is set up (null where missing); each
+// name is found once in its box, so the part is what a lookup would find at any later time.
+struct HudBoxParts {
+    eng::Node* yellow = nullptr;       // "box_yellow"
+    eng::Node* skillIcon = nullptr;    // "box_yellow" -> "icon_skill"
+    eng::Node* illust = nullptr;       // "box_yellow" -> "illust_hero_small"
+    eng::Node* hpBack = nullptr;       // "illust_hero_small" -> "gauge_bar_hp"
+    eng::Node* hpGauge = nullptr;      // "gauge_bar_hp" -> "gauge_hp"
+    eng::Node* expBack = nullptr;      // "illust_hero_small" -> "gauge_bar_exp"
+    eng::Node* expGauge = nullptr;     // "gauge_bar_exp" -> "gauge_exp"
+    eng::Node* levelBack = nullptr;    // "level_back"
+    eng::Node* levelNumber = nullptr;  // "level_back" -> "number_level"
+    eng::Node* status = nullptr;       // "box_hero_status"
+    eng::Node* dead = nullptr;         // "dead"
+    eng::Node* ready = nullptr;        // "ready"
+};
+
 // The parts of one party box (children of the HUD's layout, or made by the HUD).
 struct HudPartyBox {
     eng::Node* box = nullptr;
@@ -52,12 +70,15 @@ struct HudPartyBox {
     eng::ProgressTimer* reviveRing = nullptr;
     float reviveTime = 0.f;
     bool skillRunning = false;
+    HudBoxParts parts;
 };
 
 // One leader skill slot (0..3, 4 the dash).
 struct HudSkillSlot {
     eng::Node* button = nullptr;
     eng::Node* status = nullptr;
+    eng::Node* icon = nullptr;    // "icon_skill" in the button
+    eng::Node* cancel = nullptr;  // "cancel" in the button
     eng::ProgressTimer* ring = nullptr;
     eng::Label* seconds = nullptr;
     eng::Sprite* mask = nullptr;
@@ -195,7 +216,19 @@ public:
     bool noSkillCost = false;
 
 private:
+    // A widget the layout must have under `root` (a missing one is reported; a null root gives
+    // null quietly), and one that may be missing. While the HUD is built they are answered by
+    // the layout's index, afterwards by a walk of the tree.
     eng::Node* widget(eng::Node* root, const std::string& name) const;
+    eng::Node* seek(eng::Node* root, const std::string& name) const;
+    // `part` when it was found when the HUD was built, else the lookup of today: reported
+    // (partOr) or quiet (keptOr).
+    eng::Node* partOr(eng::Node* part, eng::Node* root, const std::string& name) const {
+        return part ? part : widget(root, name);
+    }
+    eng::Node* keptOr(eng::Node* part, eng::Node* root, const std::string& name) const {
+        return part ? part : seek(root, name);
+    }
     B2DBodyNode* unitOfBox(int box) const;
     B2DBodyNode* leader() const;
     bool lastStandRunning() const;
@@ -210,6 +243,7 @@ private:
         std::array<eng::Node*, kPips> bg{}, pip{};
     };
     const DashGauge* dashGauge();
+    void findDashGaugeParts(eng::Node* gauge);
 
     HudBattleWorld* world_ = nullptr;
     HudPadHooks* padHooks_ = nullptr;
@@ -229,6 +263,11 @@ private:
     eng::Node* bossHud_ = nullptr;  // "Res/part_boss_hud.csb" (a child)
     eng::Node* bossPanel_ = nullptr;  // "bosscombat_panel"
     eng::Node* targetPanel_ = nullptr;
+    // Panels found when the HUD is built (null where missing).
+    eng::Node* mpBack_ = nullptr;    // "gauge_mp_back"
+    eng::Node* mpBar_ = nullptr;     // "gauge_mp_back" -> "mp_bar"
+    eng::Node* banner_ = nullptr;    // "hero_skill_panel"
+    eng::Node* wavePanel_ = nullptr; // "wave_info_panel"
     eng::Node* targetHpBar_ = nullptr;
     eng::Node* attackedPanel_ = nullptr;
     eng::ProgressTimer* bossBar_ = nullptr;
@@ -241,4 +280,5 @@ private:
     eng::Node* boxGoldAnchor_ = nullptr;
     eng::Node* firstGoldAnchor_ = nullptr;
     DashGauge dash_;
+    stage_ui::WidgetIndex index_;  // the layout's widgets while initHud runs
 };

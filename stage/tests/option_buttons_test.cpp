@@ -17,20 +17,9 @@ namespace {
 using eng::ui::findByPath;
 using eng::ui::textOf;
 
-// Reads the layouts and images of the built content pack.
-class BuiltContentTest : public ::testing::Test {
+class BuiltContentTest : public screen_test::BuiltContentTest {
 protected:
-    void SetUp() override {
-        const std::string res = screen_test::builtContentDir(kServerEventSymbolLayout + 4);
-        ASSERT_FALSE(res.empty());
-        saved_ = eng::FileUtils::getInstance()->getSearchPaths();
-        eng::FileUtils::getInstance()->setSearchPaths({res});
-    }
-    void TearDown() override {
-        eng::FileUtils::getInstance()->setSearchPaths(saved_);
-        eng::AutoreleasePool::instance().drain();  // no director runs here
-    }
-    std::vector<std::string> saved_;
+    BuiltContentTest() : screen_test::BuiltContentTest(kServerEventSymbolLayout + 4) {}
 };
 
 using OptionButtons = BuiltContentTest;

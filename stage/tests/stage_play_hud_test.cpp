@@ -164,6 +164,37 @@ TEST_F(StagePlayHudTest, SampleLayoutsHoldEveryWidgetTheHudAsksFor) {
     EXPECT_TRUE(missing.empty()) << missing.front();
 }
 
+// The parts the boxes and slots keep from when the HUD was built are what a walk of the tree
+// finds, also once the HUD has been drawn (and its children sorted for drawing).
+TEST_F(StagePlayHudTest, KeptPartsAreWhatAWalkFindsAfterDrawing) {
+    hud->showHudMenu();
+    frames(2);
+    for (int i = 0; i < 4; ++i) {
+        const HudPartyBox& b = hud->partyBox(i);
+        ASSERT_NE(b.box, nullptr) << i;
+        const HudBoxParts& p = b.parts;
+        struct Case { eng::Node* kept; eng::Node* scope; const char* name; };
+        const Case cases[] = {{p.yellow, b.box, "box_yellow"},          {p.skillIcon, p.yellow, "icon_skill"},
+                              {p.illust, p.yellow, "illust_hero_small"}, {p.hpBack, p.illust, "gauge_bar_hp"},
+                              {p.hpGauge, p.hpBack, "gauge_hp"},         {p.expBack, p.illust, "gauge_bar_exp"},
+                              {p.expGauge, p.expBack, "gauge_exp"},      {p.levelBack, b.box, "level_back"},
+                              {p.levelNumber, p.levelBack, "number_level"}, {p.status, b.box, "box_hero_status"},
+                              {p.dead, b.box, "dead"},                   {p.ready, b.box, "ready"},
+                              {b.redbox, b.box, "redbox"}};
+        for (const Case& c : cases) {
+            EXPECT_NE(c.kept, nullptr) << i << " " << c.name;
+            EXPECT_EQ(c.kept, eng::ui::seekByName(c.scope, c.name)) << i << " " << c.name;
+        }
+    }
+    for (int i = 0; i < 5; ++i) {
+        const HudSkillSlot& s = hud->skillSlot(i);
+        ASSERT_NE(s.button, nullptr) << i;
+        EXPECT_EQ(s.icon, eng::ui::seekByName(s.button, "icon_skill")) << i;
+        EXPECT_EQ(s.cancel, eng::ui::seekByName(s.button, "cancel")) << i;
+        EXPECT_EQ(s.status, eng::ui::seekByName(s.button, "box_skill_status")) << i;
+    }
+}
+
 TEST_F(StagePlayHudTest, SkillIconsFromTheTableArePlainNamesOnly) {
     HUD_BOX_PART_HERO_INFO record;
     record.skills[2].icon = "../../secret.png";
