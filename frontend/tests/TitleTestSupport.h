@@ -93,13 +93,22 @@ protected:
         settle();
         return t;
     }
-    // Steps until the loader has been handled and the download (if any) has ended.
-    void settle() {
-        TitleScene* t = title();
-        for (int i = 0; i < 3000 && t && (t->work().loaderState != 3 || t->work().serverState != 0 || busy()); ++i) {
+    // Steps the game, giving the title's worker threads time between frames, until `done` holds
+    // or 30 seconds of wall time went by (a loaded machine can hold a worker back for long).
+    template <class Done>
+    bool stepWhileWorkersRun(Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
             driver->step();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        return true;
+    }
+    // Steps until the loader has been handled and the download (if any) has ended.
+    void settle() {
+        TitleScene* t = title();
+        if (t) stepWhileWorkersRun([&] { return t->work().loaderState == 3 && t->work().serverState == 0 && !busy(); });
         driver->step(2);
     }
     bool busy() {

@@ -45,10 +45,7 @@ TEST_F(TitleTest, FirstStartTakesTheSecondLeaderAndGoesToTheActMap) {
 
     getPlayHeroSlotInfo()->heroId.clear();
     ASSERT_TRUE(driver->tapPath("1000000/title_layout/ui_panel/play_text"));
-    for (int i = 0; i < 600 && ScreenRoutes::get().taken().empty(); ++i) {
-        driver->step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    stepWhileWorkersRun([] { return !ScreenRoutes::get().taken().empty(); });
     EXPECT_EQ(routesTaken(), std::vector<std::string>{routes::kLobby});
     std::string hero;
     int slot = -1;
@@ -137,10 +134,7 @@ TEST_F(TitleTest, SignInAtStartSkipsThePageWhenSignedInAndShowsItAfterTheAnswer)
     driver->runScene(TitleScene::createScene());
     t = title();
     for (int i = 0; i < 600 && t && !t->titleAnimationDone(); ++i) driver->step();
-    for (int i = 0; i < 600 && t && !t->webView(); ++i) {
-        driver->step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    if (t) stepWhileWorkersRun([&] { return t->webView() != nullptr; });
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(host::HostLog::instance().count("activity", "googleApiClientConnectMyJNI"), 1u);
     ASSERT_NE(t->webView(), nullptr);
@@ -201,10 +195,7 @@ TEST_F(TitleTest, MissingLayoutsAreReportedAndTheTitleGoesOn) {
     EXPECT_FALSE(missing.seen.empty());
     EXPECT_EQ(t->work().loaderState, 3);
     t->palyBtnCallBack();  // no panel: still prepares and leaves
-    for (int i = 0; i < 600 && ScreenRoutes::get().taken().empty(); ++i) {
-        driver->step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    stepWhileWorkersRun([] { return !ScreenRoutes::get().taken().empty(); });
     EXPECT_EQ(routesTaken(), std::vector<std::string>{routes::kLobby});
     // The new game's slot is played: the slot screen shows its leader's level and progress.
     const std::vector<_HSS_HERO_SLOT_DATA> slots = buildHeroSlotList();
