@@ -233,7 +233,9 @@ TEST_F(LayoutCopyTest, FontsAndImagesOnlyKeptTreesHeldGoWithThePurge) {
     const size_t fonts = FontCache::stats().openFonts;
     FontCache::purgeUnused();
     EXPECT_FALSE(LayoutLoader::hasKeptTree("Res/screen.csb"));
-    if (!Label::findSystemFontFile().empty()) EXPECT_LT(FontCache::stats().openFonts, fonts);
+    if (!Label::findSystemFontFile().empty()) {
+        EXPECT_LT(FontCache::stats().openFonts, fonts);
+    }
 
     LayoutLoader::createNode("Res/screen.csb");
     ASSERT_TRUE(LayoutLoader::hasKeptTree("Res/screen.csb"));  // kept again at once: loaded before
