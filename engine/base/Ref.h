@@ -43,8 +43,12 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
     static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
-    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+    static void operator delete(void* p, [[maybe_unused]] std::size_t size, std::align_val_t align) noexcept {
+#if defined(__cpp_sized_deallocation)
         ::operator delete(p, size, align);
+#else
+        ::operator delete(p, align);
+#endif
     }
     static void* operator new(std::size_t, void* where) noexcept { return where; }
     static void operator delete(void*, void*) noexcept {}

@@ -19,6 +19,16 @@ constexpr bool kEnabled = true;
 
 constexpr std::size_t kClasses = kMaxPooledSize / kGranule;
 
+// Gives a block back to the system, telling its size where the compiler offers sized
+// deallocation (clang leaves it off unless asked).
+inline void systemFree(void* p, [[maybe_unused]] std::size_t size) noexcept {
+#if defined(__cpp_sized_deallocation)
+    ::operator delete(p, size);
+#else
+    ::operator delete(p);
+#endif
+}
+
 // Class c holds blocks of (c + 1) * kGranule bytes.
 constexpr std::size_t classOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kGranule; }
 constexpr std::size_t classBytes(std::size_t c) { return (c + 1) * kGranule; }
@@ -39,7 +49,7 @@ struct ThreadLists {
             heads[c] = nullptr;
             while (b) {
                 FreeBlock* next = b->next;
-                ::operator delete(static_cast<void*>(b), classBytes(c));
+                systemFree(static_cast<void*>(b), classBytes(c));
                 b = next;
             }
         }
@@ -70,13 +80,13 @@ void* allocate(std::size_t size) {
 void deallocate(void* p, std::size_t size) noexcept {
     if (!p) return;
     if (!kEnabled || size > kMaxPooledSize) {
-        ::operator delete(p, size);
+        systemFree(p, size);
         return;
     }
     const std::size_t c = classOf(size);
     ThreadLists& lists = t_lists;
     if (lists.closed) {
-        ::operator delete(p, classBytes(c));
+        systemFree(p, classBytes(c));
         return;
     }
     auto* b = static_cast<FreeBlock*>(p);
