@@ -21,13 +21,6 @@ Ref::~Ref() {
 void* Ref::operator new(std::size_t size) { return pool::allocate(size); }
 void Ref::operator delete(void* p, std::size_t size) noexcept { pool::deallocate(p, size); }
 
-void Ref::retain() { ++refCount_; }
-
-void Ref::release() {
-    assert(refCount_ > 0);
-    if (--refCount_ == 0) delete this;
-}
-
 Ref* Ref::autorelease() {
     g_autoreleasePool.add(this);
     return this;

@@ -13,6 +13,7 @@
 // node's block is handed to the next node of its size.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,8 +29,11 @@ public:
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
 
-    void retain();
-    void release();
+    void retain() { ++refCount_; }
+    void release() {
+        assert(refCount_ > 0);
+        if (--refCount_ == 0) delete this;
+    }
     // Hands one reference to the autorelease pool; returns this.
     Ref* autorelease();
     unsigned getReferenceCount() const { return refCount_; }

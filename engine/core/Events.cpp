@@ -95,15 +95,18 @@ static bool isInSubtree(Node* node, Node* root) {
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
+    bool removed = false;
     for (EventListener* l : listeners_) {
         if (l->removed_ || !l->node_) continue;
         if (l->node_ == node || (recursive && isInSubtree(l->node_, node))) {
             l->removed_ = true;
             l->registered_ = false;
             l->node_ = nullptr;
+            removed = true;
         }
     }
-    if (depth_ == 0) sweep();
+    // Outside a dispatch nothing removed is left over from before: only this call's need going.
+    if (removed && depth_ == 0) sweep();
 }
 
 void EventDispatcher::removeCustomEventListeners(const std::string& name) {

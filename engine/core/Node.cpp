@@ -18,6 +18,7 @@
 namespace eng {
 namespace {
 unsigned g_nextOrderOfArrival = 1;
+uint64_t g_lastTreeRevision = 0;
 constexpr size_t kFirstChildrenRoom = 4;
 
 // The children of a node taken at one moment and retained while a life-cycle call walks them
@@ -84,7 +85,8 @@ void Node::addChild(Node* child, int localZOrder) {
         ENG_WARN("addChild: node already has a parent");
         return;
     }
-    for (const Node* n = this; n; n = n->parent_) {
+    // Every ancestor of this node has children: a leaf can only be this node itself.
+    for (const Node* n = this; n; n = child->children_.empty() ? nullptr : n->parent_) {
         if (n == child) {
             ENG_WARN("addChild: a node cannot be a child of itself or of its own descendant");
             return;
@@ -103,6 +105,17 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
     addChild(child, localZOrder);
 }
 
+void Node::touchTree() {
+    const uint64_t revision = ++g_lastTreeRevision;
+    for (Node* n = this; n; n = n->parent_) n->treeRevision_ = revision;
+}
+
+void Node::setName(const std::string& name) {
+    if (name_ == name) return;
+    name_ = name;
+    touchTree();
+}
+
 void Node::insertChild(Node* child, int z) {
     child->retain();
     child->parent_ = this;
@@ -114,6 +127,8 @@ void Node::insertChild(Node* child, int z) {
     // Room for a few children at once rather than one, then two, then four.
     if (children_.capacity() == 0) children_.reserve(kFirstChildrenRoom);
     children_.push_back(child);
+    // The child's name may have been given on the way in (addChild with a name).
+    child->touchTree();
     child->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
     child->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::white());
     if (running_) {
@@ -214,6 +229,7 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
     if (index < children_.size()) {
         children_.erase(children_.begin() + static_cast<long>(index));
         child->parent_ = nullptr;
+        touchTree();
         // The parent's reference goes to the pool: a node removed from inside its own
         // callback lives until the end of the frame.
         child->autorelease();
@@ -263,6 +279,7 @@ void Node::sortAllChildren() {
         return a->orderOfArrival_ < b->orderOfArrival_;
     });
     childrenDirty_ = false;
+    touchTree();
 }
 
 // ---------------------------------------------------------------- geometry
@@ -408,16 +425,20 @@ void Node::setCascadeColorEnabled(bool on) {
 
 // ---------------------------------------------------------------- life cycle
 
+// Most nodes entered are leaves: they take no snapshot of their (no) children.
 void Node::onEnter() {
     running_ = true;
     resume();
-    ChildSnapshot kids(children_);
-    for (Node* c : kids)
-        if (c->parent_ == this && !c->running_) c->onEnter();
+    if (!children_.empty()) {
+        ChildSnapshot kids(children_);
+        for (Node* c : kids)
+            if (c->parent_ == this && !c->running_) c->onEnter();
+    }
     if (onEnterCallback_) onEnterCallback_();
 }
 
 void Node::onEnterTransitionDidFinish() {
+    if (children_.empty()) return;
     ChildSnapshot kids(children_);
     for (Node* c : kids)
         if (c->parent_ == this) c->onEnterTransitionDidFinish();
@@ -458,7 +479,10 @@ void Node::scheduleUpdate(int priority) {
     getScheduler()->scheduleUpdate(this, priority, !running_ || paused_, [this](float dt) { update(dt); });
 }
 
-void Node::unscheduleUpdate() { getScheduler()->unscheduleUpdate(this); }
+// A node that never scheduled anything has nothing there to remove or find.
+void Node::unscheduleUpdate() {
+    if (usedScheduler_) getScheduler()->unscheduleUpdate(this);
+}
 
 void Node::schedule(std::function<void(float)> callback, const std::string& key, float interval,
                     unsigned times, float delay) {
@@ -470,9 +494,13 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
     schedule(std::move(callback), key, 0.f, 1, delay);
 }
 
-void Node::unschedule(const std::string& key) { getScheduler()->unschedule(key, this); }
+void Node::unschedule(const std::string& key) {
+    if (usedScheduler_) getScheduler()->unschedule(key, this);
+}
 
-bool Node::isScheduled(const std::string& key) const { return getScheduler()->isScheduled(key, this); }
+bool Node::isScheduled(const std::string& key) const {
+    return usedScheduler_ && getScheduler()->isScheduled(key, this);
+}
 
 // Like the scheduler's own record, the pause is dropped with everything scheduled.
 void Node::unscheduleAllCallbacks() {
@@ -516,11 +544,18 @@ void Node::stopAllActions() {
 }
 
 void Node::stopAction(Action* action) { getActionManager()->removeAction(action); }
-void Node::stopActionByTag(int tag) { getActionManager()->removeActionByTag(tag, this); }
-void Node::stopAllActionsByTag(int tag) { getActionManager()->removeAllActionsByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const { return getActionManager()->getActionByTag(tag, this); }
+// A node that never ran an action has none to stop or find (the manager marks each node it gets one for).
+void Node::stopActionByTag(int tag) {
+    if (usedActions_) getActionManager()->removeActionByTag(tag, this);
+}
+void Node::stopAllActionsByTag(int tag) {
+    if (usedActions_) getActionManager()->removeAllActionsByTag(tag, this);
+}
+Action* Node::getActionByTag(int tag) const {
+    return usedActions_ ? getActionManager()->getActionByTag(tag, this) : nullptr;
+}
 size_t Node::getNumberOfRunningActions() const {
-    return getActionManager()->getNumberOfRunningActionsInTarget(this);
+    return usedActions_ ? getActionManager()->getNumberOfRunningActionsInTarget(this) : 0;
 }
 
 // ---------------------------------------------------------------- drawing
@@ -565,6 +600,7 @@ void Node::copyNodePropertiesTo(Node& to) const {
     to.displayedColor_ = displayedColor_;
     to.cascadeOpacity_ = cascadeOpacity_;
     to.cascadeColor_ = cascadeColor_;
+    to.touchTree();  // its name is new
 }
 // ---------------------------------------------------------------- end of copies
 

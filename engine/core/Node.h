@@ -78,7 +78,7 @@ public:
     // ---- identity
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
-    void setName(const std::string& name) { name_ = name; }
+    void setName(const std::string& name);
     const std::string& getName() const { return name_; }
     void setUserData(void* data) { userData_ = data; }
     void* getUserData() const { return userData_; }
@@ -93,6 +93,12 @@ public:
     // Children in drawing order (z-order, then order of arrival).
     void sortAllChildren();
     unsigned getOrderOfArrival() const { return orderOfArrival_; }
+    // A stamp that changes whenever the shape of this subtree (this node included) may have:
+    // a node added or removed anywhere under it, a node in it renamed, a child list sorted
+    // into a new drawing order. It never comes back to an earlier value, so whoever keeps
+    // something made from the subtree (an index by name) keeps the stamp with it and knows it
+    // is still good while the two are equal. Geometry, colour and the like leave it alone.
+    uint64_t getTreeRevision() const { return treeRevision_; }
 
     // ---- geometry
     virtual void setPosition(const Vec2& pos);
@@ -153,8 +159,9 @@ public:
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
     void setCascadeColorEnabled(bool on);
     bool isCascadeColorEnabled() const { return cascadeColor_; }
-    virtual void updateDisplayedOpacity(uint8_t parentOpacity);
-    virtual void updateDisplayedColor(const Color3B& parentColor);
+    // What the parent passes down; nothing is redone when the displayed value stays the same.
+    void updateDisplayedOpacity(uint8_t parentOpacity);
+    void updateDisplayedColor(const Color3B& parentColor);
 
     // ---- life cycle
     virtual void onEnter();
@@ -237,6 +244,8 @@ protected:
     virtual void onTransformChanged() {}
     void insertChild(Node* child, int z);
     void detachChild(Node* child, size_t index, bool cleanup);
+    // Gives this node and every ancestor a new tree revision.
+    void touchTree();
 
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
@@ -251,6 +260,7 @@ protected:
     Ref* userObject_ = nullptr;
     int localZOrder_ = 0;
     unsigned orderOfArrival_ = 0;
+    uint64_t treeRevision_ = 0;
 
     Vec2 position_;
     Vec2 anchorPoint_;

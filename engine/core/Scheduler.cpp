@@ -2,17 +2,44 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace eng {
+namespace {
+using TargetList = std::vector<const void*>;
+
+void addTarget(TargetList& list, const void* target) {
+    auto it = std::lower_bound(list.begin(), list.end(), target, std::less<const void*>());
+    if (it == list.end() || *it != target) list.insert(it, target);
+}
+
+// Whether it was there.
+bool eraseTarget(TargetList& list, const void* target) {
+    auto it = std::lower_bound(list.begin(), list.end(), target, std::less<const void*>());
+    if (it == list.end() || *it != target) return false;
+    list.erase(it);
+    return true;
+}
+
+bool holdsTarget(const TargetList& list, const void* target) {
+    return !list.empty() && std::binary_search(list.begin(), list.end(), target, std::less<const void*>());
+}
+}  // namespace
+
+bool Scheduler::pausedTarget(const void* target) const { return holdsTarget(pausedTargets_, target); }
 
 void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Callback fn) {
-    for (Update& u : updates_) {
-        if (u.target == target && !u.removed) {
-            u.removed = true;
-            updatesRemoved_ = true;
+    if (holdsTarget(updateTargets_, target)) {
+        for (Update& u : updates_) {
+            if (u.target == target && !u.removed) {
+                u.removed = true;
+                updatesRemoved_ = true;
+            }
         }
+    } else {
+        addTarget(updateTargets_, target);
     }
-    if (paused) pausedTargets_.insert(target);
+    if (paused) addTarget(pausedTargets_, target);
     Update u{target, priority, paused, false, seq_++, std::move(fn)};
     if (depth_ > 0) {
         // Appending keeps indexes of the running loop valid; order is restored by sweep().
@@ -28,6 +55,7 @@ void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Ca
 }
 
 void Scheduler::unscheduleUpdate(const void* target) {
+    if (!eraseTarget(updateTargets_, target)) return;
     for (Update& u : updates_)
         if (u.target == target) u.removed = updatesRemoved_ = true;
     if (depth_ == 0) sweep();
@@ -37,7 +65,7 @@ void Scheduler::schedule(Callback fn, const void* target, const std::string& key
                          unsigned times, float delay, bool paused) {
     for (Timer& t : timers_)
         if (t.target == target && t.key == key) t.removed = timersRemoved_ = true;
-    if (paused) pausedTargets_.insert(target);
+    if (paused) addTarget(pausedTargets_, target);
     Timer t{target, key, std::max(0.f, interval), std::max(0.f, delay), 0.f, times, 0, paused, false, false,
             seq_++, std::move(fn)};
     timers_.push_back(std::move(t));
@@ -57,11 +85,12 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
 }
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
-    for (Update& u : updates_)
-        if (u.target == target) u.removed = updatesRemoved_ = true;
+    if (eraseTarget(updateTargets_, target))
+        for (Update& u : updates_)
+            if (u.target == target) u.removed = updatesRemoved_ = true;
     for (Timer& t : timers_)
         if (t.target == target) t.removed = timersRemoved_ = true;
-    pausedTargets_.erase(target);
+    eraseTarget(pausedTargets_, target);
     if (depth_ == 0) sweep();
 }
 
@@ -70,12 +99,13 @@ void Scheduler::unscheduleAll() {
     for (Timer& t : timers_) t.removed = true;
     updatesRemoved_ = timersRemoved_ = true;
     pausedTargets_.clear();
+    updateTargets_.clear();
     if (depth_ == 0) sweep();
 }
 
-void Scheduler::pauseTarget(const void* target) { pausedTargets_.insert(target); }
-void Scheduler::resumeTarget(const void* target) { pausedTargets_.erase(target); }
-bool Scheduler::isTargetPaused(const void* target) const { return pausedTargets_.count(target) != 0; }
+void Scheduler::pauseTarget(const void* target) { addTarget(pausedTargets_, target); }
+void Scheduler::resumeTarget(const void* target) { eraseTarget(pausedTargets_, target); }
+bool Scheduler::isTargetPaused(const void* target) const { return pausedTarget(target); }
 
 void Scheduler::performFunctionInMainThread(std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(queueMutex_);
@@ -125,14 +155,14 @@ void Scheduler::update(float dt) {
     // Entries added during the loop are not run this frame.
     size_t n = updates_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (updates_[i].removed || pausedTargets_.count(updates_[i].target)) continue;
+        if (updates_[i].removed || pausedTarget(updates_[i].target)) continue;
         Callback fn = updates_[i].fn;  // the entry may move if the vector grows
         fn(dt);
     }
     n = timers_.size();
     for (size_t i = 0; i < n; ++i) {
         Timer* t = &timers_[i];
-        if (t->removed || pausedTargets_.count(t->target)) continue;
+        if (t->removed || pausedTarget(t->target)) continue;
         t->elapsed += dt;
         float due = t->started ? t->interval : (t->delay > 0.f ? t->delay : t->interval);
         if (t->elapsed + 1e-6f < due) continue;

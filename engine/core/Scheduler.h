@@ -9,7 +9,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace eng {
@@ -72,9 +71,15 @@ private:
         Callback fn;
     };
     void sweep();
+    bool pausedTarget(const void* target) const;
     std::vector<Update> updates_;
     std::vector<Timer> timers_;
-    std::unordered_set<const void*> pausedTargets_;
+    // Both sorted by address, so a target is found without a hash or a heap block of its own:
+    // the paused targets (a frame with none looks nothing up), and the targets that have an
+    // update entry not removed, so that a target's first update (or its removal when it has
+    // none) skips the scan of every entry for an earlier one.
+    std::vector<const void*> pausedTargets_;
+    std::vector<const void*> updateTargets_;
     uint64_t seq_ = 0;
     int depth_ = 0;  // > 0 while callbacks run
     // What sweep() has to do: entries marked removed, updates appended out of order.

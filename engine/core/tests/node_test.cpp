@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,11 @@ TEST(NodeTree, AddingAnAncestorAsChildIsRefused) {
         parent->addChild(child);
         EXPECT_EQ(a->getParent(), nullptr);
     }
+    // A leaf under itself (the check takes a short way for leaves).
+    Node* leaf = Node::create();
+    leaf->addChild(leaf);
+    EXPECT_EQ(leaf->getParent(), nullptr);
+    EXPECT_EQ(leaf->getChildrenCount(), 0u);
     EXPECT_EQ(c->getChildrenCount(), 0u);
     EXPECT_EQ(b->getChildrenCount(), 1u);
 }
@@ -469,4 +475,71 @@ TEST(NodeTree, PathStepsAreNamesThenTagsAndAFailureNamesWhereItStopped) {
     const Node* last = nullptr;
     EXPECT_EQ(root->getChildByPath("7/leaf/none/deeper", &last), nullptr);
     EXPECT_EQ(last, leaf);
+}
+
+// The tree revision moves on the node changed and every ancestor, and only for what changes a
+// lookup by name or the child order: a sibling subtree keeps its stamp, geometry keeps all.
+TEST(NodeTree, TreeRevisionMovesUpFromEveryChangeOfShapeOrName) {
+    struct Case {
+        const char* what;
+        std::function<void(Node* root, Node* a, Node* b)> change;
+        bool rootMoves, aMoves, bMoves;
+    };
+    auto child = [](Node* n, const char* name) { return n->getChildByName(name); };
+    const std::vector<Case> cases = {
+        {"add under a grandchild", [&](Node*, Node* a, Node*) { child(a, "a1")->addChild(Node::create()); },
+         true, true, false},
+        {"remove a grandchild", [&](Node*, Node* a, Node*) { child(a, "a1")->removeFromParent(); }, true, true,
+         false},
+        {"rename a grandchild", [&](Node*, Node*, Node* b) { child(b, "b1")->setName("b9"); }, true, false, true},
+        {"same name again", [&](Node*, Node*, Node* b) { child(b, "b1")->setName("b1"); }, false, false, false},
+        {"add with a name", [&](Node*, Node*, Node* b) { b->addChild(Node::create(), 0, std::string("b2")); }, true,
+         false, true},
+        {"a new z-order, then the sort", [&](Node*, Node* a, Node*) {
+             child(a, "a1")->setLocalZOrder(-1);
+             a->sortAllChildren();
+         },
+         true, true, false},
+        {"move b under a", [&](Node* root, Node* a, Node* b) {
+             b->retain();
+             root->removeChild(b);
+             a->addChild(b);
+             b->release();
+         },
+         true, true, true},
+        {"geometry, colour, tag", [&](Node*, Node* a, Node* b) {
+             a->setPosition(3, 4);
+             b->setOpacity(10);
+             b->setColor({1, 2, 3});
+             a->setTag(7);
+         },
+         false, false, false},
+    };
+    for (const Case& c : cases) {
+        HeadlessDriver driver;
+        Node* root = Node::create();
+        root->retain();
+        Node* a = Node::create();
+        Node* b = Node::create();
+        a->setName("a");
+        b->setName("b");
+        root->addChild(a);
+        root->addChild(b);
+        Node* a1 = Node::create();
+        a1->setName("a1");
+        a->addChild(a1);
+        Node* b1 = Node::create();
+        b1->setName("b1");
+        b->addChild(b1);
+        const uint64_t before[3] = {root->getTreeRevision(), a->getTreeRevision(), b->getTreeRevision()};
+        c.change(root, a, b);
+        EXPECT_EQ(root->getTreeRevision() != before[0], c.rootMoves) << c.what;
+        EXPECT_EQ(a->getTreeRevision() != before[1], c.aMoves) << c.what;
+        EXPECT_EQ(b->getTreeRevision() != before[2], c.bMoves) << c.what;
+        // A new stamp is later than any the tree had: never one seen before.
+        if (c.rootMoves) {
+            EXPECT_GT(root->getTreeRevision(), std::max({before[0], before[1], before[2]})) << c.what;
+        }
+        root->release();
+    }
 }

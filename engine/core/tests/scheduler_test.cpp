@@ -56,6 +56,59 @@ TEST(SchedulerTest, UpdatesRunByPriorityAndPauseStopsTarget) {
     EXPECT_EQ(order, "abbab");
 }
 
+// Pauses kept for many targets at once, given and taken in any order, through every way in:
+// scheduled paused, paused with nothing scheduled yet, paused twice, dropped by unscheduling.
+TEST(SchedulerTest, PausesOfManyTargetsHoldWhateverOrderTheyComeIn) {
+    Scheduler s;
+    int t[9] = {};
+    std::vector<int> runs(9, 0);
+    for (int i : {4, 0, 8, 2, 6}) s.pauseTarget(&t[i]);
+    s.pauseTarget(&t[2]);  // again: one resume undoes it
+    for (int i = 0; i < 9; ++i)
+        s.scheduleUpdate(&t[i], 0, i == 5 || i == 1, [&runs, i](float) { ++runs[i]; });
+    s.resumeTarget(&t[2]);
+    s.resumeTarget(&t[3]);  // never paused
+    s.unscheduleAllForTarget(&t[8]);  // its pause goes with it
+    s.scheduleUpdate(&t[8], 0, false, [&runs](float) { ++runs[8]; });
+    s.update(0.f);
+    EXPECT_EQ(runs, (std::vector<int>{0, 0, 1, 1, 0, 0, 0, 1, 1}));
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(s.isTargetPaused(&t[i]), runs[i] == 0) << i;
+    for (int i : {6, 1, 4, 0, 5}) s.resumeTarget(&t[i]);
+    s.update(0.f);
+    EXPECT_EQ(runs, (std::vector<int>{1, 1, 2, 2, 1, 1, 1, 2, 2}));
+}
+
+// A target has at most one update, however it was replaced, dropped and scheduled again, from
+// outside a frame or inside one.
+TEST(SchedulerTest, ATargetKeepsOneUpdateThroughEveryReplacement) {
+    Scheduler s;
+    int t[4] = {};
+    std::vector<int> runs(4, 0);
+    auto add = [&](int i) { s.scheduleUpdate(&t[i], 0, false, [&runs, i](float) { ++runs[i]; }); };
+    for (int i : {2, 0, 3, 1}) add(i);
+    add(0);                          // replaced
+    add(0);                          // and again
+    s.unscheduleUpdate(&t[3]);
+    s.unscheduleUpdate(&t[3]);       // nothing left to remove
+    s.unscheduleAllForTarget(&t[1]);
+    add(1);                          // back after being dropped
+    s.update(0.f);
+    EXPECT_EQ(runs, (std::vector<int>{1, 1, 1, 0}));
+    s.scheduleUpdate(&t[3], 0, false, [&](float) {
+        ++runs[3];
+        add(2);  // replaces 2 while the frame runs
+        s.unscheduleUpdate(&t[3]);
+        add(3);  // and itself: the new entry runs from the next frame
+    });
+    s.update(0.f);
+    s.update(0.f);
+    EXPECT_EQ(runs, (std::vector<int>{3, 3, 3, 2}));
+    s.unscheduleAll();
+    add(0);
+    s.update(0.f);
+    EXPECT_EQ(runs, (std::vector<int>{4, 3, 3, 2}));
+}
+
 // Order is priority, then scheduling order, however the entries came: before the frame, from
 // inside a callback (run from the next frame on), replacing a target's earlier entry, or after
 // removals.
