@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/base/MissingLookup.h"
+#include "engine/ui/KeptTreeNote.h"
 #include "engine/ui/UiHelpers.h"
 
 namespace stage_ui {
@@ -27,18 +28,20 @@ uint32_t hashName(const char* s, size_t n) {
     return uint32_t(h >> 32);
 }
 
-size_t hashNode(const eng::Node* node) {
-    const auto v = uint64_t(reinterpret_cast<uintptr_t>(node));
-    return size_t((v >> 4) * 0x9E3779B97F4A7C15ull >> 32);
-}
+// The key under which the shapes are noted on a kept tree.
+const char kShapeKey = 0;
 
 }  // namespace
 
 void WidgetIndex::clear() { *this = WidgetIndex(); }
 
-void WidgetIndex::build(eng::Node* root) {
+void WidgetIndex::build(eng::Node* root) { build(root, nullptr); }
+
+void WidgetIndex::build(eng::Node* root, eng::ui::KeptTreeNote* note) {
     clear();
     if (!root) return;
+    std::shared_ptr<const Shape> noted;
+    if (note) noted = std::static_pointer_cast<const Shape>(note->get(&kShapeKey));
     // The walk order of eng::ui::seekByName: a node, then its children's subtrees in turn.
     struct Level {
         const std::vector<eng::Node*>* children;
@@ -48,78 +51,118 @@ void WidgetIndex::build(eng::Node* root) {
     // Nothing the walk calls can build another index, so one stack serves every build of the thread.
     static thread_local std::vector<Level> stack;
     stack.clear();
-    order_.reserve(256);
-    size_t textSize = root->getName().size();
-    order_.push_back({root, 0, kNone});
+    static thread_local std::vector<uint32_t> end;
+    end.clear();
+    nodes_.reserve(noted ? noted->end.size() : 256);
+    end.reserve(nodes_.capacity());
+    nodes_.push_back(root);
+    end.push_back(0);
     stack.push_back({&root->getChildren(), 0, 0});
     while (!stack.empty()) {
         Level& top = stack.back();
         if (top.next == top.children->size()) {
-            order_[top.owner].end = uint32_t(order_.size());
+            end[top.owner] = uint32_t(nodes_.size());
             stack.pop_back();
             continue;
         }
         eng::Node* n = (*top.children)[top.next++];
-        textSize += n->getName().size();
-        const auto at = uint32_t(order_.size());
-        order_.push_back({n, 0, kNone});
+        const auto at = uint32_t(nodes_.size());
+        nodes_.push_back(n);
+        end.push_back(0);
         stack.push_back({&n->getChildren(), 0, at});
     }
+    if (noted && noted->fits(nodes_, end)) {
+        shape_ = std::move(noted);
+        return;
+    }
+    shape_ = shapeOf(nodes_, end);
+    // A tree that does not fit the noted shape was changed since it was copied: the note stays.
+    if (note && !noted) note->set(&kShapeKey, shape_);
+}
+
+bool WidgetIndex::Shape::fits(const std::vector<eng::Node*>& nodes, const std::vector<uint32_t>& ends) const {
+    if (ends != end) return false;
+    for (size_t at = 0; at < nodes.size(); ++at)
+        if (!keyIs(names[keyOf[at]], nodes[at]->getName())) return false;
+    return true;
+}
+
+std::shared_ptr<const WidgetIndex::Shape> WidgetIndex::shapeOf(const std::vector<eng::Node*>& nodes,
+                                                                 const std::vector<uint32_t>& end) {
+    auto shape = std::make_shared<Shape>();
+    shape->end = end;
+    shape->nextSame.assign(nodes.size(), kNone);
+    shape->keyOf.assign(nodes.size(), 0);
+    size_t textSize = 0;
+    for (const eng::Node* n : nodes) textSize += n->getName().size();
     size_t capacity = 16;
-    while (capacity < order_.size() * 2) capacity *= 2;
-    mask_ = capacity - 1;
-    names_.assign(capacity, Key());
-    nodes_.assign(capacity, kNone);
-    text_.reserve(textSize);
+    while (capacity < nodes.size() * 2) capacity *= 2;
+    shape->mask = capacity - 1;
+    shape->names.assign(capacity, Key());
+    shape->text.reserve(textSize);
     // From the last node to the first, so that each name's list comes out in walk order.
-    for (auto at = uint32_t(order_.size()); at-- > 0;) {
-        eng::Node* n = order_[at].node;
-        const std::string& name = n->getName();
-        for (size_t slot = hashName(name.data(), name.size()) & mask_;; slot = (slot + 1) & mask_) {
-            Key& key = names_[slot];
+    for (auto at = uint32_t(nodes.size()); at-- > 0;) {
+        const std::string& name = nodes[at]->getName();
+        for (size_t slot = hashName(name.data(), name.size()) & shape->mask;; slot = (slot + 1) & shape->mask) {
+            Key& key = shape->names[slot];
             if (key.head == kNone) {
-                key.offset = uint32_t(text_.size());
+                key.offset = uint32_t(shape->text.size());
                 key.size = uint32_t(name.size());
-                text_ += name;
-            } else if (!keyIs(key, name)) {
+                shape->text += name;
+            } else if (!shape->keyIs(key, name)) {
                 continue;
             }
-            order_[at].nextSame = key.head;
+            shape->nextSame[at] = key.head;
+            shape->keyOf[at] = uint32_t(slot);
             key.head = at;
             break;
         }
-        for (size_t slot = hashNode(n) & mask_;; slot = (slot + 1) & mask_)
-            if (nodes_[slot] == kNone) {
-                nodes_[slot] = at;
-                break;
-            }
     }
+    return shape;
 }
 
+// A node's position from its parent's: its elder siblings' subtrees come between them.
 uint32_t WidgetIndex::positionOf(const eng::Node* node) const {
-    if (!node || order_.empty()) return kNone;
-    for (size_t slot = hashNode(node) & mask_;; slot = (slot + 1) & mask_) {
-        const uint32_t at = nodes_[slot];
-        if (at == kNone || order_[at].node == node) return at;
+    if (!node || nodes_.empty()) return kNone;
+    if (node == lastScope_) return lastPosition_;
+    uint32_t at = kNone;
+    if (node == nodes_.front()) {
+        at = 0;
+    } else if (const eng::Node* parent = node->getParent()) {
+        const uint32_t from = positionOf(parent);
+        if (from != kNone) {
+            uint32_t q = from + 1;
+            for (const eng::Node* sibling : parent->getChildren()) {
+                if (q >= nodes_.size() || q >= shape_->end[from]) break;
+                if (sibling == node) {
+                    if (nodes_[q] == node) at = q;
+                    break;
+                }
+                q = shape_->end[q];
+            }
+        }
     }
+    lastScope_ = node;
+    lastPosition_ = at;
+    return at;
 }
 
-bool WidgetIndex::keyIs(const Key& key, const std::string& name) const {
-    return key.size == name.size() && (name.empty() || std::memcmp(text_.data() + key.offset, name.data(), name.size()) == 0);
+bool WidgetIndex::Shape::keyIs(const Key& key, const std::string& name) const {
+    return key.size == name.size() && (name.empty() || std::memcmp(text.data() + key.offset, name.data(), name.size()) == 0);
 }
 
-uint32_t WidgetIndex::firstOfName(const std::string& name) const {
-    for (size_t slot = hashName(name.data(), name.size()) & mask_;; slot = (slot + 1) & mask_) {
-        const Key& key = names_[slot];
+uint32_t WidgetIndex::Shape::firstOfName(const std::string& name) const {
+    for (size_t slot = hashName(name.data(), name.size()) & mask;; slot = (slot + 1) & mask) {
+        const Key& key = names[slot];
         if (key.head == kNone || keyIs(key, name)) return key.head;
     }
 }
 
 eng::Node* WidgetIndex::within(uint32_t from, const std::string& name) const {
-    const uint32_t end = order_[from].end;
-    for (uint32_t at = firstOfName(name); at != kNone && at < end; at = order_[at].nextSame) {
+    const uint32_t end = shape_->end[from];
+    for (uint32_t at = shape_->firstOfName(name); at != kNone && at < end; at = shape_->nextSame[at]) {
         if (at < from) continue;
-        eng::Node* n = order_[at].node;
+        eng::Node* n = nodes_[at];
         if (n->getName() == name) return n;  // not renamed since the build
     }
     return nullptr;

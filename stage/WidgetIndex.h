@@ -8,13 +8,23 @@
 // builds it once the layout is loaded and clears it before the tree changes shape (children
 // removed, reordered by a draw, or added with names that are looked up). A scope the index does
 // not hold is answered by a tree walk; a node renamed since the build is found under neither name.
+//
+// What depends only on the tree's shape and names (the names' table, each node's subtree end
+// and next node of its name, by walk position) is worked out once for a layout's kept tree and
+// shared by the indexes of all its copies through the tree's note (see KeptTreeNote.h); an
+// index of a copy then only walks the copy for its nodes and checks they still fit the shape.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Node.h"
+
+namespace eng::ui {
+class KeptTreeNote;
+}
 
 namespace stage_ui {
 
@@ -22,10 +32,14 @@ class WidgetIndex {
 public:
     // Indexes the subtree under `root` (root included); a null root leaves the index empty.
     void build(eng::Node* root);
+    // As build, for `root` as LayoutLoader::createNode gave it with `note` (null for a tree
+    // built afresh): the shape noted for its kept tree is used when the tree still has it (same
+    // nesting and names), or worked out and noted for the next copies.
+    void build(eng::Node* root, eng::ui::KeptTreeNote* note);
     // Forgets the tree and frees what the index held.
     void clear();
-    bool empty() const { return order_.empty(); }
-    size_t size() const { return order_.size(); }
+    bool empty() const { return nodes_.empty(); }
+    size_t size() const { return nodes_.size(); }
     // Whether `node` was in the tree when it was indexed.
     bool holds(const eng::Node* node) const { return positionOf(node) != kNone; }
 
@@ -36,26 +50,33 @@ public:
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
-    struct Entry {
-        eng::Node* node;
-        uint32_t end;       // one past the last node of its subtree, in walk order
-        uint32_t nextSame;  // the next node of the same name in walk order, or kNone
-    };
-    uint32_t positionOf(const eng::Node* node) const;
-    uint32_t firstOfName(const std::string& name) const;
-    eng::Node* within(uint32_t from, const std::string& name) const;
-
     struct Key {
-        uint32_t offset = 0, size = 0;  // the name in text_
+        uint32_t offset = 0, size = 0;  // the name in text
         uint32_t head = kNone;          // its first node in walk order, or kNone for a free slot
     };
-    bool keyIs(const Key& key, const std::string& name) const;
+    // What the index knows of the tree by walk position, the same for every copy of a tree.
+    struct Shape {
+        std::vector<uint32_t> end;       // one past the last node of each node's subtree
+        std::vector<uint32_t> nextSame;  // the next node of the same name, or kNone
+        std::vector<uint32_t> keyOf;     // each node's name, as its slot in names
+        std::vector<Key> names;          // open addressing: each name as it was at the build
+        std::string text;                // the names' characters
+        size_t mask = 0;
+        bool keyIs(const Key& key, const std::string& name) const;
+        uint32_t firstOfName(const std::string& name) const;
+        // Whether a tree of these nodes (in walk order) and subtree ends has this shape.
+        bool fits(const std::vector<eng::Node*>& nodes, const std::vector<uint32_t>& ends) const;
+    };
+    static std::shared_ptr<const Shape> shapeOf(const std::vector<eng::Node*>& nodes,
+                                                const std::vector<uint32_t>& end);
+    uint32_t positionOf(const eng::Node* node) const;
+    eng::Node* within(uint32_t from, const std::string& name) const;
 
-    std::vector<Entry> order_;       // the nodes in depth-first order
-    std::vector<Key> names_;         // open addressing: each name as it was at the build
-    std::string text_;               // the names' characters
-    std::vector<uint32_t> nodes_;    // open addressing: the position of each node, or kNone
-    size_t mask_ = 0;
+    std::vector<eng::Node*> nodes_;  // the nodes in depth-first order
+    std::shared_ptr<const Shape> shape_;
+    // The last scope asked for and its position: the lookups of a screen come in runs of one scope.
+    mutable const eng::Node* lastScope_ = nullptr;
+    mutable uint32_t lastPosition_ = kNone;
 };
 
 }  // namespace stage_ui

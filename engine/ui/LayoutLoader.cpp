@@ -20,6 +20,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Armature.h"
 #include "engine/base/JsonRead.h"
+#include "engine/ui/KeptTreeNote.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutTimeline.h"
 #include "engine/ui/Widgets.h"
@@ -52,6 +53,8 @@ struct Prototype {
     // The document was built once: a layout loaded once (after a purge, or a popup seen once)
     // costs no copy and keeps no tree; from its second load on it is kept.
     bool builtOnce = false;
+    // What callers noted for the kept tree; made with it, dropped with it.
+    std::shared_ptr<KeptTreeNote> note;
 };
 
 // A kept layout document and the text it was parsed from in place: its strings point into
@@ -623,7 +626,10 @@ Node* cloneTree(const Node* src) {
     Node* copy = src->cloneNode();
     if (!copy) return nullptr;
     const Node* from = src;
-    if (const auto* w = dynamic_cast<const Widget*>(src); w && w->isScrollContainer()) {
+    // A copy comes without children, but for a scroll view's inner container: only a node whose
+    // copy has one can be a scroll view (which spares a cast for every other node).
+    if (const auto* w = copy->getChildrenCount() == 0 ? nullptr : dynamic_cast<const Widget*>(src);
+        w && w->isScrollContainer()) {
         const auto* view = static_cast<const ScrollView*>(w);
         if (const auto* list = dynamic_cast<const ListView*>(view)) {
             const std::vector<Node*> items = list->getItems();
@@ -678,6 +684,7 @@ void dropKeptTrees() {
         std::lock_guard<std::mutex> lock(doc->prototype.mutex);
         doc->prototype.root.reset();
         doc->prototype.nested.clear();
+        doc->prototype.note.reset();
     }
 }
 
@@ -717,7 +724,10 @@ Node* LayoutLoader::createNodeFromText(const std::string& text, const std::strin
     return buildFromDoc(doc, file);
 }
 
-Node* LayoutLoader::createNode(const std::string& file) {
+Node* LayoutLoader::createNode(const std::string& file) { return createNode(file, nullptr); }
+
+Node* LayoutLoader::createNode(const std::string& file, std::shared_ptr<KeptTreeNote>* note) {
+    if (note) note->reset();
     bool missing = false;
     std::shared_ptr<const HeldDocument> held = loadHeld(file, &missing);
     // A screen's layout the content lacks (a node's sub-layout reports with its node).
@@ -727,9 +737,13 @@ Node* LayoutLoader::createNode(const std::string& file) {
     std::lock_guard<std::mutex> lock(p.mutex);
     if (p.noCopy) return buildFromDoc(held->doc, file);
     if (prototypeCurrent(p))
-        if (Node* copy = cloneTree(p.root.get())) return copy;
+        if (Node* copy = cloneTree(p.root.get())) {
+            if (note) *note = p.note;
+            return copy;
+        }
     p.root.reset();
     p.nested.clear();
+    p.note.reset();
     if (!p.builtOnce) {
         p.builtOnce = true;
         return buildFromDoc(held->doc, file);
@@ -748,6 +762,8 @@ Node* LayoutLoader::createNode(const std::string& file) {
     p.textures = TextureCache::version();
     p.frames = SpriteFrameCache::version();
     p.nested = std::move(record.nested);
+    p.note = std::make_shared<KeptTreeNote>();
+    if (note) *note = p.note;
     keepTree(held);
     return copy;
 }

@@ -40,6 +40,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ class Node;
 
 namespace eng::ui {
 
+class KeptTreeNote;
 class LayoutTimeline;
 
 class LayoutLoader {
@@ -75,6 +77,9 @@ public:
 
     // The node tree of a layout file (autoreleased), or null.
     static Node* createNode(const std::string& file);
+    // As createNode; a copy of a kept tree also sets *note to the note every copy of that tree
+    // shares (see KeptTreeNote.h); a tree built afresh (or none) sets it to null.
+    static Node* createNode(const std::string& file, std::shared_ptr<KeptTreeNote>* note);
     // True when the next createNode of `file` copies a kept tree (tests).
     static bool hasKeptTree(const std::string& file);
     static Node* createNodeFromText(const std::string& jsonText, const std::string& fileForLogs = "<text>");

@@ -111,7 +111,8 @@ protected:
             to.reset();
             return true;
         }
-        to = dynamic_cast<T*>(from->cloneNode());
+        // A copy has the exact type of what it copies (see Node::cloneNode): a T.
+        to = static_cast<T*>(from->cloneNode());
         return bool(to);
     }
     // Touch handlers of the listener; subclasses extend them.

@@ -26,6 +26,7 @@
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/ui/KeptTreeNote.h"
 #include "engine/ui/LayoutLoader.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/UiHelpers.h"
@@ -112,12 +113,13 @@ bool StagePlayHUDLayer::initHud(HudBattleWorld* world, HudPadHooks* pad, int pla
     }
     medal_ = GamePlayCommonInfo::getInstance()->getOneMedalInfoByMedalId("emblem_id_0");
     // 2. the layout
-    root_ = eng::ui::LayoutLoader::createNode(kLayout);
+    std::shared_ptr<eng::ui::KeptTreeNote> note;
+    root_ = eng::ui::LayoutLoader::createNode(kLayout, &note);
     if (root_) {
         addChild(root_);
         // The layout is looked up by name hundreds of times below: once indexed, each lookup is
-        // answered without a walk of the tree.
-        index_.build(root_);
+        // answered without a walk of the tree (the index's shape is shared by the layout's copies).
+        index_.build(root_, note.get());
         hideBg_ = eng::ui::requireByPath(root_, "base/hide_bg");
     }
     eng::Node* p = hideBg_;

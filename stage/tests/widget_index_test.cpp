@@ -1,14 +1,18 @@
 // The widget index answers every lookup of the battle HUD's layouts as the tree walk does
 // (repeated names, scopes inside the tree, names that are missing), and falls back to the walk
-// for a scope it does not hold.
+// for a scope it does not hold; copies of a kept layout share the index's shape only while
+// they still have it.
 #include "stage/WidgetIndex.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
 #include "engine/testing/MissingLookupRecorder.h"
+#include "engine/ui/KeptTreeNote.h"
 #include "engine/ui/LayoutLoader.h"
 #include "engine/ui/UiHelpers.h"
 #include "stage/tests/BuiltContent.h"
@@ -34,31 +38,83 @@ protected:
     WidgetIndexTest() : BuiltContentTest("ui_hud.csb") {}
 };
 
+// Every name of the tree (and two it lacks) under every scope of it; how many names repeat.
+size_t expectEveryLookupAsTheWalk(const WidgetIndex& index, eng::Node* root) {
+    std::vector<eng::Node*> nodes;
+    collect(root, nodes);
+    std::set<std::string> names{"", "no_such_widget"};
+    for (eng::Node* n : nodes) names.insert(n->getName());
+    EXPECT_EQ(index.size(), nodes.size());
+    size_t repeated = 0;
+    for (const std::string& name : names) {
+        size_t count = 0;
+        for (eng::Node* n : nodes) count += n->getName() == name;
+        repeated += count > 1;
+        for (eng::Node* scope : nodes) {
+            EXPECT_EQ(index.seek(scope, name), eng::ui::seekByName(scope, name))
+                << "\"" << name << "\" under " << eng::ui::namePathOf(scope);
+            if (index.seek(scope, name) != eng::ui::seekByName(scope, name)) return repeated;
+        }
+    }
+    return repeated;
+}
+
 TEST_F(WidgetIndexTest, EveryLookupOfTheHudLayoutsEqualsTheTreeWalk) {
     for (const char* file : {"Res/ui_hud.csb", "Res/part_boss_hud.csb", "Res/part_wave_text.csb"}) {
         SCOPED_TRACE(file);
-        eng::Node* root = eng::ui::LayoutLoader::createNode(file);
-        ASSERT_NE(root, nullptr);
-        std::vector<eng::Node*> nodes;
-        collect(root, nodes);
-        std::set<std::string> names{"", "no_such_widget"};
-        for (eng::Node* n : nodes) names.insert(n->getName());
-        WidgetIndex index;
-        index.build(root);
-        ASSERT_EQ(index.size(), nodes.size());
-        size_t repeated = 0;
-        for (const std::string& name : names) {
-            size_t count = 0;
-            for (eng::Node* n : nodes) count += n->getName() == name;
-            repeated += count > 1;
-            for (eng::Node* scope : nodes) {
-                ASSERT_EQ(index.seek(scope, name), eng::ui::seekByName(scope, name))
-                    << "\"" << name << "\" under " << eng::ui::namePathOf(scope);
+        // Built afresh, the first copy (which notes the shape), a copy that uses the noted shape.
+        for (int load = 0; load < 3; ++load) {
+            SCOPED_TRACE(load);
+            std::shared_ptr<eng::ui::KeptTreeNote> note;
+            eng::Node* root = eng::ui::LayoutLoader::createNode(file, &note);
+            ASSERT_NE(root, nullptr);
+            EXPECT_EQ(note != nullptr, load > 0);
+            WidgetIndex index;
+            index.build(root, note.get());
+            const size_t repeated = expectEveryLookupAsTheWalk(index, root);
+            if (std::string(file) == "Res/ui_hud.csb") {
+                EXPECT_GT(repeated, 5u);  // the boxes and slots repeat names
             }
         }
-        if (std::string(file) == "Res/ui_hud.csb") {
-            EXPECT_GT(repeated, 5u);  // the boxes and slots repeat names
-        }
+    }
+}
+
+TEST_F(WidgetIndexTest, ACopyChangedBeforeItsIndexIsIndexedAsItIsAndTheNextCopyAsItCame) {
+    const std::string file = "Res/ui_hud.csb";
+    eng::ui::LayoutLoader::createNode(file);
+    std::shared_ptr<eng::ui::KeptTreeNote> note;
+    WidgetIndex first;
+    first.build(eng::ui::LayoutLoader::createNode(file, &note), note.get());
+    ASSERT_NE(note, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void(eng::Node*)> change;
+    };
+    const Case cases[] = {
+        {"a node renamed", [](eng::Node* root) { root->getChildren().front()->setName("renamed"); }},
+        {"children swapped between parents (same count)",
+         [](eng::Node* root) {
+             std::vector<eng::Node*> nodes;
+             collect(root, nodes);
+             eng::Node* leaf = nodes.back();
+             leaf->retain();
+             leaf->removeFromParent();
+             root->addChild(leaf);
+             leaf->release();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<eng::ui::KeptTreeNote> same;
+        eng::Node* changed = eng::ui::LayoutLoader::createNode(file, &same);
+        ASSERT_EQ(same, note);
+        c.change(changed);
+        WidgetIndex index;
+        index.build(changed, note.get());
+        expectEveryLookupAsTheWalk(index, changed);
+        eng::Node* untouched = eng::ui::LayoutLoader::createNode(file, &same);
+        index.build(untouched, note.get());
+        expectEveryLookupAsTheWalk(index, untouched);
     }
 }
 

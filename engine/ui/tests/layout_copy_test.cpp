@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/nodes/Label.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
+#include "engine/ui/KeptTreeNote.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutLoader.h"
 #include "engine/ui/UiHelpers.h"
@@ -199,6 +201,21 @@ TEST_F(LayoutCopyTest, WhatTheBuildLookedUpMovingOnGivesAFreshBuild) {
         write(file, layout);
         loadTwice(file);
         ASSERT_TRUE(LayoutLoader::hasKeptTree(file));
+        // Copies of one kept tree share its note; what was noted goes with the tree.
+        std::shared_ptr<KeptTreeNote> note, sameNote;
+        LayoutLoader::createNode(file, &note);
+        LayoutLoader::createNode(file, &sameNote);
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note, sameNote);
+        const int key = 0;
+        auto noted = std::make_shared<int>(7);
+        note->set(&key, noted);
+        EXPECT_EQ(sameNote->get(&key), noted);
+        EXPECT_EQ(note->get(&c), nullptr);  // another user's key
+        const std::weak_ptr<int> notedValue = noted;
+        note.reset();
+        sameNote.reset();
+        noted.reset();
 
         c.change();
         EXPECT_FALSE(LayoutLoader::hasKeptTree(file));
@@ -214,6 +231,12 @@ TEST_F(LayoutCopyTest, WhatTheBuildLookedUpMovingOnGivesAFreshBuild) {
             const size_t again = missingLookupCount();
             LayoutLoader::createNode(file);
             EXPECT_EQ(missingLookupCount() - again, reportsOfALoad);
+        }
+        EXPECT_TRUE(notedValue.expired());
+        LayoutLoader::createNode(file, &note);
+        EXPECT_EQ(note != nullptr, c.keptAfter);
+        if (note) {
+            EXPECT_EQ(note->get(&key), nullptr);
         }
         AutoreleasePool::instance().drain();
     }
