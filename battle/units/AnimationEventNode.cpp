@@ -19,20 +19,12 @@ B2DBodyNode* AnimationEventNode::unit() const { return dynamic_cast<B2DBodyNode*
 void AnimationEventNode::listenTo(eng::SkeletonNode* skeleton) {
     if (!skeleton) return;
     // The listener is a child of the unit, the skeleton too: both go with the unit, and the
-    // skeleton's callbacks only run while it is alive.
-    eng::WeakRef<AnimationEventNode> self(this);
-    skeleton->setStartListener([self, skeleton](eng::skel::TrackEntry&) {
-        if (auto* l = self.get()) l->spAnimationStartCallBack(skeleton);
-    });
-    skeleton->setEndListener([self, skeleton](eng::skel::TrackEntry&) {
-        if (auto* l = self.get()) l->spAnimationEndCallBack(skeleton);
-    });
-    skeleton->setCompleteListener([self, skeleton](eng::skel::TrackEntry&, int loops) {
-        if (auto* l = self.get()) l->spAnimationCompleteCallBack(skeleton, loops);
-    });
-    skeleton->setEventListener([self, skeleton](eng::skel::TrackEntry&, const eng::skel::Event& e) {
-        if (auto* l = self.get()) l->spAnimationEventCallBack(skeleton, e.data ? e.name() : std::string(), e.stringValue);
-    });
+    // skeleton's callbacks only run while it is alive (and this listener too).
+    skeleton->setSkeletonListener(this, this);
+}
+
+void AnimationEventNode::skeletonEvent(eng::SkeletonNode& sk, eng::skel::TrackEntry&, const eng::skel::Event& e) {
+    spAnimationEventCallBack(&sk, e.data ? e.name() : std::string(), e.stringValue);
 }
 
 void AnimationEventNode::spAnimationStartCallBack(eng::SkeletonNode* skeleton) {

@@ -10,10 +10,8 @@
 
 #include "engine/base/Math.h"
 #include "engine/core/Node.h"
+#include "engine/skeleton/SkeletonNode.h"
 
-namespace eng {
-class SkeletonNode;
-}
 class B2DBodyNode;
 
 class AttackBullet;
@@ -41,7 +39,7 @@ float checkAttackBulletMoveAngle(B2DBodyNode* unit, AttackBullet* bullet, eng::V
 // The fan angle of shot k of n around an aim angle for a spread (degrees).
 float shotFanAngle(float aim, int shots, int k, float spread);
 
-class AnimationEventNode : public eng::Node {
+class AnimationEventNode : public eng::Node, private eng::SkeletonListener {
 public:
     static AnimationEventNode* create();
     bool init() override;
@@ -62,4 +60,10 @@ public:
 
 private:
     B2DBodyNode* unit() const;
+    void skeletonStarted(eng::SkeletonNode& sk, eng::skel::TrackEntry&) override { spAnimationStartCallBack(&sk); }
+    void skeletonEnded(eng::SkeletonNode& sk, eng::skel::TrackEntry&) override { spAnimationEndCallBack(&sk); }
+    void skeletonCompleted(eng::SkeletonNode& sk, eng::skel::TrackEntry&, int loops) override {
+        spAnimationCompleteCallBack(&sk, loops);
+    }
+    void skeletonEvent(eng::SkeletonNode& sk, eng::skel::TrackEntry&, const eng::skel::Event& e) override;
 };

@@ -75,21 +75,7 @@ bool AttackBulletAniEventNode::init() {
 
 void AttackBulletAniEventNode::listenTo(eng::SkeletonNode* skeleton) {
     if (!skeleton) return;
-    eng::WeakRef<AttackBulletAniEventNode> self(this);
-    eng::WeakRef<eng::SkeletonNode> sk(skeleton);
-    skeleton->setStartListener([self](eng::skel::TrackEntry&) {
-        if (auto* l = self.get()) l->onStart();
-    });
-    skeleton->setEndListener([self](eng::skel::TrackEntry&) {
-        if (auto* l = self.get()) l->onEnd();
-    });
-    skeleton->setCompleteListener([self](eng::skel::TrackEntry&, int loops) {
-        if (auto* l = self.get()) l->onComplete(loops);
-    });
-    skeleton->setEventListener([self, sk](eng::skel::TrackEntry&, const eng::skel::Event& e) {
-        auto* l = self.get();
-        if (l && e.data) l->onEvent(sk.get(), e.name(), e.stringValue);
-    });
+    skeleton->setSkeletonListener(this, this);
 }
 
 void AttackBulletAniEventNode::onStart() { ended = false; }

@@ -9,10 +9,8 @@
 
 #include "battle/units/B2DBodyNode.h"
 #include "engine/core/Node.h"
+#include "engine/skeleton/SkeletonNode.h"
 
-namespace eng {
-class SkeletonNode;
-}
 class GameSkillNode;
 class UnitWorld;
 
@@ -25,7 +23,7 @@ class UnitScene;
 bool handleSceneEffectEvent(UnitScene* scene, const std::string& name, const std::string& value, bool gated,
                             bool zoomAllowed, bool whiteOutAllowed);
 
-class AttackBulletAniEventNode : public eng::Node {
+class AttackBulletAniEventNode : public eng::Node, private eng::SkeletonListener {
 public:
     static AttackBulletAniEventNode* create();
     bool init() override;
@@ -48,4 +46,12 @@ public:
     bool screenEffect = false;
     bool waveStart = false;
     int completedLoops = 0;
+
+private:
+    void skeletonStarted(eng::SkeletonNode&, eng::skel::TrackEntry&) override { onStart(); }
+    void skeletonEnded(eng::SkeletonNode&, eng::skel::TrackEntry&) override { onEnd(); }
+    void skeletonCompleted(eng::SkeletonNode&, eng::skel::TrackEntry&, int loops) override { onComplete(loops); }
+    void skeletonEvent(eng::SkeletonNode& sk, eng::skel::TrackEntry&, const eng::skel::Event& e) override {
+        if (e.data) onEvent(&sk, e.name(), e.stringValue);
+    }
 };

@@ -46,13 +46,20 @@ Vec2 getPolyBoundBoxCenterPoint(const Skeleton& skeleton, const std::string& slo
 }
 
 float getPointHitBoxMaxY(const Skeleton& skeleton) {
-    std::vector<Vec2> pts;
-    getDefaultSkinBoundingboxPoint(skeleton, "hit_box", "hit_box", pts);
-    std::vector<Vec2> placed;
-    if (!placedPoints(skeleton, "hit_box", pts, placed)) return 0;
+    // The same points as getDefaultSkinBoundingboxPoint and placedPoints give, walked in place.
+    const eng::skel::Skin* skin = skeleton.data().defaultSkin();
+    int slot = skeleton.data().findSlotIndex("hit_box");
+    if (!skin || slot < 0 || static_cast<size_t>(slot) >= skeleton.slots().size()) return 0;
+    const eng::skel::Attachment* a = skin->getAttachment(slot, "hit_box");
+    if (!a || a->type() != eng::skel::AttachmentType::BoundingBox) return 0;
+    const float boneY = skeleton.slots()[static_cast<size_t>(slot)].bone().worldY(), scaleY = skeleton.scaleY();
+    bool any = false;
     float maxY = -std::numeric_limits<float>::max();
-    for (const Vec2& p : placed) maxY = std::max(maxY, p.y);
-    return maxY;
+    static_cast<const eng::skel::BoundingBoxAttachment*>(a)->forEachLocalVertex([&](Vec2 p) {
+        any = true;
+        maxY = std::max(maxY, (boneY + p.y) * scaleY);
+    });
+    return any ? maxY : 0;
 }
 
 bool spSetTexture2D(Skeleton& skeleton, const std::string& texturePath, eng::Size pixelSize,

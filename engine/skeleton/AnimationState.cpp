@@ -506,24 +506,32 @@ void AnimationState::drain() {
                 if (EntryListener own = e.onStart) own(e);
                 if (!*alive) return;
                 if (EntryListener all = onStart_) all(e);
+                if (!*alive) return;
+                if (listener_) listener_->animationStarted(e);
                 break;
             }
             case Note::End: {
                 if (EntryListener own = e.onEnd) own(e);
                 if (!*alive) return;
                 if (EntryListener all = onEnd_) all(e);
+                if (!*alive) return;
+                if (listener_) listener_->animationEnded(e);
                 break;
             }
             case Note::Complete: {
                 if (CompleteListener own = e.onComplete) own(e, q.loop);
                 if (!*alive) return;
                 if (CompleteListener all = onComplete_) all(e, q.loop);
+                if (!*alive) return;
+                if (listener_) listener_->animationCompleted(e, q.loop);
                 break;
             }
             case Note::Event: {
                 if (EventListener own = e.onEvent) own(e, *q.event);
                 if (!*alive) return;
                 if (EventListener all = onEvent_) all(e, *q.event);
+                if (!*alive) return;
+                if (listener_) listener_->animationEvent(e, *q.event);
                 break;
             }
         }

@@ -38,6 +38,17 @@ class TrackEntry;
 
 using EntryListener = std::function<void(TrackEntry& entry)>;
 using CompleteListener = std::function<void(TrackEntry& entry, int loopCount)>;
+// One object that hears all four notifications of a state (see setListener); not owned.
+class AnimationStateListener {
+public:
+    virtual void animationStarted(TrackEntry&) {}
+    virtual void animationEnded(TrackEntry&) {}
+    virtual void animationCompleted(TrackEntry&, int /*loopCount*/) {}
+    virtual void animationEvent(TrackEntry&, const Event&) {}
+
+protected:
+    ~AnimationStateListener() = default;
+};
 using EventListener = std::function<void(TrackEntry& entry, const Event& event)>;
 
 class TrackEntry {
@@ -131,6 +142,9 @@ public:
     void setEndListener(EntryListener l) { onEnd_ = std::move(l); }
     void setCompleteListener(CompleteListener l) { onComplete_ = std::move(l); }
     void setEventListener(EventListener l) { onEvent_ = std::move(l); }
+    // Hears every notification after the entry's own function and the state's function above
+    // (null: none). Not owned: its holder clears it or outlives the state.
+    void setListener(AnimationStateListener* l) { listener_ = l; }
 
 private:
     enum class Note { Start, End, Complete, Event };
@@ -160,6 +174,7 @@ private:
     EntryListener onStart_, onEnd_;
     CompleteListener onComplete_;
     EventListener onEvent_;
+    AnimationStateListener* listener_ = nullptr;
 };
 
 // Poses the skeleton with one animation at `time` (looped when `loop`), blended by `alpha`

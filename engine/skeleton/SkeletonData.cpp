@@ -51,18 +51,7 @@ float Curve::apply(float percent) const {
 
 std::vector<Vec2> BoundingBoxAttachment::localVertices() const {
     std::vector<Vec2> out;
-    if (!isWeighted()) {
-        for (int i = 0; i < vertexCount && static_cast<size_t>(i * 2 + 1) < vertices.size(); ++i)
-            out.push_back({vertices[i * 2], vertices[i * 2 + 1]});
-        return out;
-    }
-    size_t b = 0, f = 0;
-    for (int i = 0; i < vertexCount && b < bones.size(); ++i) {
-        int n = bones[b++];
-        if (n > 0 && f + 1 < vertices.size()) out.push_back({vertices[f], vertices[f + 1]});
-        b += n;
-        f += static_cast<size_t>(n) * 3;
-    }
+    forEachLocalVertex([&out](Vec2 p) { out.push_back(p); });
     return out;
 }
 

@@ -122,6 +122,22 @@ public:
     // The vertices as authored, in the bone's space (unweighted boxes; a weighted box gives
     // each vertex's first bone-relative position).
     std::vector<Vec2> localVertices() const;
+    // The same vertices handed to `f` one by one, in order (nothing is allocated).
+    template <class F>
+    void forEachLocalVertex(F&& f) const {
+        if (!isWeighted()) {
+            for (int i = 0; i < vertexCount && static_cast<size_t>(i * 2 + 1) < vertices.size(); ++i)
+                f(Vec2{vertices[i * 2], vertices[i * 2 + 1]});
+            return;
+        }
+        size_t b = 0, v = 0;
+        for (int i = 0; i < vertexCount && b < bones.size(); ++i) {
+            int n = bones[b++];
+            if (n > 0 && v + 1 < vertices.size()) f(Vec2{vertices[v], vertices[v + 1]});
+            b += n;
+            v += static_cast<size_t>(n) * 3;
+        }
+    }
 };
 
 class MeshAttachment : public VertexAttachment {

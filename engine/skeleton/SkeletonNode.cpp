@@ -40,6 +40,7 @@ bool SkeletonNode::initWithData(std::shared_ptr<const SkeletonData> data, std::s
     }
     skeleton_.emplace(data, worn);
     state_.emplace(data);
+    if (listener_) state_->setListener(this);
     scheduleUpdate();
     return true;
 }
@@ -61,6 +62,29 @@ bool SkeletonNode::setSlotTexture(const std::string& slot, Texture* texture) {
 bool SkeletonNode::setSlotTexture(const std::string& slot, const std::string& imagePath) {
     if (!skeleton_->findSlot(slot)) return false;
     return setSlotTexture(slot, TextureCache::getInstance()->addImage(imagePath));
+}
+
+void SkeletonNode::setSkeletonListener(Ref* owner, SkeletonListener* listener) {
+    if (!owner || !listener) owner = nullptr, listener = nullptr;
+    listenerOwner_.reset(owner);
+    listener_ = listener;
+    if (state_) state_->setListener(listener ? this : nullptr);
+}
+
+void SkeletonNode::animationStarted(TrackEntry& e) {
+    if (SkeletonListener* l = heldListener()) l->skeletonStarted(*this, e);
+}
+
+void SkeletonNode::animationEnded(TrackEntry& e) {
+    if (SkeletonListener* l = heldListener()) l->skeletonEnded(*this, e);
+}
+
+void SkeletonNode::animationCompleted(TrackEntry& e, int loopCount) {
+    if (SkeletonListener* l = heldListener()) l->skeletonCompleted(*this, e, loopCount);
+}
+
+void SkeletonNode::animationEvent(TrackEntry& e, const skel::Event& event) {
+    if (SkeletonListener* l = heldListener()) l->skeletonEvent(*this, e, event);
 }
 
 void SkeletonNode::update(float dt) {

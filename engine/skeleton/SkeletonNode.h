@@ -22,8 +22,22 @@
 namespace eng {
 
 class Texture;
+class SkeletonNode;
 
-class SkeletonNode : public Node {
+// Hears a skeleton node's start, end, complete and event notifications with the node they
+// came from (see SkeletonNode::setSkeletonListener).
+class SkeletonListener {
+public:
+    virtual void skeletonStarted(SkeletonNode&, skel::TrackEntry&) {}
+    virtual void skeletonEnded(SkeletonNode&, skel::TrackEntry&) {}
+    virtual void skeletonCompleted(SkeletonNode&, skel::TrackEntry&, int /*loopCount*/) {}
+    virtual void skeletonEvent(SkeletonNode&, skel::TrackEntry&, const skel::Event&) {}
+
+protected:
+    ~SkeletonListener() = default;
+};
+
+class SkeletonNode : public Node, private skel::AnimationStateListener {
 public:
     // Null (logged) when `data` is null. The skeleton starts at the setup pose wearing the skin
     // of that name (empty: the default skin only), as setSkin(skin) and setSlotsToSetupPose()
@@ -56,6 +70,10 @@ public:
     void setEndListener(skel::EntryListener l) { state_->setEndListener(std::move(l)); }
     void setCompleteListener(skel::CompleteListener l) { state_->setCompleteListener(std::move(l)); }
     void setEventListener(skel::EventListener l) { state_->setEventListener(std::move(l)); }
+    // One listener for all four, heard after the functions above and held weakly: once
+    // `owner` (the object the listener is part of) is destroyed nothing is called. Replaces
+    // the previous one; null clears it. Nothing is allocated per listener.
+    void setSkeletonListener(Ref* owner, SkeletonListener* listener);
 
     // Skeleton shortcuts.
     bool setSkin(const std::string& name) { return skeleton_->setSkin(name); }
@@ -94,6 +112,11 @@ public:
 
 private:
     Texture* textureFor(const std::string& path);
+    SkeletonListener* heldListener() const { return listenerOwner_.get() ? listener_ : nullptr; }
+    void animationStarted(skel::TrackEntry& e) override;
+    void animationEnded(skel::TrackEntry& e) override;
+    void animationCompleted(skel::TrackEntry& e, int loopCount) override;
+    void animationEvent(skel::TrackEntry& e, const skel::Event& event) override;
 
     // Held in the node (no allocation of their own); set by initWithData. The lookups above
     // hand out changeable bones and slots from a const node, as they did when it held a pointer.
@@ -104,6 +127,8 @@ private:
     bool hasBlendOverride_ = false;
     BlendFunc blendOverride_;
     std::unordered_map<std::string, RefPtr<Texture>> textures_;  // null entries: known missing
+    WeakRef<Ref> listenerOwner_;
+    SkeletonListener* listener_ = nullptr;
 };
 
 }  // namespace eng

@@ -110,3 +110,62 @@ TEST(SkeletonNode, PlaysOnTheSchedulerAndDrawsAttachments) {
     EXPECT_EQ(scene->getChildrenCount(), 0u);
     EXPECT_EQ(SkeletonNode::createWithData(nullptr), nullptr);
 }
+
+namespace {
+// A node that records what it hears from skeletons.
+class HeardLog : public Node, public SkeletonListener {
+public:
+    std::vector<std::string>* log = nullptr;
+    SkeletonNode* expected = nullptr;
+    void note(SkeletonNode& from, std::string what) {
+        if (&from != expected) what += " (wrong node)";
+        log->push_back(std::move(what));
+    }
+    void skeletonStarted(SkeletonNode& n, TrackEntry& e) override { note(n, "start " + e.animation().name); }
+    void skeletonEnded(SkeletonNode& n, TrackEntry& e) override { note(n, "end " + e.animation().name); }
+    void skeletonCompleted(SkeletonNode& n, TrackEntry&, int loops) override { note(n, "complete " + std::to_string(loops)); }
+    void skeletonEvent(SkeletonNode& n, TrackEntry&, const skel::Event& ev) override { note(n, "event " + ev.stringValue); }
+};
+}  // namespace
+
+TEST(SkeletonNode, OneListenerHearsAllFourAfterTheFunctionsWhileItsOwnerLives) {
+    auto atlas = Atlas::fromText(kAtlas, "");
+    auto data = SkeletonData::fromJson(kJson, atlas);
+    ASSERT_TRUE(data);
+    RefPtr<SkeletonNode> node(SkeletonNode::createWithData(data));
+    ASSERT_TRUE(node);
+    std::vector<std::string> log;
+    auto* heard = new HeardLog;
+    heard->log = &log;
+    heard->expected = node.get();
+    node->setSkeletonListener(heard, heard);
+    node->setStartListener([&](TrackEntry&) { log.push_back("function start"); });
+
+    node->setAnimation(0, "walk", false);
+    node->update(0.5f);  // passes the event
+    node->update(0.6f);  // completes
+    node->update(0.1f);  // ends (nothing queued after a one-shot)
+    EXPECT_EQ(log, (std::vector<std::string>{"function start", "start walk", "event boom", "complete 1", "end walk"}));
+
+    // Once its owner is gone the listener hears nothing (the function still does).
+    log.clear();
+    heard->release();
+    node->setAnimation(0, "walk", true);
+    node->update(0.5f);
+    EXPECT_EQ(log, std::vector<std::string>{"function start"});
+
+    // A new listener replaces the old one; null clears it.
+    auto* second = new HeardLog;
+    second->log = &log;
+    second->expected = node.get();
+    node->setSkeletonListener(second, second);
+    node->setSkeletonListener(second, second);
+    log.clear();
+    node->setAnimation(0, "walk", true);
+    EXPECT_EQ(log, (std::vector<std::string>{"end walk", "function start", "start walk"}));
+    node->setSkeletonListener(nullptr, nullptr);
+    log.clear();
+    node->update(0.5f);
+    EXPECT_TRUE(log.empty());
+    second->release();
+}
