@@ -107,16 +107,6 @@ void AStarPathNode::prepareSearchArrays() {
     for (std::vector<int32_t>* v : {&whichList_, &gCost_, &parentX_, &parentY_}) ensure(*v, cells);
 }
 
-AStarNode* AStarPathNode::cell(int column, int row) {
-    return inGrid(column, row) ? &walkAbility_[size_t(column) * size_t(height_) + size_t(row)] : nullptr;
-}
-const AStarNode* AStarPathNode::cell(int column, int row) const {
-    return inGrid(column, row) ? &walkAbility_[size_t(column) * size_t(height_) + size_t(row)] : nullptr;
-}
-bool AStarPathNode::isBlocked(int column, int row) const {
-    const AStarNode* c = cell(column, row);
-    return c && c->blocked != 0;
-}
 void AStarPathNode::setBlocked(int column, int row, bool blocked) {
     if (AStarNode* c = cell(column, row)) c->blocked = blocked ? 1 : 0;
 }
@@ -185,14 +175,17 @@ int AStarPathNode::AStarFindPath(int bank, const Vec2& start, const Vec2& end) {
         }
 
         const int parentG = gCost_[cellIndex(px, py)];
+        // Every cell looked at below lies in the grid, so its flag is read directly.
+        const AStarNode* cells = walkAbility_.data();
+        auto blockedAt = [cells, h = size_t(height_)](int x, int y) { return cells[size_t(x) * h + size_t(y)].blocked != 0; };
         for (int b = py - 1; b <= py + 1; ++b) {
             for (int a = px - 1; a <= px + 1; ++a) {
                 if (!inGrid(a, b)) continue;
                 const size_t ci = cellIndex(a, b);
                 if (whichList_[ci] == onClosedList_) continue;
-                if (isBlocked(a, b)) continue;
+                if (blockedAt(a, b)) continue;
                 const bool diagonal = a != px && b != py;
-                if (diagonal && (isBlocked(a, py) || isBlocked(px, b))) continue;
+                if (diagonal && (blockedAt(a, py) || blockedAt(px, b))) continue;
                 const int step = diagonal ? 14 : 10;
                 if (whichList_[ci] != onOpenList) {
                     ++newItemId;

@@ -71,9 +71,16 @@ public:
     bool hasSearchArrays() const { return !whichList_.empty(); }
     eng::Vec2 cellSize() const { return cellSize_; }
     // Null outside the grid.
-    AStarNode* cell(int column, int row);
-    const AStarNode* cell(int column, int row) const;
-    bool isBlocked(int column, int row) const;
+    AStarNode* cell(int column, int row) {
+        return inGrid(column, row) ? &walkAbility_[size_t(column) * size_t(height_) + size_t(row)] : nullptr;
+    }
+    const AStarNode* cell(int column, int row) const {
+        return inGrid(column, row) ? &walkAbility_[size_t(column) * size_t(height_) + size_t(row)] : nullptr;
+    }
+    bool isBlocked(int column, int row) const {
+        const AStarNode* c = cell(column, row);
+        return c && c->blocked != 0;
+    }
     void setBlocked(int column, int row, bool blocked);
     // Every cell's blocked flag (1 or 0), column by column: cell (i, j) at i * height + j.
     std::vector<uint8_t> blockedCells() const;

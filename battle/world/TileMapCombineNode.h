@@ -500,6 +500,9 @@ private:
     void spawnStageUnits();
     void sendPartyToFormation();
     void queueLegs(B2DBodyNode* unit, std::vector<MAP_MOVE_LEG>& legs);
+    // Plans one leg on `map` into the kept leg's room and queues it on the unit; `firstOnly`
+    // keeps its first point alone. False (the queue untouched) when no route is found.
+    bool queueRouteOnMap(B2DBodyNode* unit, TileMapNode* map, const eng::Vec2& point, bool firstOnly);
     // The script's view of the map objects and the effects over this world (made per call).
     MapObjectList objectList();
     BattleEffects effects();
@@ -585,4 +588,6 @@ private:
     };
     const SceneViews& sceneViews() const;
     mutable SceneViews sceneViews_;
+    // The points of the last one-map route, kept so the next route reuses their room.
+    std::vector<eng::Vec2> routePoints_;
 };

@@ -234,10 +234,21 @@ TileMapNode* TileMapCombineNode::checkHeroPointWithLeaderPoint(B2DBodyNode* unit
     TileMapNode* from = dynamic_cast<TileMapNode*>(unit->map);
     if (target != from) return checkAddMoveHeroInfoList(unit, target, point) ? target : nullptr;
     unit->moveQueue.clear();
-    std::vector<MAP_MOVE_LEG> legs(1);
-    if (!planRouteOnMap(from, unit->getPosition(), point, legs[0])) return nullptr;
-    queueLegs(unit, legs);
-    return target;
+    return queueRouteOnMap(unit, from, point, false) ? target : nullptr;
+}
+
+bool TileMapCombineNode::queueRouteOnMap(B2DBodyNode* unit, TileMapNode* map, const Vec2& point, bool firstOnly) {
+    MAP_MOVE_LEG leg;
+    // Taken out while planning, so a route planned from inside the unit's move starts afresh.
+    leg.points.swap(routePoints_);
+    const bool found = planRouteOnMap(map, unit->getPosition(), point, leg);
+    if (found) {
+        if (firstOnly) leg.points.resize(1);
+        unit->addMovePoints(0, leg.points);
+        unit->setMoveAction();
+    }
+    routePoints_.swap(leg.points);
+    return found;
 }
 
 bool TileMapCombineNode::checkHeroTapWithPoint(const Vec2& point) {
@@ -249,9 +260,5 @@ bool TileMapCombineNode::checkMonTapWithPoint(const Vec2& point, B2DBodyNode* un
     TileMapNode* map = dynamic_cast<TileMapNode*>(unit->map);
     if (!map || getTileMapNodeOfPoint(point) != map) return false;
     unit->moveQueue.clear();
-    std::vector<MAP_MOVE_LEG> legs(1);
-    if (!planRouteOnMap(map, unit->getPosition(), point, legs[0])) return false;
-    if (unit->ai() && unit->ai()->state == AI_STAT_MOVE_TARGET) legs[0].points.resize(1);
-    queueLegs(unit, legs);
-    return true;
+    return queueRouteOnMap(unit, map, point, unit->ai() && unit->ai()->state == AI_STAT_MOVE_TARGET);
 }

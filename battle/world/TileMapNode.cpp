@@ -457,12 +457,11 @@ int TileMapNode::tapWithPoint(std::vector<Vec2>& points, int bank, const Vec2& s
 }
 
 int TileMapNode::checkFirstPointAndSecondPoint(int bank, const Vec2& start) {
-    std::vector<Vec2> legs{start};
-    for (int n = 1; n <= 2; ++n) {
-        Vec2 p;
-        if (pathFinder_.getPathOnePoint(bank, n, &p)) legs.push_back(p);
-    }
-    for (size_t k = 1; k < legs.size(); ++k) {
+    Vec2 legs[3] = {start};
+    size_t count = 1;
+    for (int n = 1; n <= 2; ++n)
+        if (pathFinder_.getPathOnePoint(bank, n, &legs[count])) ++count;
+    for (size_t k = 1; k < count; ++k) {
         RayCastAnyCallback hit = rayCastAny(physicsWorld_, metres(legs[k - 1]), metres(legs[k]));
         if (hit.m_hit && hit.m_fixture && hit.m_fixture->GetBody()->GetUserData().pointer == 0) return 0;
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <list>
 #include <regex>
 #include <set>
 
@@ -182,6 +183,36 @@ TEST_F(BattleWorldUnitsTest, RoutingQueuesMovesOnUnits) {
     ASSERT_TRUE(world->checkMonTapWithPoint(far, slime));
     EXPECT_TRUE(slime->isMoving());
     EXPECT_TRUE(slime->moveQueue.empty());  // its single point is being walked
+}
+
+TEST_F(BattleWorldUnitsTest, EachRouteQueuesItsOwnPathAfterLongerOrFailedOnes) {
+    ASSERT_TRUE(buildStage("stga0_0"));
+    TileMapCombineNode* world = host_->world;
+    TileMapNode* a = map(kMapA);
+    B2DBodyNode* slime = unitWithCheckId(world, "grp_a");
+    ASSERT_NE(slime, nullptr);
+    const Vec2 start = slime->getPosition();
+    // Long, short, unreachable and long again: the room a route leaves behind never shows in
+    // the next one, which queues exactly the path the map plans (its first point being walked).
+    const struct {
+        float x, y;
+        bool reachable;
+    } targets[] = {{100, 420, true}, {start.x, start.y, false}, {130, 300, true}, {5000, 5000, false},
+                   {60, 440, true}, {120, 310, true}};
+    for (const auto& t : targets) {
+        slime->setPosition(start);
+        slime->moveQueue.clear();
+        const Vec2 to = t.reachable ? onMap(a, t.x, t.y) : Vec2(t.x, t.y);
+        std::vector<Vec2> fresh;
+        const bool planned = a->tapWithPoint(fresh, 1, start, to) == 1 && !fresh.empty();
+        SCOPED_TRACE(testing::Message() << "to " << to.x << "," << to.y);
+        ASSERT_EQ(world->checkMonTapWithPoint(to, slime), planned);
+        if (!planned) continue;
+        ASSERT_GT(fresh.size(), 1u);
+        ASSERT_EQ(slime->moveQueue.size(), 1u);
+        const std::list<Vec2> rest(fresh.begin() + 1, fresh.end());
+        EXPECT_EQ(slime->moveQueue.front().points, rest);
+    }
 }
 
 TEST_F(BattleWorldUnitsTest, MovingHeroesPassThroughEachOtherWhileMonstersCollide) {
