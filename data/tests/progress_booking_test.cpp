@@ -80,7 +80,7 @@ TEST_F(BookingTest, FirstWinRepeatWinAndLossOnTheSampleAct) {
     // ---- first win: 600 gold (two stars), two potions and 3 gems picked up ----
     play("act_id_0", "stga0_0", PLAY_STAGE, 600, true);
     battle.rec.gems = 3;
-    battle.rec.items = {{"it_potion_hp", 2}};
+    battle.rec.items = {{"it_potion_hp", 2, ""}};
     battle.rec.surpriseCountdown = 0.f;  // no surprise monster left: the countdown runs
     _ST_J_HERO_INFO expected = afterExp(160.f);  // 80 x 2
     winTempStagePlay();
@@ -160,7 +160,7 @@ TEST_F(BookingTest, FirstWinRepeatWinAndLossOnTheSampleAct) {
 
     // ---- a loss: the lost screen, nothing granted ----
     play("act_id_0", "stga0_1", PLAY_STAGE, 321, false);
-    battle.rec.items = {{"it_potion_hp", 4}};
+    battle.rec.items = {{"it_potion_hp", 4, ""}};
     const int gold2 = getGold();
     const _ST_J_HERO_INFO before = *getBandHeroAt(0);
     failTempStagePlay();
@@ -301,14 +301,14 @@ TEST_F(BookingTest, ClearRandomBoxAndSurpriseCountdown) {
     int potions0 = getItemTotalCountWithID(0, "it_potion_hp");
     winStageClearRndBoxReward(sp, getActDungeonObjectP("act_id_0", "dun_bug_hunt_0"), &box, &res);
     EXPECT_EQ(box.type == "rwt_item" || box.type == "rwt_exp", true) << box.type;
-    if (box.type == "rwt_item") EXPECT_EQ(getItemTotalCountWithID(0, "it_potion_hp") - potions0, 2);
+    if (box.type == "rwt_item") { EXPECT_EQ(getItemTotalCountWithID(0, "it_potion_hp") - potions0, 2); }
     // A stage draws from the act's box key ("rbox_act0" for "stga0_3").
     setStagePlay("stga0_3", PLAY_STAGE);
     _CLEAR_RN_BOX_OPEN_INFO box2;
     int gold = getGold();
     winStageClearRndBoxReward(sp, getActStageObjectP("act_id_1", "stga0_3"), &box2, &res);
     ASSERT_FALSE(box2.type.empty());
-    if (box2.type == "rwt_gold") EXPECT_EQ(getGold() - gold, 300);
+    if (box2.type == "rwt_gold") { EXPECT_EQ(getGold() - gold, 300); }
     // A dungeon without rows has no fixed reward (no draw over zero rows).
     _CLEAR_RN_BOX_OPEN_INFO none;
     checkSetDungeon("dun_nothing", &none);

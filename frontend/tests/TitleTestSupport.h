@@ -108,7 +108,9 @@ protected:
     // Steps until the loader has been handled and the download (if any) has ended.
     void settle() {
         TitleScene* t = title();
-        if (t) stepWhileWorkersRun([&] { return t->work().loaderState == 3 && t->work().serverState == 0 && !busy(); });
+        if (t && !stepWhileWorkersRun([&] { return t->work().loaderState == 3 && t->work().serverState == 0 && !busy(); }))
+            ADD_FAILURE() << "the title did not settle within 30 s: loader state " << t->work().loaderState
+                          << ", server state " << t->work().serverState << ", indicators " << t->indicatorCount();
         driver->step(2);
     }
     bool busy() {

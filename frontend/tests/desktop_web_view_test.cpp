@@ -59,7 +59,7 @@ TEST_F(TitleTest, DesktopWebViewFetchesOverCheckedHttps) {
         pump(o);
         EXPECT_EQ(o.finished, c.ok ? 1 : 0);
         EXPECT_EQ(o.failed, c.ok ? 0 : 1);
-        if (c.ok) EXPECT_EQ(o.text, "<p>news</p>");
+        if (c.ok) { EXPECT_EQ(o.text, "<p>news</p>"); }
         v->removeFromParent();
     }
     // Dropped before the answer: nothing is delivered.

@@ -40,9 +40,10 @@ TEST_F(OverlayTest, SampleDialoguesReachOnlyWhatExists) {
                     << dialogue->string;
                 EXPECT_TRUE(hasString(t)) << t;
                 const bool mono = n.rfind("mono_", 0) == 0;
-                if (!mono && n != "Leader" && n.size() >= 2) EXPECT_TRUE(hasString(n)) << n;
-                if (h.size() > 3 && !mono && n != "Leader")
+                if (!mono && n != "Leader" && n.size() >= 2) { EXPECT_TRUE(hasString(n)) << n; }
+                if (h.size() > 3 && !mono && n != "Leader") {
                     EXPECT_TRUE(eng::FileUtils::getInstance()->isFileExist("Res/illust/" + h)) << h;
+                }
             }
         }
         EXPECT_GE(dialogues, 3);

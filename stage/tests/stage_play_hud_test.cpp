@@ -279,7 +279,7 @@ TEST_F(StagePlayHudTest, LeaderPressQueuesLocksAndStartsTheReportedCooldown) {
     EXPECT_EQ(hudWorld->calls.front(), "stop:" + leader->unitId);
     EXPECT_FLOAT_EQ(hud->skillLock(), 0.35f);
     for (int i = 0; i < 5; ++i)
-        if (hud->skillSlot(i).status) EXPECT_TRUE(hud->skillSlot(i).status->isVisible()) << i;
+        if (hud->skillSlot(i).status) { EXPECT_TRUE(hud->skillSlot(i).status->isVisible()) << i; }
     hud->boxSkillBtnCallBack(2);  // within the lock: refused
     EXPECT_EQ(leader->skillNode()->runQueue.size(), 1u);
     tick(0.35f);
@@ -470,7 +470,7 @@ TEST_F(StagePlayHudTest, GoldDropShowsTheMultiplierAndTheRightBox) {
         if (!c.firstBox) continue;
         EXPECT_EQ(shown(loot, "guage"), c.bar) << c.gold;
         EXPECT_EQ(shown(loot, "gold_win"), c.win) << c.gold;
-        if (c.bar) EXPECT_FLOAT_EQ(eng::ui::seekByName<eng::ui::LoadingBar>(loot, "guage")->getPercent(), c.percent);
+        if (c.bar) { EXPECT_FLOAT_EQ(eng::ui::seekByName<eng::ui::LoadingBar>(loot, "guage")->getPercent(), c.percent); }
         EXPECT_NE(label(true), nullptr);
     }
     hud->setStageObject(nullptr);

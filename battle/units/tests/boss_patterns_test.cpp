@@ -97,7 +97,7 @@ TEST_F(BossPatternsTest, TheDemonWithPattern3RunsItsSequenceThenItsSpecialAndANe
         Names r = running(b);
         ASSERT_EQ(r.size(), 1u) << i;
         seen.push_back(r.front());
-        if (i < 6) EXPECT_EQ(ai->patternIndex, 3);
+        if (i < 6) { EXPECT_EQ(ai->patternIndex, 3); }
         endAction(b);
     }
     EXPECT_EQ(seen, (Names{"skboss_amol_a_0", "skboss_amol_a_0", "skboss_amol_a_1", "skboss_amol_a_1", "skboss_amol_a_8",
@@ -158,7 +158,7 @@ TEST_F(BossPatternsTest, CountsAndPatternsOfTheBosses) {
         b->ai()->bossPhase = c.phase;
         b->ai()->patternIndex = c.pattern;
         EXPECT_EQ(b->ai()->getBossMonAiAtkNum(b), c.count) << c.id << " " << c.phase;
-        if (c.nextPattern != -2) EXPECT_EQ(b->ai()->patternIndex, c.nextPattern) << c.id << " " << c.phase;
+        if (c.nextPattern != -2) { EXPECT_EQ(b->ai()->patternIndex, c.nextPattern) << c.id << " " << c.phase; }
         world->removeUnit(b);
     }
 }

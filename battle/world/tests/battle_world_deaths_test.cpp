@@ -561,7 +561,7 @@ TEST_F(BattleWorldDeathsTest, AWaveEmptiedByAnEventIsClearedByTheNextPass) {
         for (const B2DBodyNode* m : world->monsterList()) ids.push_back(m->unitId);
         for (const std::string& id : ids) world->delMapMonster(id, true);
         ASSERT_TRUE(world->monsterList().empty());
-        if (respawn) ASSERT_NE(spawn("chmon_slime"), nullptr);
+        if (respawn) { ASSERT_NE(spawn("chmon_slime"), nullptr); }
         frame();
         const auto ready = std::count_if(events->stageQueue.begin(), events->stageQueue.end(),
                                          [](const _ST_EVENT_ACTION& a) { return a.type == EVENT_WAVE_READY; });

@@ -303,10 +303,11 @@ TEST_F(BattleWorldUnitsTest, SampleStagesAgreeWithTheirScriptsAndTables) {
             }
             const eng::TmxObjectGroup* deco = m->getTmxMap()->getObjectGroup("deco_object");
             for (const eng::TmxObject& o : deco ? deco->objects : std::vector<eng::TmxObject>{})
-                if (o.properties.has("map_obj_id"))
+                if (o.properties.has("map_obj_id")) {
                     EXPECT_NE(tables->getValueDataFromKeyValMap("object_data", o.properties.getString("map_obj_id")),
                               nullptr)
                         << id << " " << o.properties.getString("map_obj_id");
+                }
         }
         EXPECT_EQ(world->monsterList().size(), spawns) << id;
         EXPECT_FALSE(world->heroList().empty()) << id;
