@@ -18,6 +18,7 @@
 #include "data/util/PhysicsUtils.h"
 #include "data/util/SkeletonUtils.h"
 #include "engine/base/Ref.h"
+#include "engine/base/SmallObjectPool.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/Sprite.h"
@@ -232,6 +233,8 @@ TEST(MemoryUtilsTest, CleanupDropsFramesAndTexturesButNotWhatIsShown) {
     const uint64_t tables = tableValuesVersion();
 
     allCleanupMemory();
+    // Nothing freed on the way (the textures went after the director's purge) stays pooled.
+    EXPECT_EQ(eng::pool::freeBlockStats().bytes, 0u);
     files->setSearchPaths(paths);
     EXPECT_NE(keptValuesVersion(), kept);  // the memory battles keep for later ones goes too
     EXPECT_EQ(tableValuesVersion(), tables);  // what depends on the tables alone stays

@@ -8,6 +8,7 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/base/SmallObjectPool.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/render/SpriteFrame.h"
@@ -196,6 +197,8 @@ void allCleanupMemory() {
     if (eng::Director* director = eng::Director::peekInstance()) director->purgeCachedData();
     eng::TextureCache::getInstance()->removeAllTextures();
     forgetKeptValues();
+    // The textures and kept values freed after the director's purge came back to the pool.
+    eng::pool::releaseFreeBlocks();
 }
 
 // ---- tile maps
