@@ -284,7 +284,7 @@ void Skeleton::build() {
 
 namespace {
 template <class T>
-T* findNamed(std::vector<T>& items, std::string_view name) {
+T* findNamed(PooledVector<T>& items, std::string_view name) {
     for (T& item : items)
         if (item.name() == name) return &item;
     return nullptr;
@@ -342,8 +342,7 @@ void Skeleton::setSkin(const Skin* newSkin) {
     for (size_t i = 0; i < slots_.size(); ++i) {
         Slot& slot = slots_[i];
         int index = static_cast<int>(i);
-        auto found = runtimeRegions_.find(index);
-        if (found != runtimeRegions_.end() && slot.attachment_ == found->second.get()) continue;  // keep images put in by hand
+        if (slot.attachment_ && slot.attachment_ == runtimeRegion(index)) continue;  // keep images put in by hand
         const std::string& name = slot.attachment_ ? slot.attachmentName_ : (first ? slot.data().attachmentName : slot.attachmentName_);
         if (name.empty()) continue;
         const Attachment* att = getAttachment(index, name);
@@ -424,8 +423,19 @@ bool Skeleton::setSlotTexture(std::string_view slotName, const std::string& text
     attachmentsAtSetup_ = false;
     slot.attachment_ = region.get();
     slot.attachmentName_ = key;
-    runtimeRegions_[index] = std::move(region);
+    for (auto& [slotIndex, kept] : runtimeRegions_) {
+        if (slotIndex != index) continue;
+        kept = std::move(region);
+        return true;
+    }
+    runtimeRegions_.emplace_back(index, std::move(region));
     return true;
+}
+
+const RegionAttachment* Skeleton::runtimeRegion(int slotIndex) const {
+    for (const auto& [index, region] : runtimeRegions_)
+        if (index == slotIndex) return region.get();
+    return nullptr;
 }
 
 void Skeleton::setToSetupPose() {
@@ -474,6 +484,22 @@ void Skeleton::setSlotToSetupAttachment(Slot& slot) {
 
 void Skeleton::updateWorldTransform() {
     for (Bone& b : bones_) b.updateWorldTransform();
+}
+
+void Skeleton::updateWorldTransform(Bone& bone) {
+    // The chain from the bone up to the root, posed from the root down; a chain deeper than
+    // this poses the whole skeleton.
+    constexpr size_t kMaxDepth = 64;
+    Bone* chain[kMaxDepth];
+    size_t depth = 0;
+    for (Bone* b = &bone; b; b = b->parent_) {
+        if (depth == kMaxDepth) {
+            updateWorldTransform();
+            return;
+        }
+        chain[depth++] = b;
+    }
+    while (depth > 0) chain[--depth]->updateWorldTransform();
 }
 
 bool Skeleton::getBoundingBox(std::string_view slotName, std::vector<Vec2>* out) const {

@@ -11,15 +11,21 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/base/SmallObjectPool.h"
 #include "engine/skeleton/SkeletonData.h"
 
 namespace eng::skel {
 
 class Skeleton;
+
+// The lists a skeleton and its animation state keep: every unit makes several skeletons, so
+// their blocks come from the engine's small-object pool (large ones go to the system).
+template <class T>
+using PooledVector = std::vector<T, pool::Allocator<T>>;
 
 class Bone {
 public:
@@ -117,8 +123,8 @@ public:
     std::span<Slot> slots() { return slots_; }
     std::span<const Slot> slots() const { return slots_; }
     // Slots in drawing order (back to front).
-    std::vector<Slot*>& drawOrder() { return drawOrder_; }
-    const std::vector<Slot*>& drawOrder() const { return drawOrder_; }
+    PooledVector<Slot*>& drawOrder() { return drawOrder_; }
+    const PooledVector<Slot*>& drawOrder() const { return drawOrder_; }
     Bone* rootBone() { return bones_.empty() ? nullptr : &bones_.front(); }
     const Bone* rootBone() const { return bones_.empty() ? nullptr : &bones_.front(); }
 
@@ -161,6 +167,9 @@ public:
     // Setup attachment of one slot, from the skins.
     void setSlotToSetupAttachment(Slot& slot);
     void updateWorldTransform();
+    // Brings `bone` (one of ours) and its parents up to date and leaves the other bones as they
+    // are: for reading one bone's place on a skeleton posed since it last changed.
+    void updateWorldTransform(Bone& bone);
 
     // Placement of the root and mirroring.
     float x = 0, y = 0;
@@ -182,10 +191,10 @@ private:
     friend class Bone;
     std::shared_ptr<const SkeletonData> data_;
     // One block each, sized once: bones, slots and the lists below point into them.
-    std::vector<Bone> bones_;
-    std::vector<Slot> slots_;
-    std::vector<Bone*> boneChildren_;  // every bone's children, bone by bone
-    std::vector<Slot*> drawOrder_;
+    PooledVector<Bone> bones_;
+    PooledVector<Slot> slots_;
+    PooledVector<Bone*> boneChildren_;  // every bone's children, bone by bone
+    PooledVector<Slot*> drawOrder_;
     const Skin* skin_ = nullptr;
     // Every slot shows its setup attachment for the current skin (nothing changed them since
     // the last setSlotsToSetupPose): a new skeleton given its skin is not looked up twice.
@@ -195,8 +204,10 @@ private:
     void build();
     // Bones, slots, children and drawing order of `prototype` (same data), links moved to ours.
     void copyFrom(const Skeleton& prototype);
-    // Regions made at run time from texture files, one per slot index.
-    std::unordered_map<int, std::unique_ptr<RegionAttachment>> runtimeRegions_;
+    // Regions made at run time from texture files, at most one per slot index (few slots
+    // take one, so a list is searched).
+    PooledVector<std::pair<int, std::unique_ptr<RegionAttachment>>> runtimeRegions_;
+    const RegionAttachment* runtimeRegion(int slotIndex) const;
 };
 
 }  // namespace eng::skel
