@@ -173,7 +173,7 @@ void applyTimelines(const Animation& anim, Skeleton& sk, float t, float w, Mode 
             sk.setSlotAttachment(slot, nullptr, {});
         } else if (slot.attachmentName() != name || !slot.attachment()) {
             // An unchanged name keeps what the slot shows (also an image put in at run time).
-            sk.setSlotAttachment(slot, sk.getAttachment(tl.slot, name), name);
+            sk.setSlotAttachmentOfData(slot, sk.getAttachment(tl.slot, name), name);
         }
     }
     if (!anim.drawOrder.times.empty()) {

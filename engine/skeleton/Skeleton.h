@@ -80,18 +80,26 @@ public:
 
     const Attachment* attachment() const { return attachment_; }
     // The skin key the attachment was found under (what attachment timelines and skins use).
-    const std::string& attachmentName() const { return attachmentName_; }
+    const std::string& attachmentName() const { return *attachmentName_; }
 
     // A copy of `other` (colour, attachment) on `bone`.
-    Slot(const Slot& other, Bone& bone)
-        : color(other.color), data_(other.data_), bone_(bone), attachment_(other.attachment_), attachmentName_(other.attachmentName_) {}
+    Slot(const Slot& other, Bone& bone);
+    Slot(const Slot& other) : Slot(other, other.bone_) {}
+    Slot& operator=(const Slot&) = delete;
 
 private:
     friend class Skeleton;
     const SlotData& data_;
     Bone& bone_;
     const Attachment* attachment_ = nullptr;
-    std::string attachmentName_;
+    // The key is most often a name the data holds (a setup name, a timeline key): it is
+    // pointed at, not copied. Other names are copied into ownName_.
+    static inline const std::string kNoName{};
+    const std::string* attachmentName_ = &kNoName;
+    std::string ownName_;
+    void keepName(const std::string& dataName) { attachmentName_ = &dataName; }
+    void copyName(std::string_view name);
+    void clearName() { attachmentName_ = &kNoName; }
 };
 
 // A bounding-box polygon in skeleton space.
@@ -154,6 +162,9 @@ public:
     bool setAttachment(std::string_view slotName, std::string_view attachmentName);
     // Puts `attachment` (null for none) in the slot under the key `name`.
     void setSlotAttachment(Slot& slot, const Attachment* attachment, std::string_view name);
+    // The same for a key this skeleton's data holds (a setup name, a timeline key): the slot
+    // refers to it in place of a copy.
+    void setSlotAttachmentOfData(Slot& slot, const Attachment* attachment, const std::string& dataName);
 
     // Replaces the slot's attachment by a region that shows a whole texture file: size =
     // `size`, texture coordinates 0..1, position and rotation of the slot's current region

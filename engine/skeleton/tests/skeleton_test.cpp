@@ -129,8 +129,21 @@ TEST(SkeletonInstance, SkinsAndAttachments) {
     EXPECT_TRUE(sk.setSkin(""));
     EXPECT_EQ(body->attachment()->name(), "body");
 
-    EXPECT_TRUE(sk.setAttachment("weapon", "axe"));
+    {
+        // The key is the slot's own, not the caller's text.
+        std::string asked = "axe";
+        EXPECT_TRUE(sk.setAttachment("weapon", asked));
+        asked = "nothing like it";
+    }
     EXPECT_EQ(sk.findSlot("weapon")->attachment()->name(), "axe");
+    EXPECT_EQ(sk.findSlot("weapon")->attachmentName(), "axe");
+    // A copy of a slot keeps its own key, not a reference to the other's.
+    {
+        const Slot copy(*sk.findSlot("weapon"));
+        sk.setAttachment("weapon", "sword");
+        EXPECT_EQ(copy.attachmentName(), "axe");
+        sk.setAttachment("weapon", "axe");
+    }
     EXPECT_FALSE(sk.setAttachment("weapon", "bow"));
     EXPECT_FALSE(sk.setAttachment("nope", "axe"));
     EXPECT_TRUE(sk.setAttachment("weapon", ""));
