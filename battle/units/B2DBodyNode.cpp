@@ -458,10 +458,9 @@ float B2DBodyNode::mpRatio() const { return combat.maxMp > 0.f ? combat.mp / com
 
 void B2DBodyNode::makeHpProgressBar() {
     float top = 0.f;
-    if (eng::SkeletonNode* sk = shownSkeleton()) {
-        sk->updateWorldTransform();
-        top = getPointHitBoxMaxY(sk->getSkeleton()) * std::abs(sk->getScaleY());
-    }
+    // The shown skeleton was posed when it was made (setDirectionAnimation): only the hit box's
+    // bones are brought up to date.
+    if (eng::SkeletonNode* sk = shownSkeleton()) top = posePointHitBoxMaxY(sk->getSkeleton()) * std::abs(sk->getScaleY());
     const eng::Vec2 c = centre();
     const bool elite = combat.elite == 1;
     hpFrame = eng::Sprite::create(elite ? "Res/gauge/gauge_bar_elite.png" : "Res/gauge/gauge_bar_party.png");

@@ -132,6 +132,14 @@ TEST(SkeletonUtilsTest, CentreAndTopOfBoxesPlacedOnTheSlotsBone) {
 
     EXPECT_EQ(getPolyBoundBoxCenterPoint(*sk, "hit_box", {}), (Vec2{0, 0}));
     EXPECT_EQ(getPolyBoundBoxCenterPoint(*sk, "no_slot", hit), (Vec2{0, 0}));
+
+    // Bones moved since the last pose: the posing read brings the hit box's bone along.
+    sk->findBone("body")->y = 70;
+    sk->y = 5;
+    EXPECT_FLOAT_EQ(posePointHitBoxMaxY(*sk), -(5 - 70 + 0));
+    sk->flipY = false;
+    EXPECT_FLOAT_EQ(posePointHitBoxMaxY(*sk), 5 + 70 + 40);
+    EXPECT_FLOAT_EQ(getPointHitBoxMaxY(*sk), 5 + 70 + 40);
 }
 
 TEST(SkeletonUtilsTest, SkeletonsWithoutAHitBox) {
@@ -142,6 +150,7 @@ TEST(SkeletonUtilsTest, SkeletonsWithoutAHitBox) {
                                                      "vertices": [0, 0, 10, 80, -10, 80]}}}}})");
     ASSERT_TRUE(sk);
     EXPECT_EQ(getPointHitBoxMaxY(*sk), 0.f);
+    EXPECT_EQ(posePointHitBoxMaxY(*sk), 0.f);
     // A "hit_box" slot whose "hit_box" is not a box, and one whose box is under another name.
     auto region = loadSkeleton(R"({"bones": [{"name": "root", "y": 30}],
         "slots": [{"name": "hit_box", "bone": "root", "attachment": "hit_box"}],

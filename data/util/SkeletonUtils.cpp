@@ -45,10 +45,11 @@ Vec2 getPolyBoundBoxCenterPoint(const Skeleton& skeleton, const std::string& slo
     return {(minX + maxX) / 2, (minY + maxY) / 2};
 }
 
-float getPointHitBoxMaxY(const Skeleton& skeleton) {
+namespace {
+// The highest y of the "hit_box" box on the slot of that index (see getPointHitBoxMaxY).
+float hitBoxMaxY(const Skeleton& skeleton, int slot) {
     // The same points as getDefaultSkinBoundingboxPoint and placedPoints give, walked in place.
     const eng::skel::Skin* skin = skeleton.data().defaultSkin();
-    int slot = skeleton.data().findSlotIndex("hit_box");
     if (!skin || slot < 0 || static_cast<size_t>(slot) >= skeleton.slots().size()) return 0;
     const eng::skel::Attachment* a = skin->getAttachment(slot, "hit_box");
     if (!a || a->type() != eng::skel::AttachmentType::BoundingBox) return 0;
@@ -60,6 +61,18 @@ float getPointHitBoxMaxY(const Skeleton& skeleton) {
         maxY = std::max(maxY, (boneY + p.y) * scaleY);
     });
     return any ? maxY : 0;
+}
+}  // namespace
+
+float getPointHitBoxMaxY(const Skeleton& skeleton) {
+    return hitBoxMaxY(skeleton, skeleton.data().findSlotIndex("hit_box"));
+}
+
+float posePointHitBoxMaxY(Skeleton& skeleton) {
+    const int slot = skeleton.data().findSlotIndex("hit_box");
+    if (slot < 0 || static_cast<size_t>(slot) >= skeleton.slots().size()) return 0;
+    skeleton.updateWorldTransform(skeleton.slots()[static_cast<size_t>(slot)].bone());
+    return hitBoxMaxY(skeleton, slot);
 }
 
 bool spSetTexture2D(Skeleton& skeleton, const std::string& texturePath, eng::Size pixelSize,

@@ -21,6 +21,9 @@ eng::Vec2 getPolyBoundBoxCenterPoint(const eng::skel::Skeleton& skeleton, const 
                                      const std::vector<eng::Vec2>& points);
 // The highest y, in the same terms, of the "hit_box" box of the slot "hit_box"; 0 without.
 float getPointHitBoxMaxY(const eng::skel::Skeleton& skeleton);
+// The same after bringing the bone of that slot and its parents up to date (the other bones
+// stay as they are): for a skeleton posed since its bones last changed.
+float posePointHitBoxMaxY(eng::skel::Skeleton& skeleton);
 // Shows the whole texture in the slot (size in pixels, UVs 0..1, placement of the current
 // attachment, scale 1); false when the slot does not exist.
 bool spSetTexture2D(eng::skel::Skeleton& skeleton, const std::string& texturePath, eng::Size pixelSize,

@@ -33,7 +33,7 @@ float keyPercent(const std::vector<float>& times, const std::vector<Curve>& curv
 struct Blender {
     Mode mode;
     float w;
-    std::vector<unsigned char>* written;
+    PooledVector<unsigned char>* written;
 
     // Applies target value `a` for a property whose setup value is `setup`.
     void blend(float& v, float setup, float a, size_t prop, bool angle) const {
@@ -142,7 +142,7 @@ void setDrawOrder(Skeleton& sk, const std::vector<int>* order) {
 }
 
 void applyTimelines(const Animation& anim, Skeleton& sk, float t, float w, Mode mode, bool discrete,
-                    std::vector<unsigned char>* written) {
+                    PooledVector<unsigned char>* written) {
     Blender b{mode, w, written};
     const size_t boneCount = sk.bones().size(), slotCount = sk.slots().size();
     for (const BoneTimeline& tl : anim.boneTimelines) {
@@ -173,7 +173,7 @@ void applyTimelines(const Animation& anim, Skeleton& sk, float t, float w, Mode 
             sk.setSlotAttachment(slot, nullptr, {});
         } else if (slot.attachmentName() != name || !slot.attachment()) {
             // An unchanged name keeps what the slot shows (also an image put in at run time).
-            sk.setSlotAttachment(slot, sk.getAttachment(tl.slot, name), name);
+            sk.setSlotAttachmentOfData(slot, sk.getAttachment(tl.slot, name), name);
         }
     }
     if (!anim.drawOrder.times.empty()) {
@@ -218,15 +218,16 @@ float TrackEntry::animationTime() const { return animationTimeOf(*animation_, ti
 // ---------------------------------------------------------------------------------------------
 // AnimationState
 
-AnimationState::AnimationState(std::shared_ptr<const SkeletonData> data)
-    : data_(std::move(data)), alive_(std::make_shared<bool>(true)) {
+AnimationState::AnimationState(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
     if (!data_) data_ = std::make_shared<SkeletonData>();
 }
 
-AnimationState::~AnimationState() { *alive_ = false; }
+AnimationState::~AnimationState() {
+    if (deliveringAlive_) *deliveringAlive_ = false;
+}
 
 std::shared_ptr<TrackEntry> AnimationState::newEntry(int track, const Animation* animation, bool loop) {
-    auto e = std::make_shared<TrackEntry>();
+    auto e = std::allocate_shared<TrackEntry>(pool::Allocator<TrackEntry>());
     e->animation_ = animation;
     e->trackIndex_ = track;
     e->loop = loop;
@@ -494,9 +495,11 @@ bool AnimationState::apply(Skeleton& skeleton) {
 void AnimationState::drain() {
     if (draining_) return;
     draining_ = true;
-    // Kept for the whole pass: a listener may destroy this state (and drop the last owner of
-    // the data the events live in).
-    std::shared_ptr<bool> alive = alive_;
+    // A listener may destroy this state: its destructor clears the flag and the pass stops
+    // without touching it. The data the events live in is kept for the whole pass.
+    bool stillAlive = true;
+    bool* const alive = &stillAlive;
+    deliveringAlive_ = alive;
     std::shared_ptr<const SkeletonData> keepData = data_;
     for (size_t i = 0; i < queue_.size(); ++i) {
         Queued q = queue_[i];  // listeners may queue more
@@ -539,6 +542,7 @@ void AnimationState::drain() {
     }
     queue_.clear();
     draining_ = false;
+    deliveringAlive_ = nullptr;
 }
 
 }  // namespace eng::skel

@@ -164,13 +164,15 @@ private:
     void drain();
 
     std::shared_ptr<const SkeletonData> data_;
-    std::vector<std::shared_ptr<TrackEntry>> tracks_;
-    std::vector<Queued> queue_;
+    PooledVector<std::shared_ptr<TrackEntry>> tracks_;
+    PooledVector<Queued> queue_;
     bool draining_ = false;
-    std::shared_ptr<bool> alive_;
+    // While notifications are delivered: the delivering pass's flag, cleared when a listener
+    // destroys this state (the pass then stops at once).
+    bool* deliveringAlive_ = nullptr;
     float defaultMix_ = 0;
     std::map<std::pair<std::string, std::string>, float, std::less<>> mixes_;
-    std::vector<unsigned char> written_;
+    PooledVector<unsigned char> written_;
     EntryListener onStart_, onEnd_;
     CompleteListener onComplete_;
     EventListener onEvent_;

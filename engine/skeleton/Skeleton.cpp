@@ -28,6 +28,17 @@ Bone::Bone(const Bone& other, Skeleton& skeleton, Bone* parent)
       firstChild_(other.firstChild_), childCount_(other.childCount_), a_(other.a_), b_(other.b_), c_(other.c_),
       d_(other.d_), worldX_(other.worldX_), worldY_(other.worldY_) {}
 
+Slot::Slot(const Slot& other, Bone& bone)
+    : color(other.color), data_(other.data_), bone_(bone), attachment_(other.attachment_),
+      attachmentName_(other.attachmentName_) {
+    if (other.attachmentName_ == &other.ownName_) copyName(other.ownName_);
+}
+
+void Slot::copyName(std::string_view name) {
+    ownName_.assign(name.data(), name.size());
+    attachmentName_ = &ownName_;
+}
+
 std::span<Bone* const> Bone::children() const {
     return std::span<Bone* const>(skeleton_.boneChildren_).subspan(firstChild_, childCount_);
 }
@@ -284,7 +295,7 @@ void Skeleton::build() {
 
 namespace {
 template <class T>
-T* findNamed(std::vector<T>& items, std::string_view name) {
+T* findNamed(PooledVector<T>& items, std::string_view name) {
     for (T& item : items)
         if (item.name() == name) return &item;
     return nullptr;
@@ -342,16 +353,15 @@ void Skeleton::setSkin(const Skin* newSkin) {
     for (size_t i = 0; i < slots_.size(); ++i) {
         Slot& slot = slots_[i];
         int index = static_cast<int>(i);
-        auto found = runtimeRegions_.find(index);
-        if (found != runtimeRegions_.end() && slot.attachment_ == found->second.get()) continue;  // keep images put in by hand
-        const std::string& name = slot.attachment_ ? slot.attachmentName_ : (first ? slot.data().attachmentName : slot.attachmentName_);
+        if (slot.attachment_ && slot.attachment_ == runtimeRegion(index)) continue;  // keep images put in by hand
+        const std::string& name = slot.attachment_ || !first ? slot.attachmentName() : slot.data().attachmentName;
         if (name.empty()) continue;
         const Attachment* att = getAttachment(index, name);
-        if (&name == &slot.attachmentName_) {  // the key stays; only what it finds changes
+        if (&name == slot.attachmentName_) {  // the key stays; only what it finds changes
             slot.attachment_ = att;
-            if (!att) slot.attachmentName_.clear();
+            if (!att) slot.clearName();
         } else {
-            setSlotAttachment(slot, att, att ? std::string_view(name) : std::string_view());
+            setSlotAttachmentOfData(slot, att, name);
         }
     }
     attachmentsAtSetup_ = stillAtSetup;
@@ -390,18 +400,25 @@ bool Skeleton::setAttachment(std::string_view slotName, std::string_view attachm
     return true;
 }
 
+void Skeleton::setSlotAttachmentOfData(Slot& slot, const Attachment* attachment, const std::string& dataName) {
+    attachmentsAtSetup_ = false;
+    slot.attachment_ = attachment;
+    if (attachment) slot.keepName(dataName);
+    else slot.clearName();
+}
+
 void Skeleton::setSlotAttachment(Slot& slot, const Attachment* attachment, std::string_view name) {
     attachmentsAtSetup_ = false;
     slot.attachment_ = attachment;
-    if (attachment) slot.attachmentName_.assign(name.data(), name.size());
-    else slot.attachmentName_.clear();
+    if (attachment) slot.copyName(name);
+    else slot.clearName();
 }
 
 bool Skeleton::setSlotTexture(std::string_view slotName, const std::string& texturePath, Size size) {
     int index = findSlotIndex(slotName);
     if (index < 0) return false;
     Slot& slot = slots_[size_t(index)];
-    auto region = std::make_unique<RegionAttachment>(slot.attachmentName_.empty() ? std::string(slotName) : slot.attachmentName_);
+    auto region = std::make_unique<RegionAttachment>(slot.attachmentName().empty() ? std::string(slotName) : slot.attachmentName());
     if (slot.attachment_ && slot.attachment_->type() == AttachmentType::Region) {
         const auto* cur = static_cast<const RegionAttachment*>(slot.attachment_);
         region->x = cur->x;
@@ -419,13 +436,24 @@ bool Skeleton::setSlotTexture(std::string_view slotName, const std::string& text
     region->region.width = region->region.originalWidth = size.width;
     region->region.height = region->region.originalHeight = size.height;
     region->updateOffsets();
-    std::string key = slot.attachmentName_.empty() ? region->name() : slot.attachmentName_;
+    std::string key = slot.attachmentName().empty() ? region->name() : slot.attachmentName();
     // The slot lets go of the previous runtime region before it is freed.
     attachmentsAtSetup_ = false;
     slot.attachment_ = region.get();
-    slot.attachmentName_ = key;
-    runtimeRegions_[index] = std::move(region);
+    slot.copyName(key);
+    for (auto& [slotIndex, kept] : runtimeRegions_) {
+        if (slotIndex != index) continue;
+        kept = std::move(region);
+        return true;
+    }
+    runtimeRegions_.emplace_back(index, std::move(region));
     return true;
+}
+
+const RegionAttachment* Skeleton::runtimeRegion(int slotIndex) const {
+    for (const auto& [index, region] : runtimeRegions_)
+        if (index == slotIndex) return region.get();
+    return nullptr;
 }
 
 void Skeleton::setToSetupPose() {
@@ -451,8 +479,8 @@ void Skeleton::showSetupAttachments() {
         for (Slot& slot : slots_) {
             const size_t index = size_t(slot.data().index);
             slot.attachment_ = index < shown->size() ? (*shown)[index] : nullptr;
-            if (slot.attachment_) slot.attachmentName_ = slot.data().attachmentName;
-            else slot.attachmentName_.clear();
+            if (slot.attachment_) slot.keepName(slot.data().attachmentName);
+            else slot.clearName();
         }
     } else {
         for (Slot& slot : slots_) setSlotToSetupAttachment(slot);
@@ -469,11 +497,27 @@ void Skeleton::setSlotToSetupAttachment(Slot& slot) {
     const std::vector<const Attachment*>* shown = data_->setupAttachments(skin_);
     const size_t index = size_t(slot.data().index);
     const Attachment* att = shown && index < shown->size() ? (*shown)[index] : getAttachment(slot.data().index, name);
-    setSlotAttachment(slot, att, name);
+    setSlotAttachmentOfData(slot, att, name);
 }
 
 void Skeleton::updateWorldTransform() {
     for (Bone& b : bones_) b.updateWorldTransform();
+}
+
+void Skeleton::updateWorldTransform(Bone& bone) {
+    // The chain from the bone up to the root, posed from the root down; a chain deeper than
+    // this poses the whole skeleton.
+    constexpr size_t kMaxDepth = 64;
+    Bone* chain[kMaxDepth];
+    size_t depth = 0;
+    for (Bone* b = &bone; b; b = b->parent_) {
+        if (depth == kMaxDepth) {
+            updateWorldTransform();
+            return;
+        }
+        chain[depth++] = b;
+    }
+    while (depth > 0) chain[--depth]->updateWorldTransform();
 }
 
 bool Skeleton::getBoundingBox(std::string_view slotName, std::vector<Vec2>* out) const {

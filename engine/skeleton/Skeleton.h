@@ -11,15 +11,21 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/base/SmallObjectPool.h"
 #include "engine/skeleton/SkeletonData.h"
 
 namespace eng::skel {
 
 class Skeleton;
+
+// The lists a skeleton and its animation state keep: every unit makes several skeletons, so
+// their blocks come from the engine's small-object pool (large ones go to the system).
+template <class T>
+using PooledVector = std::vector<T, pool::Allocator<T>>;
 
 class Bone {
 public:
@@ -74,18 +80,26 @@ public:
 
     const Attachment* attachment() const { return attachment_; }
     // The skin key the attachment was found under (what attachment timelines and skins use).
-    const std::string& attachmentName() const { return attachmentName_; }
+    const std::string& attachmentName() const { return *attachmentName_; }
 
     // A copy of `other` (colour, attachment) on `bone`.
-    Slot(const Slot& other, Bone& bone)
-        : color(other.color), data_(other.data_), bone_(bone), attachment_(other.attachment_), attachmentName_(other.attachmentName_) {}
+    Slot(const Slot& other, Bone& bone);
+    Slot(const Slot& other) : Slot(other, other.bone_) {}
+    Slot& operator=(const Slot&) = delete;
 
 private:
     friend class Skeleton;
     const SlotData& data_;
     Bone& bone_;
     const Attachment* attachment_ = nullptr;
-    std::string attachmentName_;
+    // The key is most often a name the data holds (a setup name, a timeline key): it is
+    // pointed at, not copied. Other names are copied into ownName_.
+    static inline const std::string kNoName{};
+    const std::string* attachmentName_ = &kNoName;
+    std::string ownName_;
+    void keepName(const std::string& dataName) { attachmentName_ = &dataName; }
+    void copyName(std::string_view name);
+    void clearName() { attachmentName_ = &kNoName; }
 };
 
 // A bounding-box polygon in skeleton space.
@@ -117,8 +131,8 @@ public:
     std::span<Slot> slots() { return slots_; }
     std::span<const Slot> slots() const { return slots_; }
     // Slots in drawing order (back to front).
-    std::vector<Slot*>& drawOrder() { return drawOrder_; }
-    const std::vector<Slot*>& drawOrder() const { return drawOrder_; }
+    PooledVector<Slot*>& drawOrder() { return drawOrder_; }
+    const PooledVector<Slot*>& drawOrder() const { return drawOrder_; }
     Bone* rootBone() { return bones_.empty() ? nullptr : &bones_.front(); }
     const Bone* rootBone() const { return bones_.empty() ? nullptr : &bones_.front(); }
 
@@ -148,6 +162,9 @@ public:
     bool setAttachment(std::string_view slotName, std::string_view attachmentName);
     // Puts `attachment` (null for none) in the slot under the key `name`.
     void setSlotAttachment(Slot& slot, const Attachment* attachment, std::string_view name);
+    // The same for a key this skeleton's data holds (a setup name, a timeline key): the slot
+    // refers to it in place of a copy.
+    void setSlotAttachmentOfData(Slot& slot, const Attachment* attachment, const std::string& dataName);
 
     // Replaces the slot's attachment by a region that shows a whole texture file: size =
     // `size`, texture coordinates 0..1, position and rotation of the slot's current region
@@ -161,6 +178,9 @@ public:
     // Setup attachment of one slot, from the skins.
     void setSlotToSetupAttachment(Slot& slot);
     void updateWorldTransform();
+    // Brings `bone` (one of ours) and its parents up to date and leaves the other bones as they
+    // are: for reading one bone's place on a skeleton posed since it last changed.
+    void updateWorldTransform(Bone& bone);
 
     // Placement of the root and mirroring.
     float x = 0, y = 0;
@@ -182,10 +202,10 @@ private:
     friend class Bone;
     std::shared_ptr<const SkeletonData> data_;
     // One block each, sized once: bones, slots and the lists below point into them.
-    std::vector<Bone> bones_;
-    std::vector<Slot> slots_;
-    std::vector<Bone*> boneChildren_;  // every bone's children, bone by bone
-    std::vector<Slot*> drawOrder_;
+    PooledVector<Bone> bones_;
+    PooledVector<Slot> slots_;
+    PooledVector<Bone*> boneChildren_;  // every bone's children, bone by bone
+    PooledVector<Slot*> drawOrder_;
     const Skin* skin_ = nullptr;
     // Every slot shows its setup attachment for the current skin (nothing changed them since
     // the last setSlotsToSetupPose): a new skeleton given its skin is not looked up twice.
@@ -195,8 +215,10 @@ private:
     void build();
     // Bones, slots, children and drawing order of `prototype` (same data), links moved to ours.
     void copyFrom(const Skeleton& prototype);
-    // Regions made at run time from texture files, one per slot index.
-    std::unordered_map<int, std::unique_ptr<RegionAttachment>> runtimeRegions_;
+    // Regions made at run time from texture files, at most one per slot index (few slots
+    // take one, so a list is searched).
+    PooledVector<std::pair<int, std::unique_ptr<RegionAttachment>>> runtimeRegions_;
+    const RegionAttachment* runtimeRegion(int slotIndex) const;
 };
 
 }  // namespace eng::skel

@@ -55,8 +55,17 @@ TrackEntry* SkeletonNode::addAnimation(int track, const std::string& name, bool 
 
 bool SkeletonNode::setSlotTexture(const std::string& slot, Texture* texture) {
     if (!texture) return false;
-    textures_[texture->getPath()] = texture;
+    keepTexture(texture->getPath(), texture);
     return skeleton_->setSlotTexture(slot, texture->getPath(), texture->getContentSize());
+}
+
+void SkeletonNode::keepTexture(const std::string& path, Texture* texture) {
+    for (KnownTexture& known : textures_) {
+        if (known.path != path) continue;
+        known.texture = texture;
+        return;
+    }
+    textures_.push_back({path, RefPtr<Texture>(texture)});
 }
 
 bool SkeletonNode::setSlotTexture(const std::string& slot, const std::string& imagePath) {
@@ -97,12 +106,12 @@ void SkeletonNode::update(float dt) {
 
 Texture* SkeletonNode::textureFor(const std::string& path) {
     if (path.empty()) return nullptr;
-    auto it = textures_.find(path);
-    if (it != textures_.end()) return it->second.get();
+    for (const KnownTexture& known : textures_)
+        if (known.path == path) return known.texture.get();
     TextureCache* cache = TextureCache::getInstance();
     Texture* t = cache->getTextureForKey(path);
     if (!t) t = cache->addImage(path);  // logs when missing
-    textures_[path] = t;
+    keepTexture(path, t);
     return t;
 }
 

@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "engine/base/Ref.h"
 #include "engine/core/Node.h"
@@ -126,7 +125,14 @@ private:
     bool premultipliedAlpha_ = false;
     bool hasBlendOverride_ = false;
     BlendFunc blendOverride_;
-    std::unordered_map<std::string, RefPtr<Texture>> textures_;  // null entries: known missing
+    // The textures the slots show, by path (null entries: known missing). A skeleton shows a
+    // page or two and a few costume images, so a list is searched.
+    struct KnownTexture {
+        std::string path;
+        RefPtr<Texture> texture;
+    };
+    skel::PooledVector<KnownTexture> textures_;
+    void keepTexture(const std::string& path, Texture* texture);
     WeakRef<Ref> listenerOwner_;
     SkeletonListener* listener_ = nullptr;
 };

@@ -60,6 +60,33 @@ TEST(SkeletonPose, ParentRotationMovesChild) {
     EXPECT_NEAR(local.y, 4, 1e-4);
 }
 
+// Posing one bone brings its parents along and leaves the bones below it as they were.
+TEST(SkeletonPose, OneBonePosedWithItsParentsOnly) {
+    auto d = load();
+    Skeleton one(d), all(d);
+    for (Skeleton* sk : {&one, &all}) {
+        sk->updateWorldTransform();
+        sk->x = 7;
+        sk->flipY = true;
+        sk->rootBone()->rotation = 30;
+        sk->findBone("arm")->x = 20;
+        sk->findBone("hand")->x = 5;
+    }
+    const Bone& hand = *one.findBone("hand");
+    const Vec2 handBefore = hand.worldPosition();
+    one.updateWorldTransform(*one.findBone("arm"));
+    all.updateWorldTransform();
+    for (const char* name : {"root", "arm"}) {
+        const Bone &p = *one.findBone(name), &q = *all.findBone(name);
+        EXPECT_EQ(p.worldPosition(), q.worldPosition()) << name;
+        EXPECT_EQ(p.a(), q.a()) << name;
+        EXPECT_EQ(p.d(), q.d()) << name;
+    }
+    EXPECT_EQ(hand.worldPosition(), handBefore);
+    one.updateWorldTransform(*one.findBone("hand"));
+    EXPECT_EQ(hand.worldPosition(), all.findBone("hand")->worldPosition());
+}
+
 TEST(SkeletonInstance, BoundingBoxFollowsItsBone) {
     auto d = load();
     Skeleton sk(d);
@@ -102,8 +129,21 @@ TEST(SkeletonInstance, SkinsAndAttachments) {
     EXPECT_TRUE(sk.setSkin(""));
     EXPECT_EQ(body->attachment()->name(), "body");
 
-    EXPECT_TRUE(sk.setAttachment("weapon", "axe"));
+    {
+        // The key is the slot's own, not the caller's text.
+        std::string asked = "axe";
+        EXPECT_TRUE(sk.setAttachment("weapon", asked));
+        asked = "nothing like it";
+    }
     EXPECT_EQ(sk.findSlot("weapon")->attachment()->name(), "axe");
+    EXPECT_EQ(sk.findSlot("weapon")->attachmentName(), "axe");
+    // A copy of a slot keeps its own key, not a reference to the other's.
+    {
+        const Slot copy(*sk.findSlot("weapon"));
+        sk.setAttachment("weapon", "sword");
+        EXPECT_EQ(copy.attachmentName(), "axe");
+        sk.setAttachment("weapon", "axe");
+    }
     EXPECT_FALSE(sk.setAttachment("weapon", "bow"));
     EXPECT_FALSE(sk.setAttachment("nope", "axe"));
     EXPECT_TRUE(sk.setAttachment("weapon", ""));
