@@ -31,9 +31,27 @@ uint32_t hashName(const char* s, size_t n) {
 // The key under which the shapes are noted on a kept tree.
 const char kShapeKey = 0;
 
+// The room of the last node array given up, for the next build of the thread: a screen's index
+// is built once per screen, and a fresh array of a large layout is one large request, which
+// costs the allocator a sweep of every small block freed since.
+std::vector<eng::Node*>& spareNodes() {
+    static thread_local std::vector<eng::Node*> spare;
+    return spare;
+}
+
 }  // namespace
 
-void WidgetIndex::clear() { *this = WidgetIndex(); }
+void WidgetIndex::clear() {
+    std::vector<eng::Node*>& spare = spareNodes();
+    if (nodes_.capacity() > spare.capacity()) {
+        nodes_.clear();
+        spare.swap(nodes_);
+    }
+    std::vector<eng::Node*>().swap(nodes_);
+    shape_.reset();
+    lastScope_ = nullptr;
+    lastPosition_ = kNone;
+}
 
 void WidgetIndex::build(eng::Node* root) { build(root, nullptr); }
 
@@ -53,6 +71,7 @@ void WidgetIndex::build(eng::Node* root, eng::ui::KeptTreeNote* note) {
     stack.clear();
     static thread_local std::vector<uint32_t> end;
     end.clear();
+    nodes_.swap(spareNodes());
     nodes_.reserve(noted ? noted->end.size() : 256);
     end.reserve(nodes_.capacity());
     nodes_.push_back(root);

@@ -36,7 +36,8 @@ public:
     // built afresh): the shape noted for its kept tree is used when the tree still has it (same
     // nesting and names), or worked out and noted for the next copies.
     void build(eng::Node* root, eng::ui::KeptTreeNote* note);
-    // Forgets the tree and frees what the index held.
+    // Forgets the tree and frees what the index held (the room of its node array is kept for the
+    // thread's next build).
     void clear();
     bool empty() const { return nodes_.empty(); }
     size_t size() const { return nodes_.size(); }
