@@ -41,6 +41,8 @@ std::vector<eng::Node*>& spareNodes() {
 
 }  // namespace
 
+void WidgetIndex::releaseKeptRoom() { std::vector<eng::Node*>().swap(spareNodes()); }
+
 void WidgetIndex::clear() {
     std::vector<eng::Node*>& spare = spareNodes();
     if (nodes_.capacity() > spare.capacity()) {

@@ -39,6 +39,8 @@ public:
     // Forgets the tree and frees what the index held (the room of its node array is kept for the
     // thread's next build).
     void clear();
+    // Frees the room kept by clear on this thread (a memory purge, tests).
+    static void releaseKeptRoom();
     bool empty() const { return nodes_.empty(); }
     size_t size() const { return nodes_.size(); }
     // Whether `node` was in the tree when it was indexed.

@@ -167,6 +167,10 @@ TEST_F(WidgetIndexTest, IndexesAliveTogetherKeepTheirOwnNodesThroughClearsAndReb
     EXPECT_EQ(third.size(), 6u);
     EXPECT_EQ(third.seek(big, "x"), eng::ui::seekByName(big, "x"));
     EXPECT_EQ(third.seek(big->getChildren().back(), "x"), big->getChildren().back()->getChildren().front());
+    third.clear();
+    WidgetIndex::releaseKeptRoom();
+    third.build(big);
+    EXPECT_EQ(third.seek(big->getChildren().front(), "y"), big->getChildren().front()->getChildren().back());
     big->release();
     small->release();
 }
