@@ -51,8 +51,8 @@ void WidgetIndex::clear() {
     }
     std::vector<eng::Node*>().swap(nodes_);
     shape_.reset();
-    lastScope_ = nullptr;
-    lastPosition_ = kNone;
+    lastScope_ = lastFound_ = nullptr;
+    lastPosition_ = lastFoundPosition_ = kNone;
 }
 
 void WidgetIndex::build(eng::Node* root) { build(root, nullptr); }
@@ -146,6 +146,7 @@ std::shared_ptr<const WidgetIndex::Shape> WidgetIndex::shapeOf(const std::vector
 uint32_t WidgetIndex::positionOf(const eng::Node* node) const {
     if (!node || nodes_.empty()) return kNone;
     if (node == lastScope_) return lastPosition_;
+    if (node == lastFound_) return lastFoundPosition_;
     uint32_t at = kNone;
     if (node == nodes_.front()) {
         at = 0;
@@ -184,7 +185,11 @@ eng::Node* WidgetIndex::within(uint32_t from, const std::string& name) const {
     for (uint32_t at = shape_->firstOfName(name); at != kNone && at < end; at = shape_->nextSame[at]) {
         if (at < from) continue;
         eng::Node* n = nodes_[at];
-        if (n->getName() == name) return n;  // not renamed since the build
+        if (n->getName() == name) {  // not renamed since the build
+            lastFound_ = n;
+            lastFoundPosition_ = at;
+            return n;
+        }
     }
     return nullptr;
 }

@@ -80,6 +80,9 @@ private:
     // The last scope asked for and its position: the lookups of a screen come in runs of one scope.
     mutable const eng::Node* lastScope_ = nullptr;
     mutable uint32_t lastPosition_ = kNone;
+    // The last node found and its position: a found widget is often the next scope.
+    mutable const eng::Node* lastFound_ = nullptr;
+    mutable uint32_t lastFoundPosition_ = kNone;
 };
 
 }  // namespace stage_ui
