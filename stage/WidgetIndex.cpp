@@ -31,9 +31,29 @@ uint32_t hashName(const char* s, size_t n) {
 // The key under which the shapes are noted on a kept tree.
 const char kShapeKey = 0;
 
+// The room of the last node array given up, for the next build of the thread: a screen's index
+// is built once per screen, and a fresh array of a large layout is one large request, which
+// costs the allocator a sweep of every small block freed since.
+std::vector<eng::Node*>& spareNodes() {
+    static thread_local std::vector<eng::Node*> spare;
+    return spare;
+}
+
 }  // namespace
 
-void WidgetIndex::clear() { *this = WidgetIndex(); }
+void WidgetIndex::releaseKeptRoom() { std::vector<eng::Node*>().swap(spareNodes()); }
+
+void WidgetIndex::clear() {
+    std::vector<eng::Node*>& spare = spareNodes();
+    if (nodes_.capacity() > spare.capacity()) {
+        nodes_.clear();
+        spare.swap(nodes_);
+    }
+    std::vector<eng::Node*>().swap(nodes_);
+    shape_.reset();
+    lastScope_ = lastFound_ = nullptr;
+    lastPosition_ = lastFoundPosition_ = kNone;
+}
 
 void WidgetIndex::build(eng::Node* root) { build(root, nullptr); }
 
@@ -53,6 +73,7 @@ void WidgetIndex::build(eng::Node* root, eng::ui::KeptTreeNote* note) {
     stack.clear();
     static thread_local std::vector<uint32_t> end;
     end.clear();
+    nodes_.swap(spareNodes());
     nodes_.reserve(noted ? noted->end.size() : 256);
     end.reserve(nodes_.capacity());
     nodes_.push_back(root);
@@ -125,6 +146,7 @@ std::shared_ptr<const WidgetIndex::Shape> WidgetIndex::shapeOf(const std::vector
 uint32_t WidgetIndex::positionOf(const eng::Node* node) const {
     if (!node || nodes_.empty()) return kNone;
     if (node == lastScope_) return lastPosition_;
+    if (node == lastFound_) return lastFoundPosition_;
     uint32_t at = kNone;
     if (node == nodes_.front()) {
         at = 0;
@@ -163,7 +185,11 @@ eng::Node* WidgetIndex::within(uint32_t from, const std::string& name) const {
     for (uint32_t at = shape_->firstOfName(name); at != kNone && at < end; at = shape_->nextSame[at]) {
         if (at < from) continue;
         eng::Node* n = nodes_[at];
-        if (n->getName() == name) return n;  // not renamed since the build
+        if (n->getName() == name) {  // not renamed since the build
+            lastFound_ = n;
+            lastFoundPosition_ = at;
+            return n;
+        }
     }
     return nullptr;
 }

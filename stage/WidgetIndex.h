@@ -36,8 +36,11 @@ public:
     // built afresh): the shape noted for its kept tree is used when the tree still has it (same
     // nesting and names), or worked out and noted for the next copies.
     void build(eng::Node* root, eng::ui::KeptTreeNote* note);
-    // Forgets the tree and frees what the index held.
+    // Forgets the tree and frees what the index held (the room of its node array is kept for the
+    // thread's next build).
     void clear();
+    // Frees the room kept by clear on this thread (a memory purge, tests).
+    static void releaseKeptRoom();
     bool empty() const { return nodes_.empty(); }
     size_t size() const { return nodes_.size(); }
     // Whether `node` was in the tree when it was indexed.
@@ -77,6 +80,9 @@ private:
     // The last scope asked for and its position: the lookups of a screen come in runs of one scope.
     mutable const eng::Node* lastScope_ = nullptr;
     mutable uint32_t lastPosition_ = kNone;
+    // The last node found and its position: a found widget is often the next scope.
+    mutable const eng::Node* lastFound_ = nullptr;
+    mutable uint32_t lastFoundPosition_ = kNone;
 };
 
 }  // namespace stage_ui

@@ -129,8 +129,13 @@ void Node::insertChild(Node* child, int z) {
     children_.push_back(child);
     // The child's name may have been given on the way in (addChild with a name).
     child->touchTree();
-    child->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
-    child->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::white());
+    // Under a parent that passes nothing down, a child showing its own values has nothing to redo.
+    const uint8_t parentOpacity = cascadeOpacity_ ? displayedOpacity_ : 255;
+    if (parentOpacity != 255 || child->displayedOpacity_ != child->realOpacity_)
+        child->updateDisplayedOpacity(parentOpacity);
+    const Color3B parentColor = cascadeColor_ ? displayedColor_ : Color3B::white();
+    if (parentColor != Color3B::white() || child->displayedColor_ != child->realColor_)
+        child->updateDisplayedColor(parentColor);
     if (running_) {
         child->onEnter();
         child->onEnterTransitionDidFinish();

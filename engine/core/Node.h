@@ -47,6 +47,8 @@ public:
     Node* getParent() const { return parent_; }
     const std::vector<Node*>& getChildren() const { return children_; }
     size_t getChildrenCount() const { return children_.size(); }
+    // Room for `count` children in all, for a caller that knows how many it is about to add.
+    void reserveChildren(size_t count) { children_.reserve(count); }
     // Direct children only; the first one added wins. Containers that keep their content in
     // an inner node (scroll views) look there.
     virtual Node* getChildByTag(int tag) const;

@@ -654,6 +654,7 @@ Node* cloneTree(const Node* src) {
         std::sort(sorted.begin(), sorted.end(),
                   [](const Node* a, const Node* b) { return a->getOrderOfArrival() < b->getOrderOfArrival(); });
     }
+    copy->reserveChildren(copy->getChildrenCount() + kids.size());
     for (const Node* kid : arrivalOrder ? kids : sorted) {
         Node* kidCopy = cloneTree(kid);
         if (!kidCopy) return nullptr;

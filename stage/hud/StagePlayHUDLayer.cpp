@@ -66,19 +66,14 @@ eng::ProgressTimer* makeRing(const std::string& file, float percent) {
     return ring;
 }
 
-eng::Label* makeSecondsLabel() {
-    auto* label = eng::Label::createWithSystemFont("0", "Arial", 35, eng::Size(), eng::TextHAlignment::Center);
-    label->setTextColor(eng::Color4B(0, 0, 0, 255));
-    label->setAnchorPoint({0.5f, 0.5f});
-    label->setVisible(false);
-    return label;
-}
 
 bool shownNode(const eng::Node* n) { return n && n->isVisible(); }
 void show(eng::Node* n, bool v) { stage_ui::setVisible(n, v); }
 std::string oneDecimal(float seconds) { return eng::formatText("%.1f", double(seconds)); }
 
 }  // namespace
+
+StagePlayHUDLayer::~StagePlayHUDLayer() = default;
 
 StagePlayHUDLayer* StagePlayHUDLayer::create(HudBattleWorld* world, HudPadHooks* pad, int playType) {
     auto* hud = new StagePlayHUDLayer();
@@ -88,6 +83,17 @@ StagePlayHUDLayer* StagePlayHUDLayer::create(HudBattleWorld* world, HudPadHooks*
     }
     delete hud;
     return nullptr;
+}
+
+eng::Label* StagePlayHUDLayer::newSecondsLabel() {
+    if (!secondsLabel_) {
+        auto* label = eng::Label::createWithSystemFont("0", "Arial", 35, eng::Size(), eng::TextHAlignment::Center);
+        label->setTextColor(eng::Color4B(0, 0, 0, 255));
+        label->setAnchorPoint({0.5f, 0.5f});
+        label->setVisible(false);
+        secondsLabel_ = label;
+    }
+    return static_cast<eng::Label*>(secondsLabel_->cloneNode());
 }
 
 eng::Node* StagePlayHUDLayer::widget(eng::Node* root, const std::string& name) const {
@@ -297,7 +303,7 @@ void StagePlayHUDLayer::setBoxPartyHeroSlot(int box, B2DBodyNode* hero) {
             b.box->addChild(b.ring, z);
         }
         if (!b.seconds) {
-            b.seconds = makeSecondsLabel();
+            b.seconds = newSecondsLabel();
             b.seconds->setPosition(status->getPosition());
             b.box->addChild(b.seconds, z);
         }
@@ -657,7 +663,7 @@ void StagePlayHUDLayer::init_skill_slot() {
             s.button->addChild(s.ring, 1);
         }
         if (!s.seconds) {
-            s.seconds = makeSecondsLabel();
+            s.seconds = newSecondsLabel();
             s.seconds->setPosition(centre);
             s.button->addChild(s.seconds, 1);
         }

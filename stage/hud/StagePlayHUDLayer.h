@@ -95,6 +95,7 @@ public:
     static constexpr int kSoldierCoolRatioC = 3, kSoldierCoolRatioD = 4;   // "upmskill_0", "upmskill_1"
     static constexpr int kReviveReduction = 1, kReviveMultiplier = 8;      // "upskilltrain_1", "upskilltrain_2"
 
+    ~StagePlayHUDLayer() override;
     // world: the battle world (may be null in a HUD without a battle); pad: the pad hooks (may be null).
     static StagePlayHUDLayer* create(HudBattleWorld* world, HudPadHooks* pad, int playType);
     bool initHud(HudBattleWorld* world, HudPadHooks* pad, int playType);
@@ -281,4 +282,7 @@ private:
     eng::Node* firstGoldAnchor_ = nullptr;
     DashGauge dash_;
     stage_ui::WidgetIndex index_;  // the layout's widgets while initHud runs
+    // The count-down text every box and slot shows, laid out once and copied for each (never shown).
+    eng::RefPtr<eng::Label> secondsLabel_;
+    eng::Label* newSecondsLabel();
 };

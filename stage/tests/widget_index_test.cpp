@@ -147,6 +147,34 @@ TEST_F(WidgetIndexTest, NestedAndRepeatedNamesKeepTheWalkOrder) {
     root->release();
 }
 
+// A cleared index hands its room to the next build: indexes alive at the same time never share it.
+TEST_F(WidgetIndexTest, IndexesAliveTogetherKeepTheirOwnNodesThroughClearsAndRebuilds) {
+    eng::Node* big = named("big", {named("a", {named("x"), named("y")}), named("b", {named("x")})});
+    eng::Node* small = named("small", {named("x")});
+    big->retain();
+    small->retain();
+    WidgetIndex first, second, third;
+    first.build(big);
+    second.build(small);
+    first.clear();
+    third.build(big);
+    first.build(small);
+    for (const WidgetIndex* index : {&first, &second}) {
+        EXPECT_EQ(index->size(), 2u);
+        EXPECT_EQ(index->seek(small, "x"), small->getChildren().front());
+        EXPECT_FALSE(index->holds(big));
+    }
+    EXPECT_EQ(third.size(), 6u);
+    EXPECT_EQ(third.seek(big, "x"), eng::ui::seekByName(big, "x"));
+    EXPECT_EQ(third.seek(big->getChildren().back(), "x"), big->getChildren().back()->getChildren().front());
+    third.clear();
+    WidgetIndex::releaseKeptRoom();
+    third.build(big);
+    EXPECT_EQ(third.seek(big->getChildren().front(), "y"), big->getChildren().front()->getChildren().back());
+    big->release();
+    small->release();
+}
+
 TEST_F(WidgetIndexTest, AMissingWidgetIsReportedOncePerLookupAsByTheWalk) {
     eng::Node* inner = named("inner", {named("leaf")});
     eng::Node* root = named("root", {inner});

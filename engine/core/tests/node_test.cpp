@@ -282,6 +282,32 @@ TEST(NodeTree, OpacityAndColourCascade) {
     a->release();
 }
 
+// A node moved from a tinted, faded parent to a plain one shows its own values again, and its
+// subtree with it; moved back, it takes the parent's once more.
+TEST(NodeTree, AMovedNodeShowsWhatItsNewParentPassesDown) {
+    HeadlessDriver driver;
+    RefPtr<Node> tinted(Node::create());
+    RefPtr<Node> plain(Node::create());
+    tinted->setOpacity(100);
+    tinted->setColor({200, 100, 0});
+    RefPtr<Node> moved(Node::create());
+    Node* leaf = Node::create();
+    moved->addChild(leaf);
+    moved->setOpacity(200);
+    tinted->addChild(moved.get());
+    EXPECT_EQ(leaf->getDisplayedOpacity(), 200 * 100 / 255);
+    EXPECT_EQ(leaf->getDisplayedColor(), (Color3B{200, 100, 0}));
+    moved->removeFromParent();
+    plain->addChild(moved.get());
+    EXPECT_EQ(moved->getDisplayedOpacity(), 200);
+    EXPECT_EQ(leaf->getDisplayedOpacity(), 200);
+    EXPECT_EQ(leaf->getDisplayedColor(), Color3B::white());
+    moved->removeFromParent();
+    tinted->addChild(moved.get());
+    EXPECT_EQ(leaf->getDisplayedOpacity(), 200 * 100 / 255);
+    EXPECT_EQ(leaf->getDisplayedColor(), (Color3B{200, 100, 0}));
+}
+
 // A node cannot be put under itself or under one of its own descendants (a loop in the tree).
 TEST(NodeTree, AddingAnAncestorAsChildIsRefused) {
     HeadlessDriver driver;
