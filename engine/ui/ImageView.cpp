@@ -20,15 +20,8 @@ bool ImageView::init() { return Widget::init(); }
 
 void ImageView::loadTexture(const std::string& name) {
     if (name.empty()) return;
-    std::string file = file_ ? *file_ : std::string();
-    loadInto(sprite_, file, name);
-    if (!file_ || *file_ != file) file_ = std::make_shared<const std::string>(std::move(file));
+    loadInto(sprite_, file_, name);
     updateContentSizeFromRenderer();
-}
-
-const std::string& ImageView::getImageFile() const {
-    static const std::string none;
-    return file_ ? *file_ : none;
 }
 
 Size ImageView::getVirtualRendererSize() const { return sprite_ ? sprite_->getContentSize() : Size(); }

@@ -1,7 +1,6 @@
 // An image widget: a sprite frame or an image file, at its own size or stretched to the widget.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "engine/ui/Widget.h"
@@ -22,7 +21,7 @@ public:
 
     // A missing image logs and keeps the previous one.
     void loadTexture(const std::string& name);
-    const std::string& getImageFile() const;
+    const std::string& getImageFile() const { return file_; }
     Sprite* getVirtualRenderer() const { return sprite_.get(); }
 
     const char* typeName() const override { return "ImageView"; }
@@ -32,8 +31,7 @@ public:
 protected:
     Size getVirtualRendererSize() const override;
     void onSizeChanged() override;
-    // The name of the image, shared by the copies of this view until one loads another.
-    std::shared_ptr<const std::string> file_;
+    std::string file_;
     RefPtr<Sprite> sprite_;
 };
 
