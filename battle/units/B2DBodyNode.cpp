@@ -100,13 +100,14 @@ void B2DBodyNode::setMonsterCombatValues(const std::string& monsterId, int level
     knockbackAllowed = f.knockbackAllowed;
     pullAllowed = f.pullAllowed;
     if (unitId.empty()) unitId = monsterId;
-    checkIsMonBoss(monsterId);
+    if (f.boss) boss = true;  // the values' boss flag is the scripted-boss check of the id
     if (boss && ai_) ai_->setIdleStayTime();
 }
 
 void B2DBodyNode::applySpawnHpUpgrades() {
-    nameKey = tableField("char_data", unitId, 2);
-    speciesKey = tableField("char_data", unitId, 13);
+    const UnitNameKeys& keys = keptUnitNameKeys(unitId);
+    nameKey = keys.name;
+    speciesKey = keys.species;
     if (combat.upgradeRatio[13] > 0.f) combat.maxHp += 100.f;
     if (combat.upgradeRatio[14] > 0.f) combat.maxHp += 300.f;
     combat.hp = combat.maxHp;
@@ -151,10 +152,12 @@ void B2DBodyNode::setDirectionAnimation(_ST_J_HERO_INFO* hero) {
     std::string skinKey = skin ? skin->directionKey : std::string("-1");
     const float skelScale = skin ? skin->skeletonScale : 1.f;
     if (skin && shadow && skin->shadowScale > 0.f) shadow->setScale(skin->shadowScale);
+    // Image i of the row dresses costume slot i (the slot names are distinct, so slot i is
+    // the one of its name); a slot that has an image keeps it.
     if (skin)
-        for (size_t i = 0; i < costumes.size(); ++i) {
-            const std::string& img = skin->costumeImage(i);
-            if (img != "-1") setBasicCostumeSlotImageName(costumes[i].slotName, img, costumes, false);
+        for (size_t i = 0; i < costumes.size() && i < skin->costumeImages.size(); ++i) {
+            const std::string& img = skin->costumeImages[i];
+            if (img != "-1" && !img.empty() && costumes[i].imageName.empty()) costumes[i].imageName = img;
         }
     // 4. a body skin in equipment slot 5
     if (hero && hero->equipSlot[5] >= 0) {
@@ -213,8 +216,14 @@ void B2DBodyNode::setDirectionAnimation(_ST_J_HERO_INFO* hero) {
     // 8. the elemental stay effect of monsters
     if (kind == UNIT_KIND_MONSTER && world_) {
         static const char* const kResists[] = {"resist_normal", "resist_water", "resist_fire", "resist_earth", "resist_wind"};
-        for (const char* r : kResists) {
-            int i = getAttrNameKeyDbIndex(r);
+        static const std::array<int, std::size(kResists)> kResistIndex = [] {
+            std::array<int, std::size(kResists)> out{};
+            for (size_t r = 0; r < out.size(); ++r) out[r] = getAttrNameKeyDbIndex(kResists[r]);
+            return out;
+        }();
+        for (size_t n = 0; n < std::size(kResists); ++n) {
+            const char* r = kResists[n];
+            const int i = kResistIndex[n];
             if (i < 0 || combat.attr[size_t(i)] <= 0.f) continue;
             if (!checkShowStayElementalMonster(unitId))
                 showStayElementalFeedbackType(world_->stayElementalFeedbackName(getSkillElementalFeedBackType(r)));

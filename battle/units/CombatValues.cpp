@@ -113,11 +113,10 @@ void addWorkingAttr(_ST_COMBAT_INFO* info, const char* key, float v, bool replac
 }  // namespace
 
 bool isMonBossId(const std::string& unitId) {
-    static const char* const kBosses[] = {"chmon_hmb1", "chmon_deboss", "chmon_dfboss1", "chmon_oc23", "chmon_sk26",
-                                          "chmon_dem20", "chmon_dem21", "chmon_moraks2", "chmon_bgglm_b"};
-    for (const char* b : kBosses)
-        if (unitId == b) return true;
-    return false;
+    static constexpr std::string_view kBosses[] = {"chmon_hmb1",  "chmon_deboss", "chmon_dfboss1",
+                                                   "chmon_oc23",  "chmon_sk26",   "chmon_dem20",
+                                                   "chmon_dem21", "chmon_moraks2", "chmon_bgglm_b"};
+    return std::find(std::begin(kBosses), std::end(kBosses), std::string_view(unitId)) != std::end(kBosses);
 }
 
 namespace {
@@ -240,7 +239,7 @@ struct HeroValuesKey {
     int opslotcount = 0;
     std::array<float, kAttrCount> finalAttr{};
     std::array<float, kStatCount> stat{};
-    std::multimap<std::string, float> attrTable;
+    float hitpoint = 0.f, manapoint = 0.f;  // the two values read from the record's attribute table
     std::vector<Skill> batSkills, skills, vasharnSkills, dashSkills;
     std::array<int, kQuickSlotCount> quickSlot{};
     std::vector<std::pair<std::string, int>> upgrades;
@@ -258,7 +257,8 @@ struct HeroValuesKey {
     bool matches(const _ST_J_HERO_INFO& hero, bool dash, bool nova) const {
         return level == hero.level && exp == hero.exp && maxExp == hero.maxExp && opslotcount == hero.opslotcount &&
                dashMedal == dash && novaMedal == nova && finalAttr == hero.finalAttr && stat == hero.stat &&
-               quickSlot == hero.quickSlot && attrTable == hero.attrTable && sameSkills(batSkills, hero.batSkills) &&
+               quickSlot == hero.quickSlot && hitpoint == getAttrFromUnit(&hero, "hitpoint") &&
+               manapoint == getAttrFromUnit(&hero, "manapoint") && sameSkills(batSkills, hero.batSkills) &&
                sameSkills(skills, hero.skills) && sameSkills(vasharnSkills, hero.vasharnSkills) &&
                sameSkills(dashSkills, hero.dashSkills) &&
                std::equal(upgrades.begin(), upgrades.end(), hero.upgrades.begin(), hero.upgrades.end(),
@@ -281,7 +281,8 @@ struct HeroValuesKey {
         k.opslotcount = hero.opslotcount;
         k.finalAttr = hero.finalAttr;
         k.stat = hero.stat;
-        k.attrTable = hero.attrTable;
+        k.hitpoint = getAttrFromUnit(&hero, "hitpoint");
+        k.manapoint = getAttrFromUnit(&hero, "manapoint");
         k.batSkills = skillsOf(hero.batSkills);
         k.skills = skillsOf(hero.skills);
         k.vasharnSkills = skillsOf(hero.vasharnSkills);
@@ -309,10 +310,12 @@ struct KeptCombatValues {
     std::map<std::pair<std::string, int>, KeptMonsterValues> monsters;
     std::unordered_map<std::string, KeptHeroValues> heroes;  // the last record seen of each id
     std::unordered_map<std::string, KeptSkillRows> skills;
+    std::unordered_map<std::string, UnitNameKeys> names;
     void clear() {
         monsters.clear();
         heroes.clear();
         skills.clear();
+        names.clear();
     }
     // Everything goes once the tables have (or may have) changed.
     void checkVersion() {
@@ -367,7 +370,7 @@ void applyElementVariant(_COMBAT_SKILL_INFO* skill, const std::vector<std::strin
     if (positives != 1) return;
     const std::string& variant = variants[size_t(chosen)];
     if (isNone(variant)) return;
-    for (auto& e : skill->effects) e.name = variant;
+    for (auto& e : skill->effects.edit()) e.name = variant;
 }
 
 // Sets the skill's fields from its kept rows, as the six readers would.
@@ -456,6 +459,15 @@ void computeMonsterCombatValue(_ST_COMBAT_INFO* info, const std::string& monster
 }  // namespace
 
 void clearCombatValueCache() { kept().clear(); }
+
+const UnitNameKeys& keptUnitNameKeys(const std::string& unitId) {
+    auto& names = kept().names;
+    auto it = names.find(unitId);
+    if (it != names.end()) return it->second;
+    if (names.size() >= kMaxKeptMonsters) names.clear();  // a long sitting
+    return names.emplace(unitId, UnitNameKeys{tableField("char_data", unitId, 2), tableField("char_data", unitId, 13)})
+        .first->second;
+}
 
 void getHeroCombatValue(_ST_COMBAT_INFO* info, _ST_J_HERO_INFO* hero, CombatUnitFields* fields) {
     if (!info || !hero) return;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/units/SharedRows.h"
+#include "battle/units/SharedText.h"
 #include "data/progress/BattleLookups.h"
 #include "data/records/HeroInfo.h"
 #include "engine/base/Math.h"
@@ -36,8 +38,8 @@ struct _COMBAT_SKILL_ACTION_ANIMATION_INFO {
 
 struct _COMBAT_SKILL_CASTING_INFO {
     int step = 0;
-    std::string kind;  // "casting" loops the first step
-    std::vector<_COMBAT_SKILL_ACTION_ANIMATION_INFO> steps;
+    SharedText kind;  // "casting" loops the first step
+    SharedRows<_COMBAT_SKILL_ACTION_ANIMATION_INFO> steps;  // as loaded: every copy of the skill shares them
     float secondToLastTimeScale = 1.f, lastTimeScale = 1.f;
     bool operator==(const _COMBAT_SKILL_CASTING_INFO&) const = default;
 };
@@ -49,7 +51,7 @@ struct _COMBAT_SKILL_INFO {
     int consumeType = 0;
     float costBase = 0.f, costPerLevel = 0.f;
     float column7 = 0.f, column7Timer = 0.f;
-    std::string text1, text3;
+    SharedText text1, text3;  // the loaded texts are shared by every copy of the skill
     int pattern = -1, control = -1, slot = -1;
     float areaScale = 1.f;
     int range = -1;
@@ -69,13 +71,13 @@ struct _COMBAT_SKILL_INFO {
     float dashValue = 0.f, dashValue2 = 0.f;
     int dashCharges = 0, dashMaxCharges = 0, dashRecharging = 0;
     _COMBAT_SKILL_CASTING_INFO casting;
-    std::vector<_COMBAT_SKILL_EFFECT_INFO> effects;
+    SharedRows<_COMBAT_SKILL_EFFECT_INFO> effects;  // as loaded (and given the unit's element variant)
     int percentFlag = 0;
     std::vector<_COMBAT_SKILL_DAMAGE_INFO> damages;
     float knockback = 0.f;
-    std::string hitEffect1, hitEffect2;
-    std::string fireSound;
-    std::string hitText;
+    SharedText hitEffect1, hitEffect2;
+    SharedText fireSound;
+    SharedText hitText;
     bool operator==(const _COMBAT_SKILL_INFO&) const = default;
 };
 
@@ -144,6 +146,13 @@ void getHeroCombatValue(_ST_COMBAT_INFO* info, _ST_J_HERO_INFO* hero, CombatUnit
 // Main thread only.
 void getMonsterCombatValue(_ST_COMBAT_INFO* info, const std::string& monsterId, int level, CombatUnitFields* fields);
 void clearCombatValueCache();
+
+// "char_data" columns 2 and 13 of a unit id: its name and species keys ("-1" without a row),
+// read once and kept with the combat values (the same table version, the same clear).
+struct UnitNameKeys {
+    std::string name, species;
+};
+const UnitNameKeys& keptUnitNameKeys(const std::string& unitId);
 
 // Completes every skill of the three lists, then reads the immune values.
 void getCombatSkillInfo(_ST_COMBAT_INFO* info, CombatUnitFields* fields);

@@ -169,6 +169,35 @@ TEST_F(CombatValuesTest, SingleElementPicksItsBulletVariant) {
     EXPECT_EQ(skill.effects[0].name, "eff_magic_bolt");
 }
 
+TEST_F(CombatValuesTest, AUnitChangingItsSkillsLeavesEveryOtherCopyAsLoaded) {
+    // Units of one kind share their skills' loaded rows and texts with the kept values: what
+    // one unit changes is its own.
+    // (The drop is picked for each unit: the skill lists are compared.)
+    const std::vector<_COMBAT_SKILL_INFO> loaded = monster("chmon_test", 5).skills;
+    _ST_COMBAT_INFO a = monster("chmon_test", 5), b = monster("chmon_test", 5);
+    ASSERT_TRUE(a.skills == loaded && b.skills == loaded);
+    _COMBAT_SKILL_INFO* s = nullptr;
+    for (auto& k : a.skills)
+        if (!k.casting.steps.empty() && !k.effects.empty()) s = &k;
+    ASSERT_NE(s, nullptr) << "a sample monster skill with casting steps and effects";
+    s->casting.steps.edit()[0].texts[3] = "changed";
+    s->casting.steps.push_back({});
+    s->effects.edit()[0].name = "changed";
+    s->hitEffect1 = "changed.json";
+    s->casting.kind = "casting";
+    s->casting.step = 1;
+    EXPECT_FALSE(a.skills == loaded);
+    EXPECT_TRUE(b.skills == loaded);
+    EXPECT_TRUE(monster("chmon_test", 5).skills == loaded);
+    // Clearing one copy's rows leaves the others theirs.
+    _ST_COMBAT_INFO c = monster("chmon_test", 5);
+    for (auto& k : c.skills) {
+        k.casting.steps.clear();
+        k.effects.clear();
+    }
+    EXPECT_TRUE(monster("chmon_test", 5).skills == loaded);
+}
+
 // A skill completed the way every reader is called one after another, over the tables.
 _COMBAT_SKILL_INFO readSkillTables(const std::string& id, const _ST_COMBAT_INFO* info, bool party) {
     _COMBAT_SKILL_INFO s;

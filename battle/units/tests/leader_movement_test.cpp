@@ -312,8 +312,8 @@ TEST_F(LeaderMovementTest, AJumpOntoATargetOnTheSamePointKeepsTheFacingAndTheCam
     B2DBodyNode* m = world->spawnMonster("chmon_test", 1, {500, 500});
     _COMBAT_SKILL_INFO jump = m->combat.skills.front();
     jump.id = "skboss_dum_5";
-    jump.casting.steps.resize(2);
-    jump.casting.steps[1].texts[3] = "attack";
+    jump.casting.steps.edit().resize(2);
+    jump.casting.steps.edit()[1].texts[3] = "attack";
     jump.casting.step = 0;
     m->combat.skills.push_back(jump);
     m->skillNode()->currentSkill = &m->combat.skills.back();
