@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/base/MissingLookup.h"
+#include "engine/core/Director.h"
 #include "engine/ui/KeptTreeNote.h"
 #include "engine/ui/UiHelpers.h"
 
@@ -42,12 +43,15 @@ std::vector<eng::Node*>& spareNodes() {
 }  // namespace
 
 void WidgetIndex::releaseKeptRoom() { std::vector<eng::Node*>().swap(spareNodes()); }
+size_t WidgetIndex::keptRoom() { return spareNodes().capacity(); }
 
 void WidgetIndex::clear() {
     std::vector<eng::Node*>& spare = spareNodes();
     if (nodes_.capacity() > spare.capacity()) {
         nodes_.clear();
         spare.swap(nodes_);
+        // The purge frees the kept room too (not while the director itself is going).
+        if (eng::Director* d = eng::Director::peekInstance()) d->addPurgeHook("WidgetIndexRoom", releaseKeptRoom);
     }
     std::vector<eng::Node*>().swap(nodes_);
     shape_.reset();

@@ -41,6 +41,7 @@ public:
     void clear();
     // Frees the room kept by clear on this thread (a memory purge, tests).
     static void releaseKeptRoom();
+    static size_t keptRoom();  // node slots kept for the next build of this thread
     bool empty() const { return nodes_.empty(); }
     size_t size() const { return nodes_.size(); }
     // Whether `node` was in the tree when it was indexed.

@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/core/Director.h"
 #include "engine/testing/MissingLookupRecorder.h"
 #include "engine/ui/KeptTreeNote.h"
 #include "engine/ui/LayoutLoader.h"
@@ -167,8 +168,11 @@ TEST_F(WidgetIndexTest, IndexesAliveTogetherKeepTheirOwnNodesThroughClearsAndReb
     EXPECT_EQ(third.size(), 6u);
     EXPECT_EQ(third.seek(big, "x"), eng::ui::seekByName(big, "x"));
     EXPECT_EQ(third.seek(big->getChildren().back(), "x"), big->getChildren().back()->getChildren().front());
+    eng::Director::getInstance();  // a running game has its director when a HUD goes
     third.clear();
-    WidgetIndex::releaseKeptRoom();
+    EXPECT_GT(WidgetIndex::keptRoom(), 0u);
+    eng::Director::getInstance()->purgeCachedData();  // the purge frees the kept room
+    EXPECT_EQ(WidgetIndex::keptRoom(), 0u);
     third.build(big);
     EXPECT_EQ(third.seek(big->getChildren().front(), "y"), big->getChildren().front()->getChildren().back());
     big->release();
