@@ -33,7 +33,11 @@ void AStarPathNode::deleteAll() {
     deletePathBank();
 }
 
-void AStarPathNode::deleteWalkAbility() { std::vector<AStarNode>().swap(walkAbility_); }
+void AStarPathNode::deleteWalkAbility() {
+    std::vector<AStarNode>().swap(walkAbility_);
+    sharedCells_.reset();
+    routeMemo_.reset();
+}
 void AStarPathNode::deleteOpenXY() {
     std::vector<int32_t>().swap(openX_);
     std::vector<int32_t>().swap(openY_);
@@ -96,6 +100,17 @@ bool AStarPathNode::initWithCells(int width, int height, const std::vector<AStar
     return true;
 }
 
+bool AStarPathNode::initWithCells(int width, int height, std::shared_ptr<const std::vector<AStarNode>> cells) {
+    if (!cells || !acceptsSize(width, height) || cells->size() != size_t(width) * size_t(height)) return false;
+    deleteAll();
+    width_ = width;
+    height_ = height;
+    cellSize_ = Vec2(kCellSize, kCellSize);
+    sharedCells_ = std::move(cells);
+    resetBanks();
+    return true;
+}
+
 void AStarPathNode::prepareSearchArrays() {
     // Each array on its own, so one freed by its delete call comes back.
     auto ensure = [](std::vector<int32_t>& v, size_t n) {
@@ -112,11 +127,14 @@ void AStarPathNode::setBlocked(int column, int row, bool blocked) {
 }
 
 std::vector<uint8_t> AStarPathNode::blockedCells() const {
-    std::vector<uint8_t> blocked(walkAbility_.size());
-    for (size_t i = 0; i < walkAbility_.size(); ++i) blocked[i] = walkAbility_[i].blocked != 0;
+    const std::vector<AStarNode>& all = cells();
+    std::vector<uint8_t> blocked(all.size());
+    for (size_t i = 0; i < all.size(); ++i) blocked[i] = all[i].blocked != 0;
     return blocked;
 }
 void AStarPathNode::setBlockedCells(const std::vector<uint8_t>& blocked) {
+    routeMemo_.reset();
+    ownCells();
     const size_t n = std::min(blocked.size(), walkAbility_.size());
     for (size_t i = 0; i < n; ++i) walkAbility_[i].blocked = blocked[i] != 0 ? 1 : 0;
 }
@@ -131,6 +149,36 @@ int AStarPathNode::AStarFindPath(int bank, const Vec2& start, const Vec2& end) {
     if (isBlocked(ex, ey)) return kInvalid;
 
     prepareSearchArrays();
+    // Start and end cells in the grid's cell order: the memo's key.
+    const uint64_t routeKey = (uint64_t(size_t(sx) * size_t(height_) + size_t(sy)) << 32) |
+                              uint64_t(size_t(ex) * size_t(height_) + size_t(ey));
+    if (routeMemo_) {
+        if (auto it = routeMemo_->routes.find(routeKey); it != routeMemo_->routes.end()) {
+            beginSearch(bank);
+            if (it->second.result == kFound) {
+                pathLength_[bank] = int32_t(it->second.path.size() / 2);
+                pathBank_[bank] = it->second.path;
+            }
+            return it->second.result;
+        }
+    }
+    const int result = walkSearch(bank, sx, sy, ex, ey);
+    if (routeMemo_ && (result == kFound || result == kNoPath)) {
+        AStarRouteMemo& memo = *routeMemo_;
+        const size_t cells = result == kFound ? pathBank_[bank].size() : 0;
+        if (memo.routes.size() >= AStarRouteMemo::kMaxRoutes || memo.pathCells + cells > AStarRouteMemo::kMaxPathCells)
+            memo.clear();
+        if (cells <= AStarRouteMemo::kMaxPathCells) {
+            AStarRouteMemo::Route& route = memo.routes[routeKey];
+            route.result = result;
+            if (result == kFound) route.path = pathBank_[bank];
+            memo.pathCells += cells;
+        }
+    }
+    return result;
+}
+
+int AStarPathNode::beginSearch(int bank) {
     // Cells are told open or closed by markers no earlier search used, so nothing is cleared
     // between searches; only when the markers would grow too large do they start again.
     if (onClosedList_ > 1000000) {
@@ -138,12 +186,15 @@ int AStarPathNode::AStarFindPath(int bank, const Vec2& start, const Vec2& end) {
         onClosedList_ = 10;
     }
     resetBanks();
-
     const int oldMarker = onClosedList_;
     onClosedList_ = oldMarker + 2;
-    const int onOpenList = oldMarker + 1;
     pathLength_[bank] = 0;
     pathLocation_[bank] = 0;
+    return oldMarker + 1;
+}
+
+int AStarPathNode::walkSearch(int bank, int sx, int sy, int ex, int ey) {
+    const int onOpenList = beginSearch(bank);
 
     gCost_[cellIndex(sx, sy)] = 0;
     int openCount = 1;
@@ -176,7 +227,7 @@ int AStarPathNode::AStarFindPath(int bank, const Vec2& start, const Vec2& end) {
 
         const int parentG = gCost_[cellIndex(px, py)];
         // Every cell looked at below lies in the grid, so its flag is read directly.
-        const AStarNode* cells = walkAbility_.data();
+        const AStarNode* cells = this->cells().data();
         auto blockedAt = [cells, h = size_t(height_)](int x, int y) { return cells[size_t(x) * h + size_t(y)].blocked != 0; };
         for (int b = py - 1; b <= py + 1; ++b) {
             for (int a = px - 1; a <= px + 1; ++a) {

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -24,6 +26,25 @@ struct AStarNode {
     int32_t column = -1;
     int32_t row = -1;
     int32_t blocked = 0;  // 1: units cannot walk through
+};
+
+// Searches answered on one grid: the result and path cells of each start and end cell. A
+// search on the grid is decided by its blocked flags and the two cells alone, so its owner can
+// keep the memo with the grid's flags and hand it to every grid built with the same flags
+// again. Bounded: it starts again when it holds kMaxRoutes searches or kMaxPathCells cells.
+struct AStarRouteMemo {
+    static constexpr size_t kMaxRoutes = 1024;
+    static constexpr size_t kMaxPathCells = 1 << 15;
+    struct Route {
+        int result = 0;
+        std::vector<int32_t> path;  // (column, row) pairs, as the bank holds them
+    };
+    std::unordered_map<uint64_t, Route> routes;
+    size_t pathCells = 0;
+    void clear() {
+        routes.clear();
+        pathCells = 0;
+    }
 };
 
 class AStarPathNode {
@@ -52,9 +73,19 @@ public:
     // grid of that size made before (its cells(), copied); false (nothing changed) when the
     // list does not hold width x height cells or the size is refused.
     bool initWithCells(int width, int height, const std::vector<AStarNode>& cells);
+    // The same, sharing a kept list instead of copying it: the grid takes a copy of its own
+    // only when a cell is changed.
+    bool initWithCells(int width, int height, std::shared_ptr<const std::vector<AStarNode>> cells);
 
     // Search in `bank` from start to end, both relative to the grid origin (pixels).
     int AStarFindPath(int bank, const eng::Vec2& start, const eng::Vec2& end);
+    // Searches answer from this memo, and add to it, while the grid stays as it is now: any
+    // change of a cell (setBlocked, setBlockedCells, a non-const cell(), a new grid) lets the
+    // grid's hold on it go. The caller vouches that the memo belongs to these very flags.
+    // A search answered from it leaves the banks, the status and the markers as the walk
+    // would have left them.
+    void shareRouteMemo(std::shared_ptr<AStarRouteMemo> memo) { routeMemo_ = std::move(memo); }
+    const std::shared_ptr<AStarRouteMemo>& routeMemo() const { return routeMemo_; }
     // Appends the centre of every cell of the bank's path, in path order (cells outside the
     // grid skipped).
     void ReadPath(std::vector<eng::Vec2>& points, int bank) const;
@@ -64,18 +95,20 @@ public:
     // ---- the grid
     int width() const { return width_; }
     int height() const { return height_; }
-    bool hasGrid() const { return !walkAbility_.empty(); }
+    bool hasGrid() const { return !cells().empty(); }
     // Every cell, column by column: cell (i, j) at i * height + j.
-    const std::vector<AStarNode>& cells() const { return walkAbility_; }
+    const std::vector<AStarNode>& cells() const { return sharedCells_ ? *sharedCells_ : walkAbility_; }
     // Whether the search's arrays exist (tests: they wait for the first search).
     bool hasSearchArrays() const { return !whichList_.empty(); }
     eng::Vec2 cellSize() const { return cellSize_; }
-    // Null outside the grid.
+    // Null outside the grid. The non-const form may change the cell: the route memo goes.
     AStarNode* cell(int column, int row) {
+        routeMemo_.reset();
+        ownCells();
         return inGrid(column, row) ? &walkAbility_[size_t(column) * size_t(height_) + size_t(row)] : nullptr;
     }
     const AStarNode* cell(int column, int row) const {
-        return inGrid(column, row) ? &walkAbility_[size_t(column) * size_t(height_) + size_t(row)] : nullptr;
+        return inGrid(column, row) ? &cells()[size_t(column) * size_t(height_) + size_t(row)] : nullptr;
     }
     bool isBlocked(int column, int row) const {
         const AStarNode* c = cell(column, row);
@@ -117,11 +150,23 @@ private:
     size_t cellIndex(int x, int y) const { return size_t(x) * size_t(height_ + 1) + size_t(y); }
     bool inGrid(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
     void resetBanks();
+    // Turns shared cells into cells of this grid's own, before one is changed.
+    void ownCells() {
+        if (!sharedCells_) return;
+        walkAbility_ = *sharedCells_;
+        sharedCells_.reset();
+    }
     // Makes the search's arrays for the grid's size where they are missing. Every entry a
     // search reads it has written itself first, apart from the list markers, which start at 0.
     void prepareSearchArrays();
+    // Starts a search's markers: the closed marker grows by 2 (after starting again from 10
+    // when it has grown too large) and the banks are emptied; the open marker is returned.
+    int beginSearch(int bank);
+    // The search itself, between cells known to lie in the grid, the end open.
+    int walkSearch(int bank, int sx, int sy, int ex, int ey);
 
     std::vector<AStarNode> walkAbility_;  // column by column: cell (i, j) at i * height + j
+    std::shared_ptr<const std::vector<AStarNode>> sharedCells_;  // in place of them while unchanged
     int32_t numberPeople_ = 2;
     int32_t width_ = 0;
     int32_t height_ = 0;
@@ -137,4 +182,5 @@ private:
     int32_t pathLength_[kBankCount] = {0, 0, 0};
     int32_t pathLocation_[kBankCount] = {0, 0, 0};
     std::vector<int32_t> pathBank_[kBankCount];
+    std::shared_ptr<AStarRouteMemo> routeMemo_;
 };

@@ -13,6 +13,7 @@
 #include "data/progress/GamePlayCommonInfo.h"
 #include "data/progress/GameStatistic.h"
 #include "data/util/GameUtils.h"
+#include "data/util/KeptValues.h"
 #include "data/records/HeroInfo.h"
 #include "data/store/JsonHelpers.h"
 #include "data/progress/Progress.h"
@@ -369,14 +370,39 @@ std::string TileMapCombineNode::getSkillElementalFeedbackFileName(int type) cons
     return elementalFeedback_[size_t(type)].first;
 }
 
+namespace {
+// The file pairs the "skill_elemental_feedback_data" rows give, per type, read once for each
+// version of the tables (they depend on that table alone).
+struct KeptElementalFeedback {
+    bool read = false;
+    std::array<std::pair<std::string, std::string>, 9> files;
+    std::array<bool, 9> given{};  // the types a row gives
+    void clear() { *this = KeptElementalFeedback(); }
+};
+KeptElementalFeedback& keptElementalFeedback() {
+    static KeptUnder<KeptElementalFeedback> kept(tableValuesVersion);
+    return kept.get();
+}
+}  // namespace
+
+void TileMapCombineNode::clearKeptElementalFeedback() { keptElementalFeedback().clear(); }
+
 void TileMapCombineNode::loadSkillElementalFeedbackData() {
-    const auto* table = GameFileDataInfo::getInstance()->getTable("skill_elemental_feedback_data");
-    if (!table) return;
-    for (const auto& [key, row] : *table) {
-        const int type = getSkillElementalFeedBackType(key);
-        if (type < 0 || type >= int(elementalFeedback_.size())) continue;
-        elementalFeedback_[size_t(type)] = {table_text::field(row, 1), table_text::field(row, 2)};
+    KeptElementalFeedback& kept = keptElementalFeedback();
+    static_assert(std::tuple_size_v<decltype(kept.files)> == std::tuple_size_v<decltype(elementalFeedback_)>);
+    if (!kept.read) {
+        const auto* table = GameFileDataInfo::getInstance()->getTable("skill_elemental_feedback_data");
+        if (!table) return;  // read again once it is there
+        kept.read = true;
+        for (const auto& [key, row] : *table) {
+            const int type = getSkillElementalFeedBackType(key);
+            if (type < 0 || type >= int(kept.files.size())) continue;
+            kept.files[size_t(type)] = {table_text::field(row, 1), table_text::field(row, 2)};
+            kept.given[size_t(type)] = true;
+        }
     }
+    for (size_t t = 0; t < kept.files.size(); ++t)
+        if (kept.given[t]) elementalFeedback_[t] = kept.files[t];
 }
 
 // ---- debug layers

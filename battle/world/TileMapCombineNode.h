@@ -126,7 +126,10 @@ public:
     // ---- elemental feedback effects
     // The first file of the type's pair (types 0 to 8), else "".
     std::string getSkillElementalFeedbackFileName(int type) const override;
+    // Sets the pairs the table gives (its rows are read once per version of the tables).
     void loadSkillElementalFeedbackData();
+    // Forgets the rows read (the tables' change does so as well).
+    static void clearKeptElementalFeedback();
 
     // ---- debug layers
     void setShowB2DebugDrawLayer(bool show);
@@ -203,6 +206,8 @@ public:
     int medal5Deaths() const { return medal5Deaths_; }
     const std::vector<MAP_DUMMY_POINT_INFO>& dummyPoints() const { return dummyPoints_; }
     void addDummyPoint(MAP_DUMMY_POINT_INFO point) { dummyPoints_.push_back(std::move(point)); }
+    // Room for that many more points, made at once.
+    void reserveDummyPoints(size_t more) { dummyPoints_.reserve(dummyPoints_.size() + more); }
     const _ST_STAGE_OBJECT* stageRecord() const { return stage_; }
 
     // ---- units (see UnitWorld; battle/world/TileMapCombineNodeUnits.cpp)

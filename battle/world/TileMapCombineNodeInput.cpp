@@ -8,8 +8,11 @@
 // spawned yet) nothing moves, dashes or is aimed. Scene-space touch points become world points
 // through the world's position and scale; at a scale of 0 nothing follows the finger.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
+#include <string>
 
 #include "battle/units/GameAINode.h"
 #include "battle/units/GameSkillDiskNode.h"
@@ -120,11 +123,21 @@ void TileMapCombineNode::releaseMarkers() {
 }
 
 void TileMapCombineNode::setTouchPointAnimation() {
+    // The markers' files, named once.
+    struct MarkerFiles {
+        std::string frames, armature;
+    };
+    static const std::array<MarkerFiles, std::size(kMarkerArmatures)> files = [] {
+        std::array<MarkerFiles, std::size(kMarkerArmatures)> out;
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = {std::string("Res/control/") + kMarkerArmatures[i] + "0.plist",
+                      std::string("Res/control/") + kMarkerArmatures[i] + ".ExportJson"};
+        return out;
+    }();
     auto* frames = eng::SpriteFrameCache::getInstance();
-    for (const char* name : kMarkerArmatures) {
-        frames->addSpriteFramesWithFile(std::string("Res/control/") + name + "0.plist");
-        eng::ui::ArmatureDataManager::getInstance()->addArmatureFileInfo(std::string("Res/control/") + name +
-                                                                         ".ExportJson");
+    for (const MarkerFiles& f : files) {
+        frames->addSpriteFramesWithFile(f.frames);
+        eng::ui::ArmatureDataManager::getInstance()->addArmatureFileInfo(f.armature);
     }
     const bool dragging = aim_.dragging;
     removeAimMarkers();

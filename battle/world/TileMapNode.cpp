@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "battle/world/RayCastAnyCallback.h"
@@ -167,11 +169,13 @@ void putFixtures(WalkGridKey& key, b2World& world) {
     }
 }
 
-// A kept grid: its blocked flags, and for a grid of up to kKeptCellsMax cells the whole cell
-// list (centres and all), which the next build copies instead of laying the cells out again.
+// A kept grid: its blocked flags, for a grid of up to kKeptCellsMax cells the whole cell list
+// (centres and all), and the searches answered on it. A later build shares both while its
+// grid stays unchanged, instead of laying the cells out again or searching again.
 struct KeptWalkGrid {
     std::vector<uint8_t> blocked;
-    std::vector<AStarNode> cells;
+    std::shared_ptr<const std::vector<AStarNode>> cells;  // shared with the grids built from it
+    std::shared_ptr<AStarRouteMemo> routes;
 };
 constexpr size_t kKeptWalkGrids = 16;
 constexpr size_t kKeptCellsMax = 4096;
@@ -360,16 +364,21 @@ void TileMapNode::setAstarPathFinderInfo() {
     std::string grid = key.take();
     auto& kept = keptWalkGrids();
     if (auto it = kept.find(grid); it != kept.end()) {
-        if (pathFinder_.initWithCells(width, height, it->second.cells)) return;
-        pathFinder_.initWalkAbility2dArray(width, height, pathAreaOrigin_);
-        pathFinder_.setBlockedCells(it->second.blocked);
+        if (!pathFinder_.initWithCells(width, height, it->second.cells)) {
+            pathFinder_.initWalkAbility2dArray(width, height, pathAreaOrigin_);
+            pathFinder_.setBlockedCells(it->second.blocked);
+        }
+        pathFinder_.shareRouteMemo(it->second.routes);
         return;
     }
     pathFinder_.initWalkAbility2dArray(width, height, pathAreaOrigin_);
     fillWalkGrid(width, height);
     KeptWalkGrid made;
     made.blocked = pathFinder_.blockedCells();
-    if (pathFinder_.cells().size() <= kKeptCellsMax) made.cells = pathFinder_.cells();
+    if (pathFinder_.cells().size() <= kKeptCellsMax)
+        made.cells = std::make_shared<const std::vector<AStarNode>>(pathFinder_.cells());
+    made.routes = std::make_shared<AStarRouteMemo>();
+    pathFinder_.shareRouteMemo(made.routes);
     if (kept.size() >= kKeptWalkGrids) kept.clear();
     kept.emplace(std::move(grid), std::move(made));
 }
@@ -380,7 +389,11 @@ TileMapNode::KeptWalkGrids TileMapNode::keptWalkGridStats() {
     KeptWalkGrids s;
     for (const auto& [key, grid] : keptWalkGrids()) {
         ++s.grids;
-        s.bytes += key.size() + grid.blocked.size() + grid.cells.size() * sizeof(AStarNode);
+        s.bytes += key.size() + grid.blocked.size() + (grid.cells ? grid.cells->size() * sizeof(AStarNode) : 0);
+        if (grid.routes) {
+            s.routes += grid.routes->routes.size();
+            s.bytes += grid.routes->pathCells * sizeof(int32_t);
+        }
     }
     return s;
 }
@@ -483,7 +496,7 @@ void TileMapNode::debugAStarBlockShow() {
     }
     for (int i = 0; i < w; ++i) {
         for (int j = 0; j < h; ++j) {
-            const AStarNode* cell = pathFinder_.cell(i, j);
+            const AStarNode* cell = std::as_const(pathFinder_).cell(i, j);
             eng::Sprite* box = eng::Sprite::create(kGridCellImage);
             if (!box) return;  // the image is missing (reported by the loader)
             const Size s = box->getContentSize();
@@ -517,6 +530,7 @@ void TileMapNode::addAllDummyPoint(TileMapCombineNode* world, float top) {
     if (!world || !tmxMap_) return;
     const eng::TmxObjectGroup* dummy = tmxMap_->getObjectGroup("dummy");
     if (!dummy) return;
+    world->reserveDummyPoints(dummy->objects.size());
     for (const TmxObject& o : dummy->objects) {
         if (o.name.empty()) continue;
         const Vec2 p = worldPoint(Vec2(o.x, o.y));

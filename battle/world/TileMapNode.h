@@ -85,13 +85,15 @@ public:
     // Builds the walk grid over the path area: a cell is blocked off the tiles, inside a map
     // body or where a side of it crosses a fixture. A grid built before from the same inputs
     // (tile geometry, places, every fixture of the physics world) is taken as it was, also
-    // after the loading scene's purge, until a table may have changed (data/util/KeptValues.h).
+    // after the loading scene's purge, until a table may have changed (data/util/KeptValues.h);
+    // the routes found on a kept grid are answered again without a search while it is unchanged.
     void setAstarPathFinderInfo();
-    // Forgets the grids kept for later battles.
+    // Forgets the grids kept for later battles (with the routes found on them).
     static void clearKeptWalkGrids();
     struct KeptWalkGrids {
         size_t grids = 0;
-        size_t bytes = 0;  // their keys and cells
+        size_t routes = 0;  // searches answered on them
+        size_t bytes = 0;   // their keys, cells and route cells
     };
     static KeptWalkGrids keptWalkGridStats();
     // Appends the cell centres of a path from start to end (battle-world pixels); 1 when

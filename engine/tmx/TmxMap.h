@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -66,13 +67,15 @@ struct TmxProperty {
 // Properties in file order, looked up by name (the first of equal names wins).
 class TmxProperties {
 public:
-    const TmxProperty* find(const std::string& name) const;
-    bool has(const std::string& name) const { return find(name) != nullptr; }
-    // An absent property reads as the default.
-    std::string getString(const std::string& name, const std::string& def = "") const;
-    int getInt(const std::string& name, int def = 0) const;
-    float getFloat(const std::string& name, float def = 0) const;
-    bool getBool(const std::string& name, bool def = false) const;
+    // Names are looked up as they are given (a literal makes no string of its own).
+    const TmxProperty* find(std::string_view name) const;
+    bool has(std::string_view name) const { return find(name) != nullptr; }
+    // An absent property reads as the default ("" without one).
+    std::string getString(std::string_view name) const;
+    std::string getString(std::string_view name, const std::string& def) const;
+    int getInt(std::string_view name, int def = 0) const;
+    float getFloat(std::string_view name, float def = 0) const;
+    bool getBool(std::string_view name, bool def = false) const;
 
     const std::vector<TmxProperty>& all() const { return items_; }
     bool empty() const { return items_.empty(); }

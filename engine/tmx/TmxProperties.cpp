@@ -31,25 +31,29 @@ Color4B TmxProperty::asColor(Color4B def) const {
     return parseColorText(value, &c) ? c : def;
 }
 
-const TmxProperty* TmxProperties::find(const std::string& name) const {
+const TmxProperty* TmxProperties::find(std::string_view name) const {
     for (const TmxProperty& p : items_)
         if (p.name == name) return &p;
     return nullptr;
 }
 
-std::string TmxProperties::getString(const std::string& name, const std::string& def) const {
+std::string TmxProperties::getString(std::string_view name) const {
+    const TmxProperty* p = find(name);
+    return p ? p->value : std::string();
+}
+std::string TmxProperties::getString(std::string_view name, const std::string& def) const {
     const TmxProperty* p = find(name);
     return p ? p->value : def;
 }
-int TmxProperties::getInt(const std::string& name, int def) const {
+int TmxProperties::getInt(std::string_view name, int def) const {
     const TmxProperty* p = find(name);
     return p ? p->asInt(def) : def;
 }
-float TmxProperties::getFloat(const std::string& name, float def) const {
+float TmxProperties::getFloat(std::string_view name, float def) const {
     const TmxProperty* p = find(name);
     return p ? p->asFloat(def) : def;
 }
-bool TmxProperties::getBool(const std::string& name, bool def) const {
+bool TmxProperties::getBool(std::string_view name, bool def) const {
     const TmxProperty* p = find(name);
     return p ? p->asBool(def) : def;
 }

@@ -1,10 +1,12 @@
 // A* on a 150 x 100 walk grid (open field corner to corner, a walled maze, an unreachable
-// end), each beside a breadth-first flood of the same grid timed in the same run: the
-// counters give microseconds per query and the ratio of a query to one flood.
+// end, the maze's search again on a grid that shares the route memo of an earlier one), each
+// beside a breadth-first flood of the same grid timed in the same run: the counters give
+// microseconds per query and the ratio of a query to one flood.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "battle/world/AStarPathNode.h"
@@ -15,11 +17,11 @@ constexpr int kW = 150, kH = 100;
 
 eng::Vec2 at(int column, int row) { return eng::Vec2(30.f * float(column) + 15.f, 30.f * float(row) + 15.f); }
 
-enum class Layout { Open, Maze, Unreachable };
+enum class Layout { Open, Maze, Unreachable, MazeFromTheMemo };
 
 void build(AStarPathNode& grid, Layout layout) {
     grid.initWalkAbility2dArray(kW, kH, eng::Vec2());
-    if (layout == Layout::Maze) {
+    if (layout == Layout::Maze || layout == Layout::MazeFromTheMemo) {
         // Walls every 6 columns with a gap alternately at the top and the bottom.
         for (int c = 5; c < kW - 1; c += 6) {
             bool gapTop = (c / 6) % 2 == 0;
@@ -59,6 +61,15 @@ void run(benchmark::State& state, Layout layout) {
     AStarPathNode grid;
     build(grid, layout);
     const eng::Vec2 start = at(0, 0), end = at(kW - 1, kH - 1);
+    if (layout == Layout::MazeFromTheMemo) {
+        // An earlier grid of the same flags found the route.
+        AStarPathNode earlier;
+        build(earlier, layout);
+        auto memo = std::make_shared<AStarRouteMemo>();
+        earlier.shareRouteMemo(memo);
+        earlier.AStarFindPath(1, start, end);
+        grid.shareRouteMemo(memo);
+    }
     int expected = layout == Layout::Unreachable ? AStarPathNode::kNoPath : AStarPathNode::kFound;
     for (auto _ : state) {
         int r = grid.AStarFindPath(1, start, end);
@@ -82,9 +93,11 @@ void run(benchmark::State& state, Layout layout) {
 void BM_AStarOpenField(benchmark::State& state) { run(state, Layout::Open); }
 void BM_AStarWalledMaze(benchmark::State& state) { run(state, Layout::Maze); }
 void BM_AStarUnreachable(benchmark::State& state) { run(state, Layout::Unreachable); }
+void BM_AStarWalledMazeFromTheMemo(benchmark::State& state) { run(state, Layout::MazeFromTheMemo); }
 BENCHMARK(BM_AStarOpenField)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AStarWalledMaze)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AStarUnreachable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AStarWalledMazeFromTheMemo)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

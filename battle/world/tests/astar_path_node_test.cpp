@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -204,5 +205,113 @@ TEST(AStarPathNode, SearchesAfterSearchesMatchAFreshGrid) {
         EXPECT_EQ(pathCells(reused, c.bank), pathCells(fresh, c.bank)) << k;
         EXPECT_EQ(pathCells(copied, c.bank), pathCells(fresh, c.bank)) << k;
         EXPECT_TRUE(reused.hasSearchArrays());
+    }
+}
+
+TEST(AStarPathNode, SharedRouteMemoAnswersAsTheWalkWouldAndGoesWithAChange) {
+    // A second grid of the same flags answers from the memo the first one filled: the result,
+    // the bank's cells, the other banks emptied and the marker grown, as a walk leaves them.
+    // A changed cell must never be answered from the memo of the flags before.
+    auto walled = [](AStarPathNode& g) {
+        g.initWalkAbility2dArray(6, 4, Vec2(10, 10));
+        for (int r = 0; r < 3; ++r) g.setBlocked(2, r, true);
+        for (int r = 1; r < 4; ++r) g.setBlocked(4, r, true);
+        g.setBlocked(5, 2, true);  // (5, 3) shut in
+    };
+    struct Case {
+        int bank;
+        std::pair<int, int> from, to;
+    };
+    const Case cases[] = {{1, {0, 0}, {5, 1}}, {2, {0, 0}, {5, 1}}, {1, {0, 0}, {5, 3}}, {1, {3, 3}, {0, 1}}};
+    auto memo = std::make_shared<AStarRouteMemo>();
+    AStarPathNode filler, answering;
+    walled(filler);
+    walled(answering);
+    filler.shareRouteMemo(memo);
+    answering.shareRouteMemo(memo);
+    for (const Case& c : cases)
+        filler.AStarFindPath(c.bank, at(c.from.first, c.from.second), at(c.to.first, c.to.second));
+    filler.AStarFindPath(1, at(0, 0), at(5, 1));
+    const Cells walledWay = pathCells(filler, 1);
+    const size_t routes = memo->routes.size();
+    EXPECT_EQ(routes, 3u);  // one per pair of cells, whatever the bank
+    for (const Case& c : cases) {
+        AStarPathNode walker;
+        walled(walker);
+        const Vec2 from = at(c.from.first, c.from.second), to = at(c.to.first, c.to.second);
+        walker.AStarFindPath(0, at(0, 0), at(1, 0));  // something in another bank to empty
+        answering.AStarFindPath(0, at(0, 0), at(1, 0));
+        walker.setClosedMarker(answering.closedMarker());
+        const int expected = walker.AStarFindPath(c.bank, from, to);
+        EXPECT_EQ(answering.AStarFindPath(c.bank, from, to), expected) << c.bank;
+        EXPECT_EQ(answering.closedMarker(), walker.closedMarker());
+        for (int b = 0; b < AStarPathNode::kBankCount; ++b) {
+            EXPECT_EQ(pathCells(answering, b), pathCells(walker, b)) << b;
+            EXPECT_EQ(answering.pathBank(b), walker.pathBank(b)) << b;
+        }
+    }
+    EXPECT_EQ(memo->routes.size(), routes + 1);  // the (0, 0) to (1, 0) search
+    // Opening the wall's top cell gives a shorter way; the memo of the walled grid must not
+    // answer it, nor after a list of flags or a cell changed through its pointer.
+    answering.setBlocked(2, 2, false);
+    EXPECT_EQ(answering.routeMemo(), nullptr);
+    AStarPathNode opened;
+    walled(opened);
+    opened.setBlocked(2, 2, false);
+    ASSERT_EQ(answering.AStarFindPath(1, at(0, 0), at(5, 1)), opened.AStarFindPath(1, at(0, 0), at(5, 1)));
+    EXPECT_EQ(pathCells(answering, 1), pathCells(opened, 1));
+    EXPECT_NE(pathCells(opened, 1), walledWay);  // the case is a real change of route
+    AStarPathNode listed, pointed;
+    for (AStarPathNode* g : {&listed, &pointed}) {
+        walled(*g);
+        g->shareRouteMemo(memo);
+    }
+    listed.setBlockedCells(opened.blockedCells());
+    pointed.cell(2, 2)->blocked = 0;
+    EXPECT_EQ(listed.routeMemo(), nullptr);
+    EXPECT_EQ(pointed.routeMemo(), nullptr);
+    EXPECT_EQ(listed.AStarFindPath(1, at(0, 0), at(5, 1)), AStarPathNode::kFound);
+    EXPECT_EQ(pathCells(listed, 1), pathCells(opened, 1));
+}
+
+TEST(AStarPathNode, RouteMemoStaysWithinItsBounds) {
+    // A long session of searches on one grid starts the memo again rather than growing it.
+    AStarPathNode grid;
+    grid.initWalkAbility2dArray(40, 40, Vec2());
+    auto memo = std::make_shared<AStarRouteMemo>();
+    grid.shareRouteMemo(memo);
+    for (int c = 0; c < 40; ++c)
+        for (int r = 0; r < 40; ++r) {
+            ASSERT_NE(grid.AStarFindPath(1, at(0, 0), at(c, r)), AStarPathNode::kInvalid);
+            EXPECT_LE(memo->routes.size(), AStarRouteMemo::kMaxRoutes);
+            EXPECT_LE(memo->pathCells, AStarRouteMemo::kMaxPathCells);
+        }
+    EXPECT_GT(memo->routes.size(), 0u);
+}
+
+TEST(AStarPathNode, SharedCellsStayWithTheListWhileAGridChangesItsOwn) {
+    // Two grids made from one kept list: a change in one (through setBlocked, a list of
+    // flags or a cell's pointer) must reach neither the list nor the other grid.
+    AStarPathNode source;
+    source.initWalkAbility2dArray(4, 3, Vec2(5, 5));
+    source.setBlocked(1, 1, true);
+    auto kept = std::make_shared<const std::vector<AStarNode>>(source.cells());
+    EXPECT_FALSE(AStarPathNode().initWithCells(3, 3, kept));
+    EXPECT_FALSE(AStarPathNode().initWithCells(4, 3, std::shared_ptr<const std::vector<AStarNode>>()));
+    for (int how = 0; how < 3; ++how) {
+        AStarPathNode changed, other;
+        ASSERT_TRUE(changed.initWithCells(4, 3, kept));
+        ASSERT_TRUE(other.initWithCells(4, 3, kept));
+        EXPECT_EQ(changed.cells().data(), kept->data());  // shared, not copied
+        EXPECT_EQ(std::as_const(changed).cell(3, 2)->centre, source.cell(3, 2)->centre);
+        EXPECT_EQ(changed.cells().data(), kept->data());  // a look changes nothing
+        if (how == 0) changed.setBlocked(2, 2, true);
+        if (how == 1) changed.setBlockedCells(std::vector<uint8_t>(12, 1));
+        if (how == 2) changed.cell(2, 2)->blocked = 1;
+        EXPECT_TRUE(changed.isBlocked(2, 2)) << how;
+        EXPECT_FALSE(other.isBlocked(2, 2)) << how;
+        EXPECT_FALSE((*kept)[2 * 3 + 2].blocked) << how;
+        EXPECT_EQ(changed.AStarFindPath(1, at(0, 0), at(2, 2)), AStarPathNode::kInvalid) << how;
+        EXPECT_EQ(other.AStarFindPath(1, at(0, 0), at(2, 2)), AStarPathNode::kFound) << how;
     }
 }

@@ -12,6 +12,7 @@
 #include "battle/world/TiledObjectBodyCreator.h"
 #include "battle/world/tests/BattleHostTestSupport.h"
 #include "data/records/RecordTables.h"
+#include "data/store/GameFileDataInfo.h"
 #include "data/util/GameSeams.h"
 #include "data/util/GameUtils.h"
 #include "data/util/KeptValues.h"
@@ -245,6 +246,23 @@ TEST_F(BattleWorldTest, NicknameDummyPointAndMapLookups) {
     EXPECT_EQ(map(kMapA)->getMapTilePosition(0, 0), Vec2(480, 464));
     EXPECT_EQ(world->getSkillElementalFeedbackFileName(1), "eff_feedback_fire.json");
     EXPECT_EQ(world->getSkillElementalFeedbackFileName(9), "");
+}
+
+TEST_F(BattleWorldTest, ElementalFeedbackPairsFollowTheirTable) {
+    // The pairs are read once and given to every later world, until the table is replaced:
+    // the next world must see the new rows, and a type the new table leaves out goes back to
+    // none, never to the old table's file.
+    EXPECT_EQ(makeWorld()->getSkillElementalFeedbackFileName(1), "eff_feedback_fire.json");
+    TileMapCombineNode::clearKeptElementalFeedback();
+    EXPECT_EQ(makeWorld()->getSkillElementalFeedbackFileName(1), "eff_feedback_fire.json");
+    EXPECT_EQ(makeWorld()->getSkillElementalFeedbackFileName(0), "eff_feedback_water.json");
+    put("Res/data/skill_elemental_feedback_data.csv",
+        "attribute_key,effect_file,stay_effect_file\n"
+        "attack_fire,eff_feedback_fire_2.json,eff_feedback_fire_stay.json\n");
+    GameFileDataInfo::getInstance()->loadTable("skill_elemental_feedback_data");
+    TileMapCombineNode* world = makeWorld();
+    EXPECT_EQ(world->getSkillElementalFeedbackFileName(1), "eff_feedback_fire_2.json");
+    EXPECT_EQ(world->getSkillElementalFeedbackFileName(0), "-1");
 }
 
 TEST_F(BattleWorldTest, SkeletonCacheWithSkinsFromTheCompanionFile) {
