@@ -95,7 +95,7 @@ TEST_F(ItemsTest, AddingFollowsTheInventoryRules) {
         _ST_ITEM* first = searchItem(0, c.id);
         EXPECT_EQ(first ? first->count : -1, c.stackCount);
         EXPECT_EQ(int(items.size()), c.itemCount);
-        if (c.result == kInvenOk) EXPECT_EQ(lastPk, first->pk == lastPk ? first->pk : items.back().pk);
+        if (c.result == kInvenOk) { EXPECT_EQ(lastPk, first->pk == lastPk ? first->pk : items.back().pk); }
         else EXPECT_EQ(lastPk, -1);
     }
 }

@@ -139,7 +139,7 @@ TEST_F(TrophyRoomTest, RowStatesFollowTheCatsFoundAndTheCollectedIds) {
     EXPECT_EQ(savedCollected(), (std::vector<std::string>{"ldr_gold_1", "ldr_uppoint_2"}));
 
     const std::string shot = screenshot("trophy_room_lucky_dragons.png");
-    if (!shot.empty()) EXPECT_TRUE(std::filesystem::exists(shot));
+    if (!shot.empty()) { EXPECT_TRUE(std::filesystem::exists(shot)); }
 }
 
 // Every reward kind with its panel, granted once to the party leader.
@@ -173,7 +173,7 @@ TEST_F(TrophyRoomTest, EachRewardKindShowsItsPanelAndIsGrantedOnce) {
         EXPECT_EQ(shownRewardPanels(p), std::vector<std::string>{c.panel});
         if (std::string(c.id) == "ldr_item_7") {
             const std::string shot = screenshot("lucky_dragon_collect.png");
-            if (!shot.empty()) EXPECT_TRUE(std::filesystem::exists(shot));
+            if (!shot.empty()) { EXPECT_TRUE(std::filesystem::exists(shot)); }
         }
         const std::string expected = std::string(c.shows).rfind("str_", 0) == 0 ? getLocalString(c.shows) : c.shows;
         EXPECT_EQ(textOf(findByPath(p->collectPopup(), std::string("base/box/reward_panel/") + c.panel + "/" + c.widget)),

@@ -67,7 +67,7 @@ TEST_F(UnreachedScreensTest, SavedGamesSlotPopupByModeAndTheBackOrder) {
         EXPECT_EQ(isShown(findByPath(slot, "btn_select")), i < 2) << i;
     }
     const std::string shot = screenshot("saved_games_slots.png");
-    if (!shot.empty()) EXPECT_TRUE(std::filesystem::exists(shot));
+    if (!shot.empty()) { EXPECT_TRUE(std::filesystem::exists(shot)); }
     tap(cloud->slotPopup(), "base/btn_close");
     EXPECT_EQ(cloud->slotPopup(), nullptr);
     tap(cloud->base(), "base_panel/panel_download");
